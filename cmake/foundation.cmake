@@ -1,0 +1,4 @@
+# Foundation library (headless part) and the settings store.
+orbvault_library(ov_foundation
+  SOURCES
+  LIBS wx::base Threads::Threads)

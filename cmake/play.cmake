@@ -1,0 +1,4 @@
+# Play: level display, game session, stage and level selection.
+orbvault_library(ov_play
+  SOURCES
+  LIBS ov_menus ov_engine ov_core ov_sound)

@@ -1,0 +1,1 @@
+# Resources: pictures, sounds and music built from art/ into share/orbvault.

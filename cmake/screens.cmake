@@ -1,0 +1,4 @@
+# Between-level screens: level won, stage won, tutorial.
+orbvault_library(ov_screens
+  SOURCES
+  LIBS ov_play ov_menus ov_engine ov_core)
