@@ -17,3 +17,15 @@ struct GameConfig
     uint32_t level_time; // whole seconds of the level that just ended
     const int32_t* high_scores; // the difficulty's 40 best times (stage * 10 + level), or null
 };
+
+// Runs one game session: stage and level selection, play, progress; returns when the player leaves or quits.
+void GameRunGame();
+
+// Input handler of a level in play; user data is the level's GameState.
+void GameEventHandler(void* state, unsigned code, void* payload);
+
+// Stores the selected stage of the given difficulty; other difficulties store nothing.
+void config_set_current_stage(unsigned difficulty, unsigned stage);
+
+// Stores the selected level of a stage of the given difficulty; other difficulties store nothing.
+void config_set_current_level(unsigned difficulty, unsigned stage, unsigned level);
