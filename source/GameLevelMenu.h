@@ -1,0 +1,90 @@
+// The level selection screen: a carousel of the ten levels of a stage.
+#pragma once
+
+#include "ui/Geometry.h"
+
+#include <cstdint>
+#include <string>
+
+struct Bitmap;
+struct Texture;
+struct GameConfig;
+class CSprite;
+
+// Everything the level screen keeps; zero-filled at the start, the input handler's user data.
+struct LevelMenuState
+{
+    // A button in canvas coordinates (y upward), and the key it stands for.
+    struct Button
+    {
+        CScreenRect rect;
+        bool enabled;
+        bool pressed;
+        int32_t key;
+    };
+    struct Display
+    {
+        struct Buttons
+        {
+            Button left_arrow;
+            Button right_arrow;
+            Button continue_button;
+            Button abort_button;
+        } buttons;
+    };
+
+    CSprite* arrow_sprite;
+    Texture* arrow_textures[2];
+    Bitmap* continue_bitmap;
+    Texture* continue_texture;
+    Bitmap* abort_bitmap;
+    Texture* abort_texture;
+    Bitmap* picture_bitmap;
+    Bitmap* grey_picture_bitmap;
+    Texture* picture_texture;
+    Texture* grey_picture_texture;
+    Bitmap* numbers_bitmap;
+    Texture* numbers_texture;
+    Bitmap* label_bitmap;
+    Texture* label_texture;
+    Bitmap* text_bitmaps[10];
+    Texture* text_textures[10];
+    bool left_requested;
+    bool right_requested;
+    bool continue_requested;
+    bool abort_requested;
+    bool left_enabled;
+    bool right_enabled;
+    bool continue_enabled;
+    bool return_down;
+    bool escape_down;
+    bool result;
+    bool done;
+    uint32_t max_level;
+    uint32_t stage;
+    uint32_t current;
+    uint32_t target;
+    double transition;
+    const int32_t* high_scores;
+    Display display;
+    Button* captured;
+    double rotation;
+};
+
+// Runs the level screen; true to play the level in front (written to config.level), false to abort.
+bool GameRunLevelMenu(GameConfig& config);
+
+// Draws a button's texture over its rectangle, dimmed when pressed or disabled.
+void DrawButton(Texture* texture, LevelMenuState::Button& button, bool enabled);
+
+// Draws digit 0..9 of the numbers picture over the rectangle (x0, y0)-(x1, y1).
+void DrawDigit(LevelMenuState& state, unsigned char digit, double x0, double y0, double x1, double y1);
+
+// The progress line of a level (empty for the next level to win); best times may be null.
+std::string LevelMenuProgressText(unsigned stage, unsigned level, unsigned max_level, const int32_t* high_scores);
+
+namespace LevelMenu
+{
+// Input handler of the level screen; user data is its LevelMenuState.
+void MenuEventHandler(void* state, unsigned code, void* payload);
+}
