@@ -18,6 +18,23 @@ struct GameConfig
     const int32_t* high_scores; // the difficulty's 40 best times (stage * 10 + level), or null
 };
 
+// The screens a session runs, called through this table so that a test can script a session.
+struct GameSessionScreens
+{
+    bool (*stage_menu)(GameConfig& config);
+    void (*tutorial)();
+    bool (*level_menu)(GameConfig& config);
+    uint32_t (*play_level)(GameConfig& config);
+    void (*level_won)(GameConfig& config);
+    void (*stage_won)(GameConfig& config);
+};
+
+// The session's screens; the real ones unless a test replaced them.
+extern GameSessionScreens gGameSessionScreens;
+
+// Plays the level config.stage, config.level to its end; sets config.level_time and returns the state code.
+uint32_t GamePlayLevel(GameConfig& config);
+
 // Runs one game session: stage and level selection, play, progress; returns when the player leaves or quits.
 void GameRunGame();
 
