@@ -1,0 +1,201 @@
+// The persistent settings: one record of integers mirrored in the toolkit's file configuration store.
+#pragma once
+
+#include <cstdint>
+
+// Everything the game remembers between runs; fields change only through the setters below.
+struct ConfigurationSettings
+{
+    int32_t player_difficulty; // 0 Easy, 1 Medium, 2 Hard
+    int32_t music_control; // 0 Off, 1 Once, 2 Loop
+    int32_t has_run_tutorial; // 1 once the player has made a choice on the stage screen
+    int32_t control_speed; // dropper speed: 0 Slow, 1 Normal, 2 Fast
+    int32_t control_direction; // 0 Normal, 1 Reverse
+    int32_t control_fire; // key code of the drop key
+    int32_t control_left; // key code of the turn-left key
+    int32_t control_right; // key code of the turn-right key
+    int32_t current_stage_easy; // last selected stage, 0..3 (4 once all are finished)
+    int32_t current_stage_medium;
+    int32_t current_stage_hard;
+    int32_t current_level_easy[4]; // last selected level of each stage, 0..9
+    int32_t current_level_medium[4];
+    int32_t current_level_hard[4];
+    int32_t max_level_easy; // highest level won as stage * 10 + level + 1; 0 = none
+    int32_t max_level_medium;
+    int32_t max_level_hard;
+    int32_t high_scores_easy[40]; // best time in seconds per stage * 10 + level; 0 = none
+    int32_t high_scores_medium[40];
+    int32_t high_scores_hard[40];
+    int32_t eula_version; // accepted agreement version; 0 or less = not accepted
+    int32_t display_index; // chosen display; -1 = none chosen
+    int32_t display_client_top; // geometry of the chosen display when it was chosen
+    int32_t display_client_left;
+    int32_t display_client_width;
+    int32_t display_client_height;
+    int32_t display_game_width; // the chosen video mode
+    int32_t display_game_height;
+    int32_t display_game_depth;
+};
+
+// The settings record; all zero until config_init fills it.
+extern ConfigurationSettings gConfigurationSettings;
+
+// Opens the settings store (installing it as the toolkit's global configuration) and loads every field.
+void config_init();
+// Writes the store's changes to its file; a failure leaves the old file whole and is otherwise ignored.
+void config_flush();
+
+// Loads field from key, or def when the key is missing or not a 32-bit decimal integer.
+void SettingInit(int32_t& field, const char* key, int def);
+// Loads count entries from the keys made of key_format with %1 = 1..count.
+void SettingInit(int32_t* fields, unsigned count, const char* key_format, int def);
+// Stores value in field and writes it under key into the store (not flushed).
+void SettingSet(int32_t& field, const char* key, int value);
+// Stores value in entry index and writes it under key_format with %1 = index + 1; throws its site's GUID
+// string, storing nothing, when index >= count.
+void SettingSet(int32_t* fields, unsigned count, unsigned index, const char* key_format, int value);
+
+// Returns the player_difficulty setting.
+int config_get_player_difficulty();
+// Sets the player_difficulty setting and writes it to the store.
+void config_set_player_difficulty(int value);
+
+// Returns the music_control setting.
+int config_get_music_control();
+// Sets the music_control setting and writes it to the store.
+void config_set_music_control(int value);
+
+// Returns the has_run_tutorial setting.
+int config_get_has_run_tutorial();
+// Sets the has_run_tutorial setting and writes it to the store.
+void config_set_has_run_tutorial(int value);
+
+// Returns the control_speed setting.
+int config_get_control_speed();
+// Sets the control_speed setting and writes it to the store.
+void config_set_control_speed(int value);
+
+// Returns the control_direction setting.
+int config_get_control_direction();
+// Sets the control_direction setting and writes it to the store.
+void config_set_control_direction(int value);
+
+// Returns the control_fire setting.
+int config_get_control_fire();
+// Sets the control_fire setting and writes it to the store.
+void config_set_control_fire(int value);
+
+// Returns the control_left setting.
+int config_get_control_left();
+// Sets the control_left setting and writes it to the store.
+void config_set_control_left(int value);
+
+// Returns the control_right setting.
+int config_get_control_right();
+// Sets the control_right setting and writes it to the store.
+void config_set_control_right(int value);
+
+// Returns the current_stage_easy setting.
+int config_get_current_stage_easy();
+// Sets the current_stage_easy setting and writes it to the store.
+void config_set_current_stage_easy(int value);
+
+// Returns the current_stage_medium setting.
+int config_get_current_stage_medium();
+// Sets the current_stage_medium setting and writes it to the store.
+void config_set_current_stage_medium(int value);
+
+// Returns the current_stage_hard setting.
+int config_get_current_stage_hard();
+// Sets the current_stage_hard setting and writes it to the store.
+void config_set_current_stage_hard(int value);
+
+// Returns the max_level_easy setting.
+int config_get_max_level_easy();
+// Sets the max_level_easy setting and writes it to the store.
+void config_set_max_level_easy(int value);
+
+// Returns the max_level_medium setting.
+int config_get_max_level_medium();
+// Sets the max_level_medium setting and writes it to the store.
+void config_set_max_level_medium(int value);
+
+// Returns the max_level_hard setting.
+int config_get_max_level_hard();
+// Sets the max_level_hard setting and writes it to the store.
+void config_set_max_level_hard(int value);
+
+// Returns the eula_version setting.
+int config_get_eula_version();
+// Sets the eula_version setting and writes it to the store.
+void config_set_eula_version(int value);
+
+// Returns the display_index setting.
+int config_get_display_index();
+// Sets the display_index setting and writes it to the store.
+void config_set_display_index(int value);
+
+// Returns the display_client_top setting.
+int config_get_display_client_top();
+// Sets the display_client_top setting and writes it to the store.
+void config_set_display_client_top(int value);
+
+// Returns the display_client_left setting.
+int config_get_display_client_left();
+// Sets the display_client_left setting and writes it to the store.
+void config_set_display_client_left(int value);
+
+// Returns the display_client_width setting.
+int config_get_display_client_width();
+// Sets the display_client_width setting and writes it to the store.
+void config_set_display_client_width(int value);
+
+// Returns the display_client_height setting.
+int config_get_display_client_height();
+// Sets the display_client_height setting and writes it to the store.
+void config_set_display_client_height(int value);
+
+// Returns the display_game_width setting.
+int config_get_display_game_width();
+// Sets the display_game_width setting and writes it to the store.
+void config_set_display_game_width(int value);
+
+// Returns the display_game_height setting.
+int config_get_display_game_height();
+// Sets the display_game_height setting and writes it to the store.
+void config_set_display_game_height(int value);
+
+// Returns the display_game_depth setting.
+int config_get_display_game_depth();
+// Sets the display_game_depth setting and writes it to the store.
+void config_set_display_game_depth(int value);
+
+// Returns the selected level of the easy stage (stage below 4).
+int config_get_current_level_easy(unsigned stage);
+// Sets the selected level of the easy stage and writes it to the store; throws for a stage above 3.
+void config_set_current_level_easy(unsigned stage, int level);
+
+// Returns the selected level of the medium stage (stage below 4).
+int config_get_current_level_medium(unsigned stage);
+// Sets the selected level of the medium stage and writes it to the store; throws for a stage above 3.
+void config_set_current_level_medium(unsigned stage, int level);
+
+// Returns the selected level of the hard stage (stage below 4).
+int config_get_current_level_hard(unsigned stage);
+// Sets the selected level of the hard stage and writes it to the store; throws for a stage above 3.
+void config_set_current_level_hard(unsigned stage, int level);
+
+// Returns the easy best-time array (40 entries, stage * 10 + level) for reading.
+int* config_array_get_high_scores_easy();
+// Sets the easy best time of a level and writes it to the store; throws for an index above 39.
+void config_set_high_scores_easy(unsigned index, int seconds);
+
+// Returns the medium best-time array (40 entries, stage * 10 + level) for reading.
+int* config_array_get_high_scores_medium();
+// Sets the medium best time of a level and writes it to the store; throws for an index above 39.
+void config_set_high_scores_medium(unsigned index, int seconds);
+
+// Returns the hard best-time array (40 entries, stage * 10 + level) for reading.
+int* config_array_get_high_scores_hard();
+// Sets the hard best time of a level and writes it to the store; throws for an index above 39.
+void config_set_high_scores_hard(unsigned index, int seconds);

@@ -1,0 +1,7 @@
+// Small file and string helpers.
+#pragma once
+
+#include <string>
+
+// Reads the whole file into out (any bytes, zeros included); false and out untouched if it cannot be opened.
+bool LoadFileAsString(const char* path, std::string& out);
