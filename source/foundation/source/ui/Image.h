@@ -1,0 +1,20 @@
+// Loading PNG resources and resampling images.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+// The file of an image resource: "<resources>/<name>.png".
+wxString GetPngResourcePath(const char* name);
+// Loads a PNG resource; not valid when the file is missing or damaged.
+wxImage LoadPngImage(const char* name);
+// Loads a PNG resource as a bitmap, unscaled; not valid when it does not load.
+wxBitmap LoadPngBitmap(const char* name);
+// Loads a PNG resource scaled to width x height (a negative side keeps the proportions); invalid if it does
+// not load.
+wxBitmap LoadScaledPngBitmap(const char* name, int width, int height);
+// Loads a PNG resource scaled to the largest proportional size inside the box; invalid if it does not load.
+wxBitmap LoadFitPngBitmap(const char* name, int maxWidth, int maxHeight);
+// Resamples the image to the new size (a negative side keeps the proportions); the source is unchanged.
+wxImage UtilityScaleImage(const wxImage& source, int newWidth, int newHeight);
