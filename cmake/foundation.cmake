@@ -1,4 +1,12 @@
 # Foundation library (headless part) and the settings store.
 orbvault_library(ov_foundation
   SOURCES
+    ${CMAKE_SOURCE_DIR}/source/foundation/source/string/format.cpp
+    ${CMAKE_SOURCE_DIR}/source/foundation/source/string/util.cpp
+    ${CMAKE_SOURCE_DIR}/source/foundation/source/util/Random.cpp
+    ${CMAKE_SOURCE_DIR}/source/foundation/source/ui/Geometry.cpp
+    ${CMAKE_SOURCE_DIR}/source/foundation/source/ui/Thread.cpp
+    ${CMAKE_SOURCE_DIR}/source/KestrelVersion.cpp
+    ${CMAKE_SOURCE_DIR}/source/KestrelConfiguration.cpp
+    ${CMAKE_SOURCE_DIR}/source/Settings.cpp
   LIBS wx::base Threads::Threads)

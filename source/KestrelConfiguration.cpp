@@ -1,0 +1,400 @@
+#include "KestrelConfiguration.h"
+
+#include <climits>
+
+#include <wx/confbase.h>
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+
+#include "KestrelVersion.h"
+#include "string/format.h"
+
+ConfigurationSettings gConfigurationSettings;
+
+namespace
+{
+// The file store of the settings. It creates a missing configuration directory before writing and
+// keeps the toolkit's log quiet when it writes the file on its way out at exit.
+class CSettingsStore : public wxFileConfig
+{
+public:
+    // A dotted identifier would lose its last part to the toolkit's ".conf" naming, so the file
+    // name is given whole; relative names land in the toolkit's default places for both files.
+    CSettingsStore()
+        : wxFileConfig(kPrefAppName, kVendorName, FileName(), FileName(),
+            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto())
+    {
+    }
+
+    ~CSettingsStore() override
+    {
+        wxLogNull noLog;
+        Save();
+        // A failed write has been tried once; the base class must not retry it noisily.
+        DisableAutoSave();
+    }
+
+    // Writes the changes to the file through a temporary file and a rename.
+    bool Save()
+    {
+        const wxString dir = wxStandardPaths::Get().GetUserConfigDir();
+        if (!wxDirExists(dir))
+            wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        return Flush();
+    }
+
+private:
+    static wxString FileName() { return wxString::FromUTF8(kPrefAppName) + ".conf"; }
+};
+} // namespace
+
+void SettingInit(int32_t& field, const char* key, int def)
+{
+    wxLogNull noLog;
+    long value = def;
+    wxConfigBase* config = wxConfigBase::Get();
+    // A value that does not fit the field is as unreadable as one that is not a number.
+    if (config == nullptr || !config->Read(wxString::FromUTF8(key), &value, static_cast<long>(def))
+        || value < INT32_MIN || value > INT32_MAX)
+        value = def;
+    field = static_cast<int32_t>(value);
+}
+
+void SettingInit(int32_t* fields, unsigned count, const char* key_format, int def)
+{
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const unsigned number = i + 1;
+        SettingInit(fields[i], Format(key_format, number).c_str(), def);
+    }
+}
+
+void SettingSet(int32_t& field, const char* key, int value)
+{
+    field = value;
+    wxLogNull noLog;
+    if (wxConfigBase* config = wxConfigBase::Get())
+        config->Write(wxString::FromUTF8(key), static_cast<long>(value));
+}
+
+void SettingSet(int32_t* fields, unsigned count, unsigned index, const char* key_format, int value)
+{
+    if (index >= count)
+        throw "{22171280-25EF-440a-8E87-D810C59DA456}";
+    const unsigned number = index + 1;
+    SettingSet(fields[index], Format(key_format, number).c_str(), value);
+}
+
+void config_init()
+{
+    wxLogNull noLog;
+    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+    // Opening again replaces the store; the old one writes its changes first.
+    delete wxConfigBase::Set(nullptr);
+    wxConfigBase::Set(new CSettingsStore());
+
+    ConfigurationSettings& s = gConfigurationSettings;
+    SettingInit(s.player_difficulty, "/Player/Difficulty", 1);
+    SettingInit(s.music_control, "/Player/Music", 2);
+    SettingInit(s.has_run_tutorial, "/Player/TutorialRun", 0);
+    SettingInit(s.control_speed, "/Control/Speed", 1);
+    SettingInit(s.control_direction, "/Control/Direction", 0);
+    SettingInit(s.control_fire, "/Control/Fire", 32);
+    SettingInit(s.control_left, "/Control/Left", 314);
+    SettingInit(s.control_right, "/Control/Right", 316);
+    SettingInit(s.current_stage_easy, "/Game/Easy/SelectedStage", 0);
+    SettingInit(s.current_stage_medium, "/Game/Medium/SelectedStage", 0);
+    SettingInit(s.current_stage_hard, "/Game/Hard/SelectedStage", 0);
+    SettingInit(s.current_level_easy, 4, "/Game/Easy/SelectedLevel%1", 0);
+    SettingInit(s.current_level_medium, 4, "/Game/Medium/SelectedLevel%1", 0);
+    SettingInit(s.current_level_hard, 4, "/Game/Hard/SelectedLevel%1", 0);
+    SettingInit(s.max_level_easy, "/Game/Easy/MaximumLevel", 0);
+    SettingInit(s.max_level_medium, "/Game/Medium/MaximumLevel", 0);
+    SettingInit(s.max_level_hard, "/Game/Hard/MaximumLevel", 0);
+    SettingInit(s.high_scores_easy, 40, "/Game/Easy/HighScore%1", 0);
+    SettingInit(s.high_scores_medium, 40, "/Game/Medium/HighScore%1", 0);
+    SettingInit(s.high_scores_hard, 40, "/Game/Hard/HighScore%1", 0);
+    SettingInit(s.eula_version, "/Registration/EulaVersion", 0);
+    SettingInit(s.display_index, "/Display/Index", -1);
+    SettingInit(s.display_client_top, "/Display/Top", 0);
+    SettingInit(s.display_client_left, "/Display/Left", 0);
+    SettingInit(s.display_client_width, "/Display/Width", 0);
+    SettingInit(s.display_client_height, "/Display/Height", 0);
+    SettingInit(s.display_game_width, "/Display/GameWidth", 0);
+    SettingInit(s.display_game_height, "/Display/GameHeight", 0);
+    SettingInit(s.display_game_depth, "/Display/Depth", 0);
+}
+
+void config_flush()
+{
+    wxLogNull noLog;
+    wxConfigBase* config = wxConfigBase::Get();
+    if (CSettingsStore* store = dynamic_cast<CSettingsStore*>(config))
+        store->Save();
+    else if (config != nullptr)
+        config->Flush();
+}
+
+int config_get_player_difficulty()
+{
+    return gConfigurationSettings.player_difficulty;
+}
+void config_set_player_difficulty(int value)
+{
+    SettingSet(gConfigurationSettings.player_difficulty, "/Player/Difficulty", value);
+}
+
+int config_get_music_control()
+{
+    return gConfigurationSettings.music_control;
+}
+void config_set_music_control(int value)
+{
+    SettingSet(gConfigurationSettings.music_control, "/Player/Music", value);
+}
+
+int config_get_has_run_tutorial()
+{
+    return gConfigurationSettings.has_run_tutorial;
+}
+void config_set_has_run_tutorial(int value)
+{
+    SettingSet(gConfigurationSettings.has_run_tutorial, "/Player/TutorialRun", value);
+}
+
+int config_get_control_speed()
+{
+    return gConfigurationSettings.control_speed;
+}
+void config_set_control_speed(int value)
+{
+    SettingSet(gConfigurationSettings.control_speed, "/Control/Speed", value);
+}
+
+int config_get_control_direction()
+{
+    return gConfigurationSettings.control_direction;
+}
+void config_set_control_direction(int value)
+{
+    SettingSet(gConfigurationSettings.control_direction, "/Control/Direction", value);
+}
+
+int config_get_control_fire()
+{
+    return gConfigurationSettings.control_fire;
+}
+void config_set_control_fire(int value)
+{
+    SettingSet(gConfigurationSettings.control_fire, "/Control/Fire", value);
+}
+
+int config_get_control_left()
+{
+    return gConfigurationSettings.control_left;
+}
+void config_set_control_left(int value)
+{
+    SettingSet(gConfigurationSettings.control_left, "/Control/Left", value);
+}
+
+int config_get_control_right()
+{
+    return gConfigurationSettings.control_right;
+}
+void config_set_control_right(int value)
+{
+    SettingSet(gConfigurationSettings.control_right, "/Control/Right", value);
+}
+
+int config_get_current_stage_easy()
+{
+    return gConfigurationSettings.current_stage_easy;
+}
+void config_set_current_stage_easy(int value)
+{
+    SettingSet(gConfigurationSettings.current_stage_easy, "/Game/Easy/SelectedStage", value);
+}
+
+int config_get_current_stage_medium()
+{
+    return gConfigurationSettings.current_stage_medium;
+}
+void config_set_current_stage_medium(int value)
+{
+    SettingSet(gConfigurationSettings.current_stage_medium, "/Game/Medium/SelectedStage", value);
+}
+
+int config_get_current_stage_hard()
+{
+    return gConfigurationSettings.current_stage_hard;
+}
+void config_set_current_stage_hard(int value)
+{
+    SettingSet(gConfigurationSettings.current_stage_hard, "/Game/Hard/SelectedStage", value);
+}
+
+int config_get_max_level_easy()
+{
+    return gConfigurationSettings.max_level_easy;
+}
+void config_set_max_level_easy(int value)
+{
+    SettingSet(gConfigurationSettings.max_level_easy, "/Game/Easy/MaximumLevel", value);
+}
+
+int config_get_max_level_medium()
+{
+    return gConfigurationSettings.max_level_medium;
+}
+void config_set_max_level_medium(int value)
+{
+    SettingSet(gConfigurationSettings.max_level_medium, "/Game/Medium/MaximumLevel", value);
+}
+
+int config_get_max_level_hard()
+{
+    return gConfigurationSettings.max_level_hard;
+}
+void config_set_max_level_hard(int value)
+{
+    SettingSet(gConfigurationSettings.max_level_hard, "/Game/Hard/MaximumLevel", value);
+}
+
+int config_get_eula_version()
+{
+    return gConfigurationSettings.eula_version;
+}
+void config_set_eula_version(int value)
+{
+    SettingSet(gConfigurationSettings.eula_version, "/Registration/EulaVersion", value);
+}
+
+int config_get_display_index()
+{
+    return gConfigurationSettings.display_index;
+}
+void config_set_display_index(int value)
+{
+    SettingSet(gConfigurationSettings.display_index, "/Display/Index", value);
+}
+
+int config_get_display_client_top()
+{
+    return gConfigurationSettings.display_client_top;
+}
+void config_set_display_client_top(int value)
+{
+    SettingSet(gConfigurationSettings.display_client_top, "/Display/Top", value);
+}
+
+int config_get_display_client_left()
+{
+    return gConfigurationSettings.display_client_left;
+}
+void config_set_display_client_left(int value)
+{
+    SettingSet(gConfigurationSettings.display_client_left, "/Display/Left", value);
+}
+
+int config_get_display_client_width()
+{
+    return gConfigurationSettings.display_client_width;
+}
+void config_set_display_client_width(int value)
+{
+    SettingSet(gConfigurationSettings.display_client_width, "/Display/Width", value);
+}
+
+int config_get_display_client_height()
+{
+    return gConfigurationSettings.display_client_height;
+}
+void config_set_display_client_height(int value)
+{
+    SettingSet(gConfigurationSettings.display_client_height, "/Display/Height", value);
+}
+
+int config_get_display_game_width()
+{
+    return gConfigurationSettings.display_game_width;
+}
+void config_set_display_game_width(int value)
+{
+    SettingSet(gConfigurationSettings.display_game_width, "/Display/GameWidth", value);
+}
+
+int config_get_display_game_height()
+{
+    return gConfigurationSettings.display_game_height;
+}
+void config_set_display_game_height(int value)
+{
+    SettingSet(gConfigurationSettings.display_game_height, "/Display/GameHeight", value);
+}
+
+int config_get_display_game_depth()
+{
+    return gConfigurationSettings.display_game_depth;
+}
+void config_set_display_game_depth(int value)
+{
+    SettingSet(gConfigurationSettings.display_game_depth, "/Display/Depth", value);
+}
+
+int config_get_current_level_easy(unsigned stage)
+{
+    return gConfigurationSettings.current_level_easy[stage];
+}
+void config_set_current_level_easy(unsigned stage, int level)
+{
+    SettingSet(gConfigurationSettings.current_level_easy, 4, stage, "/Game/Easy/SelectedLevel%1", level);
+}
+
+int config_get_current_level_medium(unsigned stage)
+{
+    return gConfigurationSettings.current_level_medium[stage];
+}
+void config_set_current_level_medium(unsigned stage, int level)
+{
+    SettingSet(gConfigurationSettings.current_level_medium, 4, stage, "/Game/Medium/SelectedLevel%1", level);
+}
+
+int config_get_current_level_hard(unsigned stage)
+{
+    return gConfigurationSettings.current_level_hard[stage];
+}
+void config_set_current_level_hard(unsigned stage, int level)
+{
+    SettingSet(gConfigurationSettings.current_level_hard, 4, stage, "/Game/Hard/SelectedLevel%1", level);
+}
+
+int* config_array_get_high_scores_easy()
+{
+    return gConfigurationSettings.high_scores_easy;
+}
+void config_set_high_scores_easy(unsigned index, int seconds)
+{
+    SettingSet(gConfigurationSettings.high_scores_easy, 40, index, "/Game/Easy/HighScore%1", seconds);
+}
+
+int* config_array_get_high_scores_medium()
+{
+    return gConfigurationSettings.high_scores_medium;
+}
+void config_set_high_scores_medium(unsigned index, int seconds)
+{
+    SettingSet(gConfigurationSettings.high_scores_medium, 40, index, "/Game/Medium/HighScore%1", seconds);
+}
+
+int* config_array_get_high_scores_hard()
+{
+    return gConfigurationSettings.high_scores_hard;
+}
+void config_set_high_scores_hard(unsigned index, int seconds)
+{
+    SettingSet(gConfigurationSettings.high_scores_hard, 40, index, "/Game/Hard/HighScore%1", seconds);
+}

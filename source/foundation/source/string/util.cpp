@@ -1,0 +1,20 @@
+#include "string/util.h"
+
+#include <cstdio>
+
+bool LoadFileAsString(const char* path, std::string& out)
+{
+    if (path == nullptr)
+        return false;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    std::string bytes;
+    char block[1024];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes.append(block, got);
+    std::fclose(file);
+    out.swap(bytes);
+    return true;
+}
