@@ -1,0 +1,169 @@
+// Sound: WAV effects mixed in software into the audio device, MIDI music, and the calls the game makes.
+#pragma once
+
+#include "platform/AudioOutput.h"
+#include "ui/Thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include <wx/thread.h>
+
+class CMusicSequence;
+class CMusicPlayer;
+
+// The format block of a WAV file: its first 16 bytes, in file order.
+struct WAVEFORMATEX
+{
+    uint16_t wFormatTag; // 1 = PCM
+    uint16_t nChannels;
+    uint32_t nSamplesPerSec; // not used
+    uint32_t nAvgBytesPerSec; // not used
+    uint16_t nBlockAlign; // not used
+    uint16_t wBitsPerSample; // 8 or 16
+};
+
+// One sound effect: mono float samples, one per output frame; shared by reference count.
+class CSoundData : public CRefCountedObject
+{
+public:
+    // Converts PCM data (8-bit unsigned or 16-bit signed; channels mixed down to their mean) to floats.
+    CSoundData(const WAVEFORMATEX* format, const void* data, unsigned dataSize);
+    // Frees the samples.
+    ~CSoundData() override;
+
+    float* mSamples; // mFrameCount samples, nominally -1 to +1
+    uint32_t mFrameCount;
+};
+
+// One loaded piece of music; owns its sequence.
+class CMusicData
+{
+public:
+    // Takes ownership of a loaded sequence.
+    explicit CMusicData(CMusicSequence* sequence);
+    // Disposes the sequence.
+    ~CMusicData();
+
+    CMusicSequence* mSequence;
+
+private:
+    CMusicData(const CMusicData&) = delete;
+    CMusicData& operator=(const CMusicData&) = delete;
+};
+
+// The software mixer of up to eight effects in two volume groups under a master volume.
+class CSoundEngine
+{
+public:
+    // One sounding effect.
+    struct PlayingSound
+    {
+        CSoundData* sound; // holds one reference
+        uint32_t flags; // low four bits: group; 16: loop
+        uint32_t start_frame; // clock value of the first sample of the current pass
+        bool is_finished; // last sample mixed; removed after this buffer
+    };
+
+    enum : uint32_t
+    {
+        kMaxPlaying = 8,
+        kGroupMask = 15,
+        kLoopFlag = 16,
+        kStopFlag = 32,
+        kBufferBytes = 8192,
+    };
+    // Volume change per frame: 1.0 in an eighth of a second at 44 100 frames per second.
+    static constexpr double kRampStep = 1.0 / 5512.5;
+
+    // Channel closed, clock 0, no sounds, every volume 1.0.
+    CSoundEngine();
+    // Closes the channel if still open and releases every sounding effect.
+    ~CSoundEngine();
+
+    // Starts a sound (and first stops a group with flag 32); call with gSoundEngineLock held.
+    void Play(CSoundData* sound, unsigned flags);
+    // Opens the device channel and fades every group in from silence; stays closed on any failure.
+    void OpenChannel();
+    // Stops the device and removes the callback; may run on the device thread.
+    void CloseChannel();
+    // The device callback: mixes one buffer list under gSoundEngineLock; clientData is the engine.
+    static int AudioCallbackFunction(AudioBufferList* list, void* clientData);
+    // Closes the channel once a requested fade-out has reached 0; otherwise fills the buffers.
+    void Callback(AudioBufferList* list);
+    // Mixes every sound into each buffer of the list and advances the clock and volumes.
+    void FillBuffer(AudioBufferList* list);
+    // Mixes one sound into one buffer, looping as needed; true if it mixed any frame.
+    bool AddSoundToBuffer(AudioBuffer& buffer, PlayingSound& sound);
+    // Mixes one pass of one sound into one buffer; true if it mixed any frame.
+    bool RawAddSoundToBuffer(AudioBuffer& buffer, PlayingSound& sound);
+
+    std::atomic<bool> mIsOpen; // the callback is installed and the device started
+    bool mIsClosing; // close as soon as the master volume has faded to 0
+    uint32_t mClock; // frame number of the first frame of the next buffer
+    float mCurrentVolume[3]; // master, group 1, group 2
+    float mTargetVolume[3];
+    uint32_t mPlayingCount;
+    PlayingSound mPlaying[kMaxPlaying]; // in the order they were started
+    AudioDeviceID mDevice;
+};
+
+// Plays one Standard MIDI File at a time, once or looped, resuming where output was stopped.
+class CMusicEngine
+{
+public:
+    // Inactive, no music, not playing.
+    CMusicEngine();
+    // Stops the player if it plays.
+    ~CMusicEngine();
+
+    // Chooses a music (or none) with its flags, from the beginning; call with gMusicEngineLock held.
+    void Play(CMusicData* music, unsigned flags);
+    // Starts the chosen music from mPosition, looping all tracks when the flags ask; no-op if playing.
+    void InternalStart();
+    // Saves the position and stops the player, if playing.
+    void InternalStop();
+
+    bool mIsActive; // sound output is started
+    CMusicData* mMusic; // not owned
+    uint32_t mFlags; // 16 = loop
+    double mPosition; // beats, where playback resumes
+    bool mIsPlaying;
+    CMusicPlayer* mPlayer; // the player of the current run, or null
+};
+
+extern CSoundEngine* gSoundEngineInternal;
+extern CMusicEngine* gMusicEngineInternal;
+extern wxCriticalSection gSoundEngineLock;
+extern wxCriticalSection gMusicEngineLock;
+extern int gSoundMusicEngineInitCount;
+extern int gSoundEngineActiveCount;
+extern int gMusicEngineActiveCount;
+
+// Creates the mixer and the music engine on the first of nested calls.
+void KestrelSound_Initialize();
+// Tears both engines down on the call that balances the first Initialize, waiting at most two seconds.
+void KestrelSound_Terminate();
+// Starts effects and music on the first of nested calls.
+void KestrelSound_Start();
+// Balances one Start; the last one fades effects out and stops the music.
+void KestrelSound_Stop();
+// Reads a WAV file held in memory; a new sound with one reference, or null.
+CSoundData* KestrelSound_LoadWAVData(const void* bytes, unsigned length);
+// Reads a WAV file; null if it cannot be read or is not an accepted WAV.
+CSoundData* KestrelSound_LoadWAVFile(const std::string& path);
+// Reads "<resources>/<name>.wav"; null on any failure.
+CSoundData* KestrelSound_LoadWAVResource(const std::string& name);
+// Reads a Standard MIDI File; null on any failure.
+CMusicData* KestrelSound_LoadMIDFile(const std::string& path);
+// Reads "<resources>/<name>.mid"; null on any failure.
+CMusicData* KestrelSound_LoadMIDResource(const std::string& name);
+// Plays an effect (null with flag 32 only stops effects); nothing before Initialize.
+void KestrelSound_PlaySound(CSoundData* sound, unsigned flags);
+// Chooses the music to play while output is started (null stops it); 16 loops it.
+void KestrelSound_PlayMusic(CMusicData* music, unsigned flags);
+// Releases the caller's reference; a sounding effect lives on until the mixer drops it.
+void KestrelSound_FreeSound(CSoundData* sound);
+// Stops the music if it is the chosen one, then frees it.
+void KestrelSound_FreeMusic(CMusicData* music);

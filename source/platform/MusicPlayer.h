@@ -1,0 +1,133 @@
+// The sequence player: our sequencer turns a CMusicSequence into timed MIDI messages, FluidSynth renders
+// them with the General MIDI SoundFont into an output stream of its own.
+#pragma once
+
+#include "platform/AudioOutput.h"
+#include "platform/MusicSequence.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Receives the sequencer's output: messages at frame boundaries, and the frames between them.
+class CMusicSink
+{
+public:
+    virtual ~CMusicSink() { }
+    // A channel message, at the current frame.
+    virtual void SendMessage(uint8_t status, uint8_t data1, uint8_t data2) = 0;
+    // Advances the output by frames frames.
+    virtual void RenderFrames(uint32_t frames) = 0;
+};
+
+// Plays a sequence by frames at a fixed sample rate: tempo map, per-track loops, position in beats.
+class CMusicSequencer
+{
+public:
+    // Reads the sequence's tracks, tempos and loop settings as they are now; the sequence must outlive it.
+    CMusicSequencer(const CMusicSequence& sequence, uint32_t sampleRate);
+    // Moves to a beat and sends the programs, controllers and pitch bends in force just before it.
+    void Locate(double beat, CMusicSink& sink);
+    // Plays the next frames: the messages due in them, at their frames, and the frames between.
+    void Render(uint32_t frames, CMusicSink& sink);
+    // Sends a release for every sounding note (sustain pedals lifted first).
+    void ReleaseNotes(CMusicSink& sink);
+    // The position in beats.
+    double GetBeat() const;
+    // Time in seconds from beat 0 to a beat, through the tempo map (loops included).
+    double BeatToSeconds(double beat) const;
+    // The beat reached after a time in seconds from beat 0.
+    double SecondsToBeat(double seconds) const;
+    // The frame at which a beat is played.
+    uint64_t BeatToFrame(double beat) const;
+    // Number of notes now sounding.
+    unsigned GetSoundingNoteCount() const;
+
+private:
+    struct Segment
+    {
+        double beat; // start of the segment
+        double seconds; // time at its start
+        double seconds_per_beat;
+    };
+    struct Cursor
+    {
+        uint64_t pass;
+        size_t index;
+        uint64_t frame; // frame of the next event, or kNever
+    };
+    void BuildTempoMap();
+    double EventBeat(unsigned track, uint64_t pass, size_t index) const;
+    bool TrackHasEvent(unsigned track, uint64_t pass, size_t index) const;
+    void UpdateCursorFrame(unsigned track);
+    void Dispatch(const MusicEvent& event, CMusicSink& sink);
+
+    const CMusicSequence& mSequence;
+    uint32_t mSampleRate;
+    double mTicksPerQuarter;
+    std::vector<MusicTrackLoopInfo> mLoops;
+    std::vector<size_t> mLoopEventCount; // events of a track that belong to one pass
+    std::vector<Cursor> mCursors;
+    std::vector<unsigned> mHeap; // tracks ordered by their next event
+    std::vector<Segment> mFirstPass; // tempo segments from beat 0
+    std::vector<Segment> mLaterPass; // tempo segments of every later pass (periodic map)
+    double mTempoPeriod; // beats; 0 when the tempo map does not repeat
+    double mFirstPassSeconds;
+    double mLaterPassSeconds;
+    uint64_t mFrame;
+    uint16_t mSounding[16][8]; // note bit sets per channel
+};
+
+// The first General MIDI SoundFont found under /usr/share/sounds/sf2/, or "" when there is none.
+std::string MusicPlayer_FindSoundFont();
+
+// A sequence player: set a sequence and a position in beats, preroll, start, read the position, stop.
+// Every call returns false on failure. Start plays through an output stream of its own; Render drives
+// the same output offline.
+class CMusicPlayer
+{
+public:
+    // A stopped player with no sequence; creates its synthesizer when a SoundFont exists.
+    CMusicPlayer();
+    // Stops and releases everything.
+    ~CMusicPlayer();
+    // Chooses the sequence to play (not owned); the player must be stopped.
+    bool SetSequence(const CMusicSequence* sequence);
+    // Sets the position in beats; while stopped only.
+    bool SetTime(double beats);
+    // The position in beats.
+    bool GetTime(double& beats) const;
+    // Prepares playing from the position: the synthesizer gets the state in force there.
+    bool Preroll();
+    // Starts playing through the default output device; false with no device, sequence or SoundFont.
+    bool Start();
+    // Starts playing without a device: the caller pulls the output with Render.
+    bool StartOffline();
+    // Stops playing; sounding notes are released and the output fades out briefly.
+    bool Stop();
+    // Whether the player is playing.
+    bool IsPlaying() const;
+    // Fills frames stereo frames of interleaved float output (silence when stopped).
+    void Render(float* interleaved, uint32_t frames);
+    // Linear gain applied to the synthesizer's output.
+    static constexpr float kMusicGain = 0.6f;
+
+private:
+    class Sink;
+    static int StreamCallback(AudioBufferList* list, void* clientData);
+    bool Prepare();
+
+    mutable std::mutex mMutex; // between the main thread and the stream's device thread
+    void* mSettings; // fluid_settings_t*
+    void* mSynth; // fluid_synth_t*
+    const CMusicSequence* mSequence;
+    CMusicSequencer* mSequencer;
+    double mPosition;
+    bool mPrerolled;
+    bool mPlaying;
+    uint32_t mFadeFrames; // frames of fade-out left after a stop; 0 when none
+    bool mFadeDone;
+    AudioDeviceID mDevice;
+    std::vector<float> mLeft, mRight;
+};
