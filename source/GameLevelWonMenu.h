@@ -90,17 +90,18 @@ void LevelWonFreeState(WonLevelMenuState& state);
 void MenuRunLogic(WonLevelMenuState& state, CRandom& random, double frameTime);
 
 // Spreads impacts from the listed balls through their contacts; list has room for 512 entries.
-void PropogateCollisions(WonLevelMenuState& state, WonLevelMenuState::Ball** list, unsigned count, bool settle);
+void PropogateCollisions(
+    WonLevelMenuState& state, WonLevelMenuState::Ball** list, unsigned count, bool settle);
 
 // Draws digit (0..9) of "text_numbers" on the quad.
 void DrawDigit(WonLevelMenuState& state, unsigned char digit, double x0, double y0, double x1, double y1);
 
 // Draws the cell (row, column) of "text_numbers" on the quad.
-void DrawDigit(WonLevelMenuState& state, unsigned char row, unsigned char column, double x0, double y0, double x1,
-    double y1);
+void DrawDigit(WonLevelMenuState& state, unsigned char row, unsigned char column, double x0, double y0,
+    double x1, double y1);
 
-// Writes the label quad of the level (0-based) and its number's digits into glyphs (room for 2);
-// returns the number of digits.
+// Writes the label quad of the level (0-based) and the digits of its number into glyphs (room for
+// 10); returns the number of digits.
 unsigned LevelWonNumberLayout(uint32_t level, double label[4], WonLevelMenuGlyph* glyphs);
 
 // Writes the glyphs of a time in seconds as m:ss into glyphs (room for 13); returns their count.

@@ -1,0 +1,340 @@
+// The tutorial: a fixed level in tutorial mode, walked through eight plates.
+#include "GameTutorial.h"
+
+#include "Game.h"
+#include "GameDisplay.h"
+#include "KestrelConfiguration.h"
+#include "KestrelEngine.h"
+#include "KestrelUtilityText.h"
+#include "util/Random.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+const char* const kTutorialStrings[9] = {
+    "Welcome to OrbVault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\nPress "
+    "Return to "
+    "Continue.",
+    "You can free the Stars from their bubbles using this DedidiZeduvoz.\n\nPress Return to Continue.",
+    "You rotate the DedidiZeduvoz around the world by using the mouse or the left and right arrow "
+    "keys.\n\nTry "
+    "rotating the Bubble Dropper to aim at this bubble.",
+    "You drop bubbles by clicking the mouse or by pressing the space bar.\n\nTry dropping a bubble.",
+    "Getting three bubbles of the same color together causes them to burst.\n\nTry bursting this blue "
+    "bubble.",
+    "You free a star by popping the bubble trapping it.\n\nTry releasing this star.",
+    "The DedidiZeduvoz can only generate a limited number of bubbles.\n\nThis indicator shows the number of "
+    "bubbles "
+    "remaining.\n\nPress Return to Continue.",
+    "Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!",
+    nullptr,
+};
+
+namespace
+{
+// The blue of the bubble colours; the bubbles the tutorial hands out are blue.
+const uint8_t kTutorialColor = 3;
+// The tutorial view starts close in, so the first plates can point at the dropper and the disc.
+const double kTutorialDropperDistance = 0.1885827471101601;
+// Step 3 waits for the dropper within 1/180 turn of 32 degrees.
+const double kAimAngle = 0.08888888888888889;
+const double kAimWindow2 = 3.08641975308642e-05;
+const double kTwoPiTutorial = 6.283185307179586;
+
+void AddTutorialBubble(TutorialState& state)
+{
+    if (state.dropper_count >= 6)
+        return;
+    GameState::QueuedBall& ball = state.dropper_queue[state.dropper_count];
+    ball.position = 0;
+    ball.speed = 0;
+    ball.color = kTutorialColor;
+    state.dropper_count += 1;
+}
+
+void SetMarks(TutorialState& state, double x, double y, bool line, bool squares)
+{
+    state.target = CPoint { x, y };
+    state.show_line = line;
+    state.show_squares = squares;
+}
+
+void DrawSquareEdges()
+{
+    const double h = 0.02;
+    kgl_draw_line(-h, -h, h, -h, 4);
+    kgl_draw_line(h, -h, h, h, 4);
+    kgl_draw_line(h, h, -h, h, 4);
+    kgl_draw_line(-h, h, -h, -h, 4);
+}
+}
+
+namespace Tutorial
+{
+void GameEventHandler(void* data, unsigned code, void* payload)
+{
+    TutorialState& state = *static_cast<TutorialState*>(data);
+    switch (code)
+    {
+    case kEventMouseDelta:
+        state.mouse_motion += static_cast<const CVector*>(payload)->x;
+        break;
+    case kEventMouseDown:
+        state.fire_requested = true;
+        break;
+    case kEventMouseUp:
+        state.clicked = true;
+        break;
+    case kEventChar:
+        if (*static_cast<const int*>(payload) == config_get_control_fire())
+            state.fire_requested = true;
+        break;
+    case kEventKeyDown:
+    {
+        int key = *static_cast<const int*>(payload);
+        if (key == config_get_control_left())
+            state.left_held = true;
+        if (key == config_get_control_right())
+            state.right_held = true;
+        break;
+    }
+    case kEventKeyUp:
+    {
+        int key = *static_cast<const int*>(payload);
+        if (key == config_get_control_left())
+            state.left_held = false;
+        if (key == config_get_control_right())
+            state.right_held = false;
+        // Releases, not presses, move on: the key that opened the tutorial must not skip a plate.
+        if (key == 27)
+            state.quit = true;
+        else if (key == 13 || key == 370)
+            state.continue_pressed = true;
+        break;
+    }
+    case kEventQuit:
+        state.quit = true;
+        break;
+    default:
+        break;
+    }
+}
+}
+
+void TutorialInitState(TutorialState& state, CRandom& random)
+{
+    GameConfig config;
+    std::memset(&config, 0, sizeof config);
+    GameLogicInitState(state, random, config);
+    state.dropper_distance = kTutorialDropperDistance;
+    state.state = 3;
+}
+
+bool IsTutorialBallPresent(TutorialState& state)
+{
+    for (unsigned i = 0; i < state.ball_count; ++i)
+    {
+        const GameState::Ball* ball = state.balls[i];
+        double dx = ball->position.x - state.target.x;
+        double dy = ball->position.y - state.target.y;
+        if (dx * dx + dy * dy < 0.0001)
+            return true;
+    }
+    return false;
+}
+
+bool TutorialAdvanceStep(TutorialState& state)
+{
+    bool input = state.continue_pressed || state.clicked;
+    uint32_t next = state.step;
+    switch (state.step)
+    {
+    case 0:
+        next = 1;
+        break;
+    case 1:
+        if (input)
+        {
+            state.run_logic = true;
+            SetMarks(state, 0, 0.4, true, false);
+            next = 2;
+        }
+        break;
+    case 2:
+        if (input)
+        {
+            state.run_logic = true;
+            SetMarks(state, 0.06, 0.103923, false, true);
+            next = 3;
+        }
+        break;
+    case 3:
+    {
+        double off = state.dropper_angle - kAimAngle;
+        if (off * off <= kAimWindow2)
+        {
+            state.run_logic = true;
+            state.show_line = false;
+            state.show_squares = false;
+            AddTutorialBubble(state);
+            next = 4;
+        }
+        break;
+    }
+    case 4:
+        if (state.moving_count != 0)
+        {
+            state.run_logic = true;
+            SetMarks(state, 0.12037747500000001, 0.0695, false, true);
+            next = 5;
+        }
+        break;
+    case 5:
+    case 6:
+        // The player can never run dry while a target is still to be hit.
+        if (state.dropper_count == 0)
+            AddTutorialBubble(state);
+        if (!IsTutorialBallPresent(state))
+        {
+            state.run_logic = true;
+            if (state.step == 5)
+                SetMarks(state, 0.04, -0.139, false, true);
+            else
+                SetMarks(state, -0.06, 0.45, true, false);
+            next = state.step + 1;
+        }
+        break;
+    case 7:
+        if (input)
+        {
+            state.run_logic = true;
+            state.show_line = false;
+            state.show_squares = false;
+            next = 8;
+        }
+        break;
+    case 8:
+        if (input)
+        {
+            state.run_logic = true;
+            state.show_line = false;
+            state.show_squares = false;
+            state.quit = true;
+            next = 9;
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (next == state.step)
+        return false;
+    state.step = next;
+    // The input that finished a step must not carry over into the next one.
+    state.mouse_motion = 0;
+    state.left_held = false;
+    state.right_held = false;
+    state.fire_requested = false;
+    return true;
+}
+
+bool TutorialRunFrame(TutorialState& state, CRandom& random, double frameTime)
+{
+    bool changed = TutorialAdvanceStep(state);
+    if (state.run_logic)
+        GameLogicRunLogic(state, random, frameTime);
+    state.continue_pressed = false;
+    state.clicked = false;
+    return changed;
+}
+
+void UpdateTutorialStep(TutorialState& state)
+{
+    KestrelEngine_FreeTexture(state.text_texture);
+    KestrelEngine_FreeBitmap(state.text_bitmap);
+    state.text_texture = nullptr;
+    state.text_bitmap = nullptr;
+    if (state.step >= 1 && state.step <= 8)
+    {
+        state.text_bitmap = LoadBitmapResourceWithText(
+            "tutorial_plate", kTutorialStrings[state.step - 1], 0.09375, 0.1875, 0.8125, 0.625);
+        state.text_texture = KestrelEngine_CreateTexture(state.text_bitmap, true);
+    }
+}
+
+void TutorialDrawOverlay(TutorialState& state)
+{
+    CScreenSize size = KestrelEngine_GetSize();
+    int m = size.width < size.height ? size.width : size.height;
+
+    if (state.show_squares)
+    {
+        kgl_ProjectionPushMatrix();
+        kgl_ProjectionTranslate(size.width / 2, size.height / 2);
+        kgl_ProjectionScale(5 * size.height / 3);
+        kgl_ProjectionTranslate(0, -state.dropper_distance);
+        kgl_ProjectionRotate(360 * state.dropper_angle);
+        double t = state.elapsed_time;
+        double scale = std::cos(2 * kTwoPiTutorial * t) * 0.1 + 1.1;
+        kgl_color(0, 1, 1);
+        for (int i = 0; i < 4; ++i)
+        {
+            kgl_PushMatrix();
+            kgl_Translate(state.target.x, state.target.y);
+            kgl_Rotate((i < 2 ? 45 : 0) + 90 * t * (i % 2 == 0 ? 1 : -1));
+            kgl_Scale(scale);
+            DrawSquareEdges();
+            kgl_PopMatrix();
+        }
+        kgl_ProjectionPopMatrix();
+    }
+
+    kgl_ProjectionPushMatrix();
+    kgl_ProjectionTranslate(size.width / 2, size.height / 2);
+    kgl_ProjectionScale(m);
+    if (state.show_line)
+    {
+        kgl_color(0, 1, 1);
+        kgl_draw_line(0.25, 0.1, state.target.x, state.target.y, 4);
+    }
+    kgl_color();
+    kgl_draw_textured_quad(state.text_texture, 0.05, 0, 0.45, 0.2, 1, 1, 0, 0);
+    kgl_ProjectionPopMatrix();
+}
+
+void GameRunTutorial()
+{
+    CRandom random(kTutorialSeed);
+    GameConfig config;
+    std::memset(&config, 0, sizeof config);
+    // The level's ball storage makes the record far too large for the stack.
+    std::unique_ptr<TutorialState> holder(new TutorialState());
+    TutorialState& state = *holder;
+
+    TutorialInitState(state, random);
+    GameDisplayInitState(state, random, config);
+    // The display does not touch the dropper; set it again so the order of the two inits is moot.
+    state.dropper_distance = kTutorialDropperDistance;
+    state.state = 3;
+
+    KestrelEngine_PushEventHandler(Tutorial::GameEventHandler, &state);
+    while (!state.quit)
+    {
+        KestrelEngine_Idle();
+        if (state.quit)
+            break;
+        KestrelEngine_BeginFrame();
+        if (TutorialRunFrame(state, random, KestrelEngine_GetFrameDeltaTime() / 1000.0))
+            UpdateTutorialStep(state);
+        GameDisplayDrawFrame(state);
+        TutorialDrawOverlay(state);
+        KestrelEngine_EndFrame();
+    }
+    KestrelEngine_PopEventHandler();
+
+    GameLogicFreeState(state);
+    GameDisplayFreeState(state);
+    state.step = 9;
+    UpdateTutorialStep(state);
+}
