@@ -1,6 +1,7 @@
 // The game's own menus: a borderless black modal dialog built from a small builder, and its buttons.
 #pragma once
 
+#include "ui/Screen.h"
 #include "utility.h"
 
 #include <list>
@@ -10,7 +11,6 @@
 #include <wx/string.h>
 
 class CDialogLayout;
-class CScreenRect;
 class wxDC;
 class wxSizer;
 
@@ -134,6 +134,8 @@ public:
 
     // Finishes the layout, runs the menu modally over the canvas and returns the id that ended it.
     int ShowModal() override;
+    // Paints the black background and the section frames with their titles, as the menu shows them.
+    void PaintMenu(wxDC& dc);
 
     CDialogLayout* mLayout; // owned; null once the layout is finished
     std::list<std::pair<wxString, wxSizer*>> mSections; // title and outer group of each section, for painting
@@ -145,6 +147,8 @@ protected:
     void OnButton(wxCommandEvent& event);
     void OnChar(wxKeyEvent& event);
     void OnClose(wxCloseEvent& event);
+    // Ends the modal run with the result, unless it has already ended.
+    void EndMenu(int result);
 
 private:
     DECLARE_EVENT_TABLE()

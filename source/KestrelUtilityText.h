@@ -6,10 +6,11 @@ struct Bitmap;
 // A new 256 x 64 bitmap of the "button" picture with the label centred on it in black; caller frees it.
 Bitmap* CreateButtonBitmap(const char* label);
 
-// A new width x height bitmap of one line of white text on black, smoothed by drawing at twice the size.
+// A new width x height bitmap of one line of white text on black, smoothed by drawing at twice the size;
+// null for a zero size.
 Bitmap* CreateTextBitmap(const char* text, unsigned width, unsigned height);
 
 // A new bitmap of the picture with the text wrapped in black into the box given as fractions of its size;
-// the picture's transparency is kept.
+// the picture's transparency is kept. Null when the picture does not load.
 Bitmap* LoadBitmapResourceWithText(
     const char* name, const char* text, double left, double top, double width, double height);

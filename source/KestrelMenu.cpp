@@ -1,0 +1,492 @@
+#include "KestrelMenu.h"
+
+#include "KestrelEngine.h"
+#include "ui/DialogLayout.h"
+#include "ui/Image.h"
+#include "ui/MultiLineSizedText.h"
+#include "ui/Utilities.h"
+
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace
+{
+// Layout flags of the builder: pictures centred, everything else at the start; both bordered.
+const unsigned int kPictureFlags = 16;
+const unsigned int kItemFlags = 17;
+// Ids of the pop-up list entries of a choice.
+const int kFirstChoiceItemId = 10001;
+
+// The recommended text height of the menus.
+int MenuTextHeight()
+{
+    return KestrelEngine_GetMenuSize().height / 24;
+}
+
+int CountChoices(const char** choices)
+{
+    int count = 0;
+    while (choices && choices[count])
+        ++count;
+    return count;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// CKestrelMenuButton
+
+wxBitmap CKestrelMenuButton::sButtonBitmapNormal;
+wxBitmap CKestrelMenuButton::sButtonBitmapSelected;
+wxBitmap CKestrelMenuButton::sButtonBitmapFocused;
+int CKestrelMenuButton::sButtonWidth = 0;
+int CKestrelMenuButton::sButtonHeight = 0;
+
+BEGIN_EVENT_TABLE(CKestrelMenuButton, CBaseHomemadeButton)
+EVT_PAINT(CKestrelMenuButton::OnPaint)
+EVT_ERASE_BACKGROUND(CKestrelMenuButton::OnEraseBackground)
+END_EVENT_TABLE()
+
+CKestrelMenuButton::CKestrelMenuButton(wxWindow* parent, int id, wxString title)
+    : CBaseHomemadeButton(parent, id)
+    , mTitle(title)
+{
+    int buttonHeight = KestrelEngine_GetMenuSize().height / 20;
+    // The images are shared by every button and reloaded only when the display mode changed the height.
+    if (buttonHeight != sButtonHeight)
+    {
+        sButtonBitmapNormal = LoadScaledPngBitmap("button_normal", -1, buttonHeight);
+        sButtonBitmapSelected = LoadScaledPngBitmap("button_selected", -1, buttonHeight);
+        sButtonBitmapFocused = LoadScaledPngBitmap("button_focused", -1, buttonHeight);
+        sButtonHeight = buttonHeight;
+        sButtonWidth = sButtonBitmapNormal.IsOk() ? sButtonBitmapNormal.GetWidth() : 0;
+    }
+    SetMinSize(wxSize(sButtonWidth, sButtonHeight));
+    SetMaxSize(wxSize(sButtonWidth, sButtonHeight));
+    SetBackgroundStyle(wxBG_STYLE_CUSTOM);
+}
+
+wxString CKestrelMenuButton::GetButtonTitle()
+{
+    return mTitle;
+}
+
+void CKestrelMenuButton::DrawButtonEmbelishments(wxDC*, CScreenRect&) { }
+
+void CKestrelMenuButton::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    wxSize size = GetClientSize();
+    int w = size.GetWidth();
+    int h = size.GetHeight();
+
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(0, 0, w, h);
+
+    bool selected = IsSelected();
+    const wxBitmap& image
+        = selected ? sButtonBitmapSelected : (HasFocus() ? sButtonBitmapFocused : sButtonBitmapNormal);
+    if (image.IsOk())
+        dc.DrawBitmap(image, 0, 0, true);
+
+    // A pressed button gets a larger inset, so its title shrinks a little with the pressed image.
+    int inset = (selected ? 12 : 10) * h / 100;
+    CScreenRect textRect;
+    textRect.left = inset;
+    textRect.top = inset;
+    textRect.right = w - inset;
+    textRect.bottom = h - inset;
+    DrawButtonEmbelishments(&dc, textRect);
+
+    wxString title = GetButtonTitle();
+    dc.SetTextForeground(*wxBLACK);
+    DrawCenteredTextLimited(&dc, textRect, title, textRect.bottom - textRect.top, 0);
+}
+
+void CKestrelMenuButton::OnEraseBackground(wxEraseEvent&) { }
+
+// ---------------------------------------------------------------------------------------------------------
+// CKestrelMenuChoice
+
+BEGIN_EVENT_TABLE(CKestrelMenuChoice, CKestrelMenuButton)
+EVT_MENU(wxID_ANY, CKestrelMenuChoice::OnMenu)
+EVT_BUTTON(wxID_ANY, CKestrelMenuChoice::OnButton)
+EVT_CHAR(CKestrelMenuChoice::OnChar)
+END_EVENT_TABLE()
+
+CKestrelMenuChoice::CKestrelMenuChoice(wxWindow* parent, const char** choices, int* value)
+    : CKestrelMenuButton(parent, -1, wxString())
+    , mChoices(choices)
+    , mValue(value)
+{
+    // A stored index outside the list (beyond the end or negative) starts at the first entry.
+    if (*mValue < 0 || CountChoices(mChoices) <= *mValue)
+        *mValue = 0;
+}
+
+wxString CKestrelMenuChoice::GetButtonTitle()
+{
+    if (0 <= *mValue && *mValue < CountChoices(mChoices))
+        return wxString::FromUTF8(mChoices[*mValue]);
+    return wxString("-");
+}
+
+void CKestrelMenuChoice::DrawButtonEmbelishments(wxDC* dc, CScreenRect& rect)
+{
+    // The triangle sits in a square cut off the right; the title is centred in what remains.
+    int side = rect.bottom - rect.top;
+    rect.right -= side;
+    int cx = rect.right + side / 2;
+    int cy = rect.top + side / 2;
+    int a = (2 * side) / 16;
+    wxPoint triangle[3] = { wxPoint(cx - 2 * a, cy - a), wxPoint(cx + 2 * a, cy - a), wxPoint(cx, cy + a) };
+    dc->SetBrush(*wxBLACK_BRUSH);
+    dc->SetPen(*wxTRANSPARENT_PEN);
+    dc->DrawPolygon(3, triangle);
+}
+
+void CKestrelMenuChoice::OnMenu(wxCommandEvent& event)
+{
+    int count = CountChoices(mChoices);
+    for (int i = 0; i < count; ++i)
+    {
+        if (kFirstChoiceItemId + i == event.GetId())
+            *mValue = i;
+    }
+    Refresh();
+}
+
+void CKestrelMenuChoice::OnButton(wxCommandEvent&)
+{
+    SetWindowFontSize(this, MenuTextHeight());
+    wxMenu list;
+    int count = CountChoices(mChoices);
+    for (int i = 0; i < count; ++i)
+        list.Append(kFirstChoiceItemId + i, wxString::FromUTF8(mChoices[i]), wxEmptyString);
+    wxSize size = GetClientSize();
+    PopupMenu(&list, size.GetWidth() - size.GetHeight(), 0);
+}
+
+void CKestrelMenuChoice::OnChar(wxKeyEvent& event)
+{
+    // The arrows step through the list without wrapping; they never move the focus off a choice.
+    switch (event.GetKeyCode())
+    {
+    case WXK_LEFT:
+    case WXK_UP:
+        if (*mValue > 0)
+        {
+            --*mValue;
+            Refresh();
+        }
+        return;
+    case WXK_RIGHT:
+    case WXK_DOWN:
+        if (0 <= *mValue && *mValue + 1 < CountChoices(mChoices))
+        {
+            ++*mValue;
+            Refresh();
+        }
+        return;
+    default:
+        event.Skip();
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CKestrelMenuKeyButton
+
+BEGIN_EVENT_TABLE(CKestrelMenuKeyButton, CKestrelMenuButton)
+EVT_KEY_DOWN(CKestrelMenuKeyButton::OnKeyDown)
+EVT_KILL_FOCUS(CKestrelMenuKeyButton::OnLostFocus)
+EVT_BUTTON(wxID_ANY, CKestrelMenuKeyButton::OnButton)
+END_EVENT_TABLE()
+
+CKestrelMenuKeyButton::CKestrelMenuKeyButton(wxWindow* parent, int id, int* keyCode)
+    : CKestrelMenuButton(parent, id, wxString())
+    , mWaitingForKey(false)
+    , mKeyCode(keyCode)
+{
+}
+
+wxString CKestrelMenuKeyButton::GetButtonTitle()
+{
+    if (mWaitingForKey)
+        return wxString("Press Key...");
+    return GetKeyCodeName(*mKeyCode);
+}
+
+void CKestrelMenuKeyButton::OnKeyDown(wxKeyEvent& event)
+{
+    if (!mWaitingForKey)
+    {
+        event.Skip();
+        return;
+    }
+    // Consumed, so no character follows: Return and Tab become the key, Escape only disarms.
+    if (event.GetKeyCode() != WXK_ESCAPE)
+        *mKeyCode = event.GetKeyCode();
+    mWaitingForKey = false;
+    Refresh();
+}
+
+void CKestrelMenuKeyButton::OnLostFocus(wxFocusEvent& event)
+{
+    mWaitingForKey = false;
+    event.Skip();
+}
+
+void CKestrelMenuKeyButton::OnButton(wxCommandEvent&)
+{
+    mWaitingForKey = !mWaitingForKey;
+    SetFocus();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CKestrelMenu
+
+BEGIN_EVENT_TABLE(CKestrelMenu, wxDialog)
+EVT_PAINT(CKestrelMenu::OnPaint)
+EVT_ERASE_BACKGROUND(CKestrelMenu::OnEraseBackground)
+EVT_MENU(wxID_EXIT, CKestrelMenu::OnExit)
+EVT_BUTTON(wxID_ANY, CKestrelMenu::OnButton)
+EVT_CHAR(CKestrelMenu::OnChar)
+EVT_CLOSE(CKestrelMenu::OnClose)
+END_EVENT_TABLE()
+
+CKestrelMenu::CKestrelMenu(int affirmativeId, int escapeId)
+    : wxDialog(KestrelEngine_Private_GetParentWindow(), -1, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+        wxCLIP_CHILDREN | wxBORDER_NONE, wxDialogNameStr)
+    , mLayout(nullptr)
+{
+    SetBackgroundColour(*wxBLACK);
+    SetBackgroundStyle(wxBG_STYLE_COLOUR);
+    SetAffirmativeId(affirmativeId);
+    SetEscapeId(escapeId);
+    mLayout = new CDialogLayout(this, true);
+}
+
+CKestrelMenu::~CKestrelMenu()
+{
+    // A menu never shown still owns its layout; a broken one must not escape a destructor.
+    if (mLayout)
+    {
+        try
+        {
+            delete mLayout;
+        }
+        catch (...)
+        {
+        }
+        mLayout = nullptr;
+    }
+}
+
+void CKestrelMenu::BeginGroup(bool vertical, bool bordered)
+{
+    mLayout->BeginGroup(vertical, bordered);
+}
+
+void CKestrelMenu::EndGroup()
+{
+    mLayout->EndGroup();
+}
+
+void CKestrelMenu::BeginGrid(int rows, int columns)
+{
+    mLayout->BeginGrid(rows, columns);
+}
+
+void CKestrelMenu::EndGrid()
+{
+    mLayout->EndGrid();
+}
+
+void CKestrelMenu::BeginSection(wxString title)
+{
+    BeginGroup(false, false);
+    wxSizer* outer = mLayout->mSizerStack.back();
+    AddSpace(0.01, 0);
+    BeginGroup(true, false);
+    // Room for the title, whose line the frame's top edge runs through.
+    AddSpace(0, 0.05);
+    mSections.push_back(std::make_pair(title, outer));
+}
+
+void CKestrelMenu::EndSection()
+{
+    AddSpace(0, 0.01);
+    EndGroup();
+    AddSpace(0.01, 0);
+    EndGroup();
+}
+
+void CKestrelMenu::AddBitmap(const char* name, double widthFraction, double heightFraction)
+{
+    CScreenSize size = KestrelEngine_GetMenuSize();
+    wxBitmap picture = LoadFitPngBitmap(
+        name, static_cast<int>(size.width * widthFraction), static_cast<int>(size.height * heightFraction));
+    mLayout->AddBitmap(-1, picture, kPictureFlags);
+}
+
+void CKestrelMenu::AddSpace(double widthFraction, double heightFraction)
+{
+    CScreenSize size = KestrelEngine_GetMenuSize();
+    mLayout->AddSpacer(
+        static_cast<int>(size.width * widthFraction), static_cast<int>(size.height * heightFraction), 0);
+}
+
+void CKestrelMenu::AddStretch(int proportion)
+{
+    mLayout->AddSpacer(0, 0, proportion);
+}
+
+void CKestrelMenu::AddStaticText(wxString text)
+{
+    wxStaticText* label = mLayout->AddStaticText(-1, text, kItemFlags);
+    SetRecommendedFont(label);
+    label->SetForegroundColour(*wxWHITE);
+}
+
+void CKestrelMenu::AddWrappedText(wxString text, double widthFraction, double heightFraction, bool centred)
+{
+    CScreenSize size = KestrelEngine_GetMenuSize();
+    CMultiLineSizedText* wrapped = new CMultiLineSizedText(this, text.utf8_str(), centred);
+    SetRecommendedFont(wrapped);
+    wrapped->SetForegroundColour(*wxWHITE);
+    wxSize box(static_cast<int>(size.width * widthFraction), static_cast<int>(size.height * heightFraction));
+    wrapped->SetMinSize(box);
+    wrapped->SetMaxSize(box);
+    mLayout->Add(wrapped, kItemFlags);
+}
+
+void CKestrelMenu::AddButton(int id, wxString title)
+{
+    mLayout->Add(new CKestrelMenuButton(this, id, title), kItemFlags);
+}
+
+void CKestrelMenu::AddChoice(int* value, const char** choices)
+{
+    mLayout->Add(new CKestrelMenuChoice(this, choices, value), kItemFlags);
+}
+
+void CKestrelMenu::AddChoice(wxString label, int* value, const char** choices)
+{
+    BeginGroup(false, false);
+    AddStaticText(label);
+    AddChoice(value, choices);
+    EndGroup();
+}
+
+void CKestrelMenu::AddKeySelect(int* keyCode)
+{
+    mLayout->Add(new CKestrelMenuKeyButton(this, -1, keyCode), kItemFlags);
+}
+
+void CKestrelMenu::AddWindow(wxWindow* window)
+{
+    mLayout->Add(window, kItemFlags);
+}
+
+void CKestrelMenu::SetRecommendedFont(wxWindow* window) const
+{
+    SetWindowFontSize(window, MenuTextHeight());
+}
+
+int CKestrelMenu::ShowModal()
+{
+    if (mLayout)
+    {
+        // Finishing sizes the menu to its contents and centres it over the canvas.
+        CDialogLayout* layout = mLayout;
+        mLayout = nullptr;
+        delete layout;
+    }
+    wxWindow* affirmative = FindWindow(GetAffirmativeId());
+    if (affirmative && affirmative != this)
+        affirmative->SetFocus();
+    KestrelEngine_Private_SetDialog(this);
+    int result = wxDialog::ShowModal();
+    KestrelEngine_Private_SetDialog(nullptr);
+    return result;
+}
+
+void CKestrelMenu::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    PaintMenu(dc);
+}
+
+void CKestrelMenu::PaintMenu(wxDC& dc)
+{
+    wxSize size = GetClientSize();
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(0, 0, size.GetWidth(), size.GetHeight());
+
+    int textHeight = MenuTextHeight();
+    SetDcFontSize(&dc, textHeight);
+    int half = textHeight / 2;
+    for (const auto& section : mSections)
+    {
+        wxPoint at = section.second->GetPosition();
+        wxSize extent = section.second->GetSize();
+        // The frame's top edge runs through the middle of the title's line.
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.SetPen(*wxWHITE_PEN);
+        dc.DrawRoundedRectangle(
+            at.x + 3, at.y + half, extent.GetWidth() - 6, extent.GetHeight() - half - 3, 6.0);
+
+        wxCoord titleWidth = 0;
+        wxCoord titleHeight = 0;
+        dc.GetTextExtent(section.first, &titleWidth, &titleHeight);
+        dc.SetBrush(*wxBLACK_BRUSH);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.DrawRectangle(at.x + 12, at.y, titleWidth + 12, titleHeight);
+        dc.SetTextForeground(*wxWHITE);
+        dc.DrawText(section.first, at.x + 18, at.y);
+    }
+}
+
+void CKestrelMenu::OnEraseBackground(wxEraseEvent&) { }
+
+void CKestrelMenu::EndMenu(int result)
+{
+    // Two endings can be queued in one pass of the event loop; only the first counts.
+    if (IsModal())
+        EndModal(result);
+}
+
+void CKestrelMenu::OnExit(wxCommandEvent&)
+{
+    EndMenu(wxID_EXIT);
+}
+
+void CKestrelMenu::OnButton(wxCommandEvent& event)
+{
+    EndMenu(event.GetId());
+}
+
+void CKestrelMenu::OnChar(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode())
+    {
+    case WXK_ESCAPE:
+        EndMenu(GetEscapeId());
+        return;
+    case WXK_RETURN:
+        EndMenu(GetAffirmativeId());
+        return;
+    default:
+        event.Skip();
+        return;
+    }
+}
+
+void CKestrelMenu::OnClose(wxCloseEvent&)
+{
+    EndMenu(wxID_EXIT);
+}

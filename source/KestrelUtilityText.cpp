@@ -1,0 +1,84 @@
+#include "KestrelUtilityText.h"
+
+#include "KestrelEngine.h"
+#include "ui/Image.h"
+#include "ui/Screen.h"
+#include "ui/Utilities.h"
+
+#include <cstring>
+#include <wx/dcmemory.h>
+
+namespace
+{
+const int kButtonWidth = 256;
+const int kButtonHeight = 64;
+} // namespace
+
+Bitmap* CreateButtonBitmap(const char* label)
+{
+    wxBitmap picture = LoadScaledPngBitmap("button", kButtonWidth, kButtonHeight);
+    // Without the artwork the label still gets a bitmap of the promised size.
+    if (!picture.IsOk())
+        picture = wxBitmap(wxImage(kButtonWidth, kButtonHeight, true));
+    {
+        wxMemoryDC dc(picture);
+        dc.SetTextForeground(*wxBLACK);
+        int inset = kButtonHeight / 10;
+        CScreenRect box(0, 0, kButtonWidth, kButtonHeight);
+        box.left += inset;
+        box.top += inset;
+        box.right -= inset;
+        box.bottom -= inset;
+        DrawCenteredTextLimited(&dc, box, wxString::FromUTF8(label), box.bottom - box.top, 0);
+        dc.SelectObject(wxNullBitmap);
+    }
+    return KestrelEngine_CreateBitmap(picture.ConvertToImage());
+}
+
+Bitmap* CreateTextBitmap(const char* text, unsigned width, unsigned height)
+{
+    if (width == 0 || height == 0)
+        return nullptr;
+    int w2 = static_cast<int>(2 * width);
+    int h2 = static_cast<int>(2 * height);
+    // Drawn at twice the size and halved, which smooths the glyph edges. No alpha plane: the
+    // antialiased edges must blend into the black, since the texture made of it is opaque.
+    wxBitmap canvas(w2, h2, 24);
+    {
+        wxMemoryDC dc(canvas);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        dc.SetTextForeground(*wxWHITE);
+        CScreenRect box(2, 2, w2 - 4, h2 - 4);
+        DrawCenteredTextLimited(&dc, box, wxString::FromUTF8(text), h2 - 4, 0);
+        dc.SelectObject(wxNullBitmap);
+    }
+    wxImage reduced
+        = UtilityScaleImage(canvas.ConvertToImage(), static_cast<int>(width), static_cast<int>(height));
+    return KestrelEngine_CreateBitmap(reduced);
+}
+
+Bitmap* LoadBitmapResourceWithText(
+    const char* name, const char* text, double left, double top, double width, double height)
+{
+    wxBitmap picture = LoadPngBitmap(name);
+    if (!picture.IsOk())
+        return nullptr;
+    wxImage clean = picture.ConvertToImage();
+    int w = picture.GetWidth();
+    int h = picture.GetHeight();
+    {
+        wxMemoryDC dc(picture);
+        dc.SetTextForeground(*wxBLACK);
+        SetDcFontSize(&dc, 20);
+        DrawWrappedText(&dc, wxString::FromUTF8(text), static_cast<int>(w * left), static_cast<int>(h * top),
+            static_cast<int>(w * width), static_cast<int>(h * height), false);
+        dc.SelectObject(wxNullBitmap);
+    }
+    wxImage result = picture.ConvertToImage();
+    // The text must not change the picture's transparency.
+    if (clean.HasAlpha() && result.HasAlpha() && clean.GetWidth() == result.GetWidth()
+        && clean.GetHeight() == result.GetHeight())
+        std::memcpy(result.GetAlpha(), clean.GetAlpha(), static_cast<size_t>(w) * static_cast<size_t>(h));
+    return KestrelEngine_CreateBitmap(result);
+}

@@ -1,0 +1,153 @@
+#include "Menus.h"
+
+#include "Game.h"
+#include "KestrelConfiguration.h"
+#include "KestrelEngine.h"
+#include "KestrelMenu.h"
+
+namespace
+{
+// Ids of the main menu's own buttons.
+const int kPlayId = 10001;
+const int kSettingsId = 10002;
+
+// The index of each entry is the value stored in the settings.
+const char* kDifficultyChoices[] = { "Easy", "Medium", "Hard", nullptr };
+const char* kMusicChoices[] = { "Off", "Once", "Loop", nullptr };
+const char* kSpeedChoices[] = { "Slow", "Normal", "Fast", nullptr };
+const char* kDirectionChoices[] = { "Normal", "Reverse", nullptr };
+
+int RunMainMenu()
+{
+    CKestrelMenu menu(wxID_OK, wxID_CANCEL);
+    menu.AddBitmap("text_orbvault", 0.75, 0.2);
+    menu.AddSpace(0, 0.05);
+    menu.BeginGroup(false, false);
+    menu.AddBitmap("about", 0.4, 0.6);
+    menu.AddSpace(0.05, 0);
+    menu.BeginGroup(true, false);
+    // The stretch pushes the buttons to the bottom of the column, level with the picture's foot.
+    menu.AddStretch(1);
+    menu.AddButton(kPlayId, "Play");
+    menu.AddButton(kSettingsId, "Settings");
+    menu.AddButton(wxID_EXIT, "Quit");
+    menu.EndGroup();
+    menu.EndGroup();
+    return menu.ShowModal();
+}
+} // namespace
+
+void GameRunMenus()
+{
+    while (!Kestrel_WantsQuit())
+    {
+        switch (RunMainMenu())
+        {
+        case wxID_EXIT:
+        case wxID_CANCEL:
+            return;
+        case kPlayId:
+            GameRunGame();
+            break;
+        case kSettingsId:
+            GameRunSettingsMenu();
+            break;
+        default:
+            // Return on the dialog itself chose nothing: show the menu again.
+            break;
+        }
+    }
+}
+
+void GameRunSettingsMenu()
+{
+    // The menu edits copies; they are stored only when the player confirms.
+    int difficulty = config_get_player_difficulty();
+    int music = config_get_music_control();
+    int speed = config_get_control_speed();
+    int direction = config_get_control_direction();
+    int left = config_get_control_left();
+    int right = config_get_control_right();
+    int fire = config_get_control_fire();
+
+    int result;
+    {
+        CKestrelMenu menu(wxID_OK, wxID_CANCEL);
+        menu.AddBitmap("text_settings", 0.75, 0.2);
+        menu.AddSpace(0, 0.05);
+        menu.BeginGroup(false, false);
+        menu.AddBitmap("about", 0.4, 0.6);
+        menu.AddSpace(0.05, 0);
+        menu.BeginGroup(true, false);
+        menu.AddStretch(2);
+
+        menu.BeginSection("Game Options");
+        menu.AddChoice("Difficulty:", &difficulty, kDifficultyChoices);
+        menu.AddChoice("Music:", &music, kMusicChoices);
+        menu.EndSection();
+
+        menu.AddStretch(1);
+
+        menu.BeginSection("Control Options");
+        menu.BeginGrid(3, 2);
+        menu.AddStaticText("Left:");
+        menu.AddKeySelect(&left);
+        menu.AddStaticText("Right:");
+        menu.AddKeySelect(&right);
+        menu.AddStaticText("Drop:");
+        menu.AddKeySelect(&fire);
+        menu.EndGrid();
+        menu.AddChoice("Speed:", &speed, kSpeedChoices);
+        menu.AddChoice("Direction:", &direction, kDirectionChoices);
+        menu.EndSection();
+
+        menu.AddStretch(1);
+
+        menu.BeginGroup(false, false);
+        menu.AddButton(wxID_OK, "OK");
+        menu.AddButton(wxID_CANCEL, "Cancel");
+        menu.EndGroup();
+        menu.EndGroup();
+        menu.EndGroup();
+        result = menu.ShowModal();
+    }
+
+    switch (result)
+    {
+    case wxID_OK:
+        config_set_player_difficulty(difficulty);
+        config_set_music_control(music);
+        config_set_control_speed(speed);
+        config_set_control_direction(direction);
+        config_set_control_left(left);
+        config_set_control_right(right);
+        config_set_control_fire(fire);
+        config_flush();
+        break;
+    case wxID_EXIT:
+        Kestrel_PropogateQuit();
+        break;
+    default:
+        break;
+    }
+}
+
+bool GameRunPausedMenu()
+{
+    int result;
+    {
+        CKestrelMenu menu(wxID_OK, wxID_CANCEL);
+        menu.AddBitmap("text_paused", 0.7, 0.12);
+        menu.AddSpace(0, 0.01);
+        menu.BeginGroup(false, false);
+        menu.AddStretch(1);
+        menu.AddButton(wxID_CANCEL, "Abort");
+        menu.AddButton(wxID_OK, "Continue");
+        menu.AddStretch(1);
+        menu.EndGroup();
+        result = menu.ShowModal();
+    }
+    if (result == wxID_EXIT)
+        Kestrel_PropogateQuit();
+    return result == wxID_OK;
+}
