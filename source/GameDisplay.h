@@ -1,9 +1,10 @@
 // Drawing of a level in play, and its images and sounds.
 #pragma once
 
+#include "ui/Geometry.h"
+
 struct GameState;
 struct GameConfig;
-struct CPoint;
 class CRandom;
 
 // The twelve bubble colours (red, green, blue); colour number c is entry c - 1.

@@ -81,7 +81,8 @@ void DrawButton(Texture* texture, LevelMenuState::Button& button, bool enabled);
 void DrawDigit(LevelMenuState& state, unsigned char digit, double x0, double y0, double x1, double y1);
 
 // The progress line of a level (empty for the next level to win); best times may be null.
-std::string LevelMenuProgressText(unsigned stage, unsigned level, unsigned max_level, const int32_t* high_scores);
+std::string LevelMenuProgressText(
+    unsigned stage, unsigned level, unsigned max_level, const int32_t* high_scores);
 
 namespace LevelMenu
 {

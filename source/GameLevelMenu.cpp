@@ -1,0 +1,376 @@
+// The level selection screen: the ten levels of a stage on a turning carousel.
+#include "GameLevelMenu.h"
+
+#include "Game.h"
+#include "KestrelEngine.h"
+#include "KestrelUtilityText.h"
+#include "string/format.h"
+
+#include <cmath>
+
+static const unsigned kLevelCount = 10;
+static const double kDigitCellWidth = 36.6 / 256;
+
+std::string LevelMenuProgressText(
+    unsigned stage, unsigned level, unsigned max_level, const int32_t* high_scores)
+{
+    const unsigned index = stage * 10 + level;
+    if (index > max_level)
+        return Format("Complete Level %1 First", level);
+    if (index == max_level)
+        return std::string();
+    const int b = high_scores ? high_scores[index] : 0;
+    if (b == 0)
+        return "Best Time: --unavailable--";
+    return Format("Best Time: %1:%2%3", b / 60, (b / 10) % 6, b % 10);
+}
+
+void DrawButton(Texture* texture, LevelMenuState::Button& button, bool enabled)
+{
+    double grey = 1;
+    if (button.pressed)
+        grey = 0.7;
+    if (!enabled)
+        grey = 0.4;
+    CScreenRect rect = button.rect;
+    if (button.pressed)
+    {
+        const int dx = (rect.right - rect.left) / 50;
+        const int dy = (rect.bottom - rect.top) / 50;
+        rect.left += dx;
+        rect.right -= dx;
+        rect.top += dy;
+        rect.bottom -= dy;
+    }
+    kgl_color(grey, grey, grey);
+    kgl_draw_textured_quad(texture, rect.left, rect.top, rect.right, rect.bottom, 1, 1, 0, 0);
+}
+
+void DrawDigit(LevelMenuState& state, unsigned char digit, double x0, double y0, double x1, double y1)
+{
+    kgl_draw_textured_quad(state.numbers_texture, x0, y0, x1, y1, kDigitCellWidth, 0.5,
+        (digit % 5) * kDigitCellWidth, (1 - digit / 5) * 0.5);
+}
+
+namespace LevelMenu
+{
+static LevelMenuState::Button* ButtonAt(LevelMenuState& state, const CScreenPoint& point)
+{
+    LevelMenuState::Display::Buttons& buttons = state.display.buttons;
+    LevelMenuState::Button* order[]
+        = { &buttons.abort_button, &buttons.continue_button, &buttons.left_arrow, &buttons.right_arrow };
+    for (LevelMenuState::Button* button : order)
+        if (button->rect.Contains(point))
+            return button;
+    return nullptr;
+}
+
+void MenuEventHandler(void* data, unsigned code, void* payload)
+{
+    LevelMenuState& state = *(LevelMenuState*)data;
+    switch (code)
+    {
+    case kEventQuit:
+        state.abort_requested = true;
+        Kestrel_PropogateQuit();
+        break;
+    case kEventChar:
+    {
+        const int key = *(const int*)payload;
+        if (key == 314)
+            state.left_requested = true;
+        else if (key == 316)
+            state.right_requested = true;
+        break;
+    }
+    case kEventKeyDown:
+    {
+        const int key = *(const int*)payload;
+        if (key == 27)
+            state.escape_down = true;
+        else if (key == 13 || key == 370)
+            state.return_down = true;
+        break;
+    }
+    case kEventKeyUp:
+    {
+        // Only a press seen here counts, so a key still held from the screen before does nothing.
+        const int key = *(const int*)payload;
+        if (key == 27)
+            state.abort_requested = state.escape_down;
+        else if (key == 13 || key == 370)
+            state.continue_requested = state.return_down;
+        break;
+    }
+    case kEventMouseDown:
+    {
+        const CScreenPoint& p = *(const CScreenPoint*)payload;
+        LevelMenuState::Button* button = ButtonAt(state, CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
+        if (button && button->enabled)
+        {
+            button->pressed = true;
+            state.captured = button;
+        }
+        break;
+    }
+    case kEventMouseMove:
+        if (state.captured)
+        {
+            const CScreenPoint& p = *(const CScreenPoint*)payload;
+            state.captured->pressed
+                = state.captured->rect.Contains(CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
+        }
+        break;
+    case kEventMouseUp:
+    {
+        const CScreenPoint& p = *(const CScreenPoint*)payload;
+        LevelMenuState::Button* button = ButtonAt(state, CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
+        if (button && button->enabled && button->pressed)
+        {
+            // A click acts exactly like typing the button's key.
+            int key = button->key;
+            MenuEventHandler(data, kEventKeyDown, &key);
+            MenuEventHandler(data, kEventChar, &key);
+            MenuEventHandler(data, kEventKeyUp, &key);
+        }
+        if (state.captured)
+        {
+            state.captured->pressed = false;
+            state.captured = nullptr;
+        }
+        break;
+    }
+    }
+}
+}
+
+static void LayoutButtons(LevelMenuState& state)
+{
+    const CScreenSize size = KestrelEngine_GetSize();
+    const int m = size.width < size.height ? size.width : size.height;
+    const int cx = size.width / 2;
+    const int y0 = (size.height - m) / 2;
+    const int u = m / 20;
+    LevelMenuState::Display::Buttons& buttons = state.display.buttons;
+    buttons.abort_button.rect = CScreenRect(cx - 41 * u / 10, y0 + 7 * u / 5, 4 * u, u);
+    buttons.abort_button.key = 27;
+    buttons.continue_button.rect = CScreenRect(cx + u / 10, y0 + 7 * u / 5, 4 * u, u);
+    buttons.continue_button.key = 13;
+    buttons.left_arrow.rect = CScreenRect(cx - 51 * u / 10, y0 + 13 * u / 5, u, u);
+    buttons.left_arrow.key = 314;
+    buttons.right_arrow.rect = CScreenRect(cx + 41 * u / 10, y0 + 13 * u / 5, u, u);
+    buttons.right_arrow.key = 316;
+}
+
+static void StepMenu(LevelMenuState& state)
+{
+    const double s = KestrelEngine_GetFrameDeltaTime() / 1000.0;
+    if (state.current != state.target)
+    {
+        state.transition += s * 2;
+        if (state.transition >= 1)
+        {
+            state.current = state.target;
+            state.transition = 0;
+            state.rotation = state.target / 9.0;
+        }
+        else
+        {
+            const double e = (3 - 2 * state.transition) * state.transition * state.transition;
+            state.rotation = state.current / 9.0 * (1 - e) + state.target / 9.0 * e;
+        }
+    }
+
+    // The enabled flags are still those of the previous frame here.
+    if (state.abort_requested)
+    {
+        state.done = true;
+        state.result = false;
+    }
+    if (state.continue_requested && state.continue_enabled)
+    {
+        state.done = true;
+        state.result = true;
+    }
+    if (state.left_requested && state.left_enabled)
+    {
+        state.target = state.current - 1;
+        state.transition = 0;
+    }
+    if (state.right_requested && state.right_enabled)
+    {
+        state.target = state.current + 1;
+        state.transition = 0;
+    }
+
+    if (state.current == state.target)
+    {
+        state.continue_enabled = state.stage * 10 + state.current <= state.max_level;
+        state.left_enabled = state.current != 0;
+        state.right_enabled = state.current != kLevelCount - 1;
+    }
+    else
+    {
+        state.left_enabled = state.right_enabled = state.continue_enabled = false;
+    }
+    LevelMenuState::Display::Buttons& buttons = state.display.buttons;
+    buttons.left_arrow.enabled = state.left_enabled;
+    buttons.right_arrow.enabled = state.right_enabled;
+    buttons.continue_button.enabled = state.continue_enabled;
+    buttons.abort_button.enabled = true;
+
+    state.left_requested = state.right_requested = false;
+    state.continue_requested = state.abort_requested = false;
+}
+
+static void DrawLabel(LevelMenuState& state, unsigned level, double x, double y, double P)
+{
+    const double Q = 0.37 * P;
+    const double dw = Q * 36.6 / 64;
+    const double lw = Q * 640 / 280;
+    const unsigned number = level + 1;
+    const unsigned digits = number >= 10 ? 2 : 1;
+    const double width = lw + dw / 2 + dw * digits;
+    const double x0 = x - width / 2;
+    const double y0 = y - Q / 2;
+    const double y1 = y + Q / 2;
+    kgl_draw_textured_quad(state.label_texture, x0, y0, x0 + lw, y1, 1, 1, 0, 0);
+    double dx = x0 + lw + dw / 2;
+    if (digits == 2)
+    {
+        DrawDigit(state, (unsigned char)(number / 10), dx, y0, dx + dw, y1);
+        dx += dw;
+    }
+    DrawDigit(state, (unsigned char)(number % 10), dx, y0, dx + dw, y1);
+}
+
+static void DrawMenu(LevelMenuState& state)
+{
+    const CScreenSize size = KestrelEngine_GetSize();
+    const int m = size.width < size.height ? size.width : size.height;
+    const int cx = size.width / 2;
+    const int cy = size.height / 2;
+    const int y0 = (size.height - m) / 2;
+    const int u = m / 20;
+
+    kgl_clear_screen();
+
+    // The old line fades out over the first half of a turn, the new one in over the second.
+    unsigned shown = state.current;
+    double b = 1;
+    if (state.current != state.target)
+    {
+        if (state.transition < 0.5)
+            b = 1 - 2 * state.transition;
+        else
+        {
+            b = 2 * state.transition - 1;
+            shown = state.target;
+        }
+    }
+    const int e2 = 41 * u / 10;
+    const double hh = e2 * 32 / 512.0;
+    const int ty = y0 + 31 * u / 10;
+    kgl_color(b, b, b);
+    kgl_draw_textured_quad(state.text_textures[shown], cx - e2, ty - hh, cx + e2, ty + hh, 1, 1, 0, 0);
+
+    LevelMenuState::Display::Buttons& buttons = state.display.buttons;
+    DrawButton(state.abort_texture, buttons.abort_button, true);
+    DrawButton(state.continue_texture, buttons.continue_button, state.continue_enabled);
+    DrawButton(state.arrow_textures[0], buttons.left_arrow, state.left_enabled);
+    DrawButton(state.arrow_textures[1], buttons.right_arrow, state.right_enabled);
+
+    const double M = m;
+    for (unsigned i = 0; i < kLevelCount; ++i)
+    {
+        const double angle = (i / 9.0 - state.rotation) * 0.85 * 2 * M_PI;
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        const double k = 0.24 * c + 0.76;
+        const double P = 0.13 * k * M;
+        const double x = cx + s * (k + 0.2) * 0.4 * M;
+        const double y = cy + 0.125 * M - 0.25 * (k + 0.2) * M * c;
+        double g = 0.5;
+        if (i == state.current)
+            g = 0.5 + 0.5 * (1 - state.transition);
+        if (i == state.target)
+            g += 0.5 * state.transition;
+        kgl_color(g, g, g);
+        Texture* picture
+            = state.stage * 10 + i > state.max_level ? state.grey_picture_texture : state.picture_texture;
+        kgl_draw_textured_quad(picture, x - P, y - P / 2, x + P, y + P / 2, 1, 1, 0, 0);
+        DrawLabel(state, i, x, y, P);
+    }
+}
+
+bool GameRunLevelMenu(GameConfig& config)
+{
+    LevelMenuState state {};
+    state.stage = config.stage;
+    state.max_level = config.max_level;
+    state.high_scores = config.high_scores;
+    state.current = config.level < kLevelCount ? config.level : kLevelCount - 1;
+
+    state.arrow_sprite = new CSprite("arrows", 2, 1, 64, 64);
+    KestrelEngine_CreateTextures(state.arrow_sprite, true, state.arrow_textures, 2);
+    state.continue_bitmap = CreateButtonBitmap("Continue");
+    state.continue_texture = KestrelEngine_CreateTexture(state.continue_bitmap, true);
+    state.abort_bitmap = CreateButtonBitmap("Abort");
+    state.abort_texture = KestrelEngine_CreateTexture(state.abort_bitmap, true);
+
+    state.picture_bitmap = KestrelEngine_LoadBitmap("levels", state.stage * 256, 0, 256, 128);
+    state.grey_picture_bitmap = KestrelEngine_LoadBitmap("levels", state.stage * 256, 0, 256, 128);
+    KestrelEngine_MakeBitmapMonochrome(state.grey_picture_bitmap);
+    state.picture_texture = KestrelEngine_CreateTexture(state.picture_bitmap, true);
+    state.grey_picture_texture = KestrelEngine_CreateTexture(state.grey_picture_bitmap, true);
+    state.numbers_bitmap = KestrelEngine_LoadBitmap("text_numbers");
+    state.numbers_texture = KestrelEngine_CreateTexture(state.numbers_bitmap, true);
+    state.label_bitmap = KestrelEngine_LoadBitmap("text_level");
+    state.label_texture = KestrelEngine_CreateTexture(state.label_bitmap, true);
+
+    for (unsigned i = 0; i < kLevelCount; ++i)
+    {
+        const std::string text = LevelMenuProgressText(state.stage, i, state.max_level, state.high_scores);
+        if (text.empty())
+            continue;
+        state.text_bitmaps[i] = CreateTextBitmap(text.c_str(), 512, 32);
+        state.text_textures[i] = KestrelEngine_CreateTexture(state.text_bitmaps[i], false);
+    }
+
+    LayoutButtons(state);
+    state.target = state.current;
+    state.rotation = state.current / 9.0;
+    KestrelEngine_PushEventHandler(LevelMenu::MenuEventHandler, &state);
+
+    while (!state.done)
+    {
+        StepMenu(state);
+        KestrelEngine_BeginFrame();
+        DrawMenu(state);
+        KestrelEngine_EndFrame();
+        KestrelEngine_Idle();
+    }
+
+    KestrelEngine_PopEventHandler();
+    KestrelEngine_FreeTextures(state.arrow_textures, 2);
+    delete state.arrow_sprite;
+    KestrelEngine_FreeTexture(state.continue_texture);
+    KestrelEngine_FreeBitmap(state.continue_bitmap);
+    KestrelEngine_FreeTexture(state.abort_texture);
+    KestrelEngine_FreeBitmap(state.abort_bitmap);
+    KestrelEngine_FreeTexture(state.picture_texture);
+    KestrelEngine_FreeBitmap(state.picture_bitmap);
+    KestrelEngine_FreeTexture(state.grey_picture_texture);
+    KestrelEngine_FreeBitmap(state.grey_picture_bitmap);
+    KestrelEngine_FreeTexture(state.numbers_texture);
+    KestrelEngine_FreeBitmap(state.numbers_bitmap);
+    KestrelEngine_FreeTexture(state.label_texture);
+    KestrelEngine_FreeBitmap(state.label_bitmap);
+    KestrelEngine_FreeTextures(state.text_textures, kLevelCount);
+    for (Bitmap* bitmap : state.text_bitmaps)
+        KestrelEngine_FreeBitmap(bitmap);
+
+    // Written for Abort too, so the level last in front is remembered.
+    config.level = state.current;
+    return state.result;
+}
