@@ -1,0 +1,299 @@
+// The game session: stage and level loops, progress, and the input of a level in play.
+#include "Game.h"
+
+#include "GameDisplay.h"
+#include "GameLevelMenu.h"
+#include "GameLogic.h"
+#include "GameStageMenu.h"
+#include "KestrelConfiguration.h"
+#include "KestrelEngine.h"
+#include "KestrelMacSound.h"
+#include "Menus.h"
+#include "ui/Geometry.h"
+#include "util/Random.h"
+
+#include <memory>
+
+GameSessionScreens gGameSessionScreens = {
+    GameRunStageMenu,
+    nullptr, // GameRunTutorial, once the tutorial is built
+    GameRunLevelMenu, GamePlayLevel,
+    nullptr, // GameRunLevelWonMenu, once the level-won screen is built
+    nullptr, // GameRunStageWonMenu, once the stage-won screen is built
+};
+
+void config_set_current_stage(unsigned difficulty, unsigned stage)
+{
+    switch (difficulty)
+    {
+    case 0:
+        config_set_current_stage_easy(stage);
+        break;
+    case 1:
+        config_set_current_stage_medium(stage);
+        break;
+    case 2:
+        config_set_current_stage_hard(stage);
+        break;
+    }
+}
+
+void config_set_current_level(unsigned difficulty, unsigned stage, unsigned level)
+{
+    switch (difficulty)
+    {
+    case 0:
+        config_set_current_level_easy(stage, level);
+        break;
+    case 1:
+        config_set_current_level_medium(stage, level);
+        break;
+    case 2:
+        config_set_current_level_hard(stage, level);
+        break;
+    }
+}
+
+static unsigned GetCurrentLevel(unsigned difficulty, unsigned stage)
+{
+    switch (difficulty)
+    {
+    case 0:
+        return config_get_current_level_easy(stage);
+    case 1:
+        return config_get_current_level_medium(stage);
+    case 2:
+        return config_get_current_level_hard(stage);
+    }
+    return 0;
+}
+
+static void SetHighScore(unsigned difficulty, unsigned index, int seconds)
+{
+    switch (difficulty)
+    {
+    case 0:
+        config_set_high_scores_easy(index, seconds);
+        break;
+    case 1:
+        config_set_high_scores_medium(index, seconds);
+        break;
+    case 2:
+        config_set_high_scores_hard(index, seconds);
+        break;
+    }
+}
+
+static void SetMaxLevel(unsigned difficulty, unsigned level)
+{
+    switch (difficulty)
+    {
+    case 0:
+        config_set_max_level_easy(level);
+        break;
+    case 1:
+        config_set_max_level_medium(level);
+        break;
+    case 2:
+        config_set_max_level_hard(level);
+        break;
+    }
+}
+
+// Whole seconds, truncated and saturated to the range of the stored times.
+static uint32_t SecondsFromTime(double seconds)
+{
+    if (!(seconds > 0))
+        return 0;
+    if (seconds >= 4294967295.0)
+        return 4294967295u;
+    return (uint32_t)seconds;
+}
+
+static void PauseLevel(GameState& state)
+{
+    KestrelSound_Stop();
+    if (!GameRunPausedMenu())
+        state.state = 5;
+    KestrelSound_Start();
+}
+
+void GameEventHandler(void* data, unsigned code, void* payload)
+{
+    GameState& state = *(GameState*)data;
+    switch (code)
+    {
+    case kEventMouseDelta:
+        state.mouse_motion += ((const CVector*)payload)->x;
+        break;
+    case kEventMouseDown:
+        state.fire_requested = true;
+        break;
+    case kEventChar:
+        if (*(const int*)payload == config_get_control_fire())
+            state.fire_requested = true;
+        break;
+    case kEventKeyDown:
+    {
+        int key = *(const int*)payload;
+        if (key == config_get_control_left())
+            state.left_held = true;
+        if (key == config_get_control_right())
+            state.right_held = true;
+        break;
+    }
+    case kEventKeyUp:
+    {
+        int key = *(const int*)payload;
+        if (key == config_get_control_left())
+            state.left_held = false;
+        if (key == config_get_control_right())
+            state.right_held = false;
+        // Escape pauses on its release, so the key is up again when the menu opens.
+        if (key == 27)
+            PauseLevel(state);
+        break;
+    }
+    case kEventQuit:
+        PauseLevel(state);
+        break;
+    }
+}
+
+uint32_t GamePlayLevel(GameConfig& config)
+{
+    CRandom random;
+    // The record holds storage for 4096 balls, too much for the stack; value-initialised, so zero-filled.
+    std::unique_ptr<GameState> holder(new GameState());
+    GameState& state = *holder;
+
+    GameLogicInitState(state, random, config);
+    GameDisplayInitState(state, random, config);
+    KestrelEngine_PushEventHandler(GameEventHandler, &state);
+    while (state.state < 4)
+    {
+        KestrelEngine_Idle();
+        if (state.state >= 4)
+            break;
+        KestrelEngine_BeginFrame();
+        GameLogicRunLogic(state, random, KestrelEngine_GetFrameDeltaTime() / 1000.0);
+        GameDisplayDrawFrame(state);
+        KestrelEngine_EndFrame();
+    }
+    KestrelEngine_PopEventHandler();
+    GameLogicFreeState(state);
+    GameDisplayFreeState(state);
+
+    config.level_time = SecondsFromTime(state.elapsed_time);
+    return state.state;
+}
+
+void GameRunGame()
+{
+    GameConfig config {};
+    config.difficulty = config_get_player_difficulty();
+    config.speed = config_get_control_speed();
+    config.direction = config_get_control_direction();
+    const unsigned difficulty = (unsigned)config.difficulty;
+
+    KestrelEngine_EnterGameMode();
+
+    // The music is loaded even when it is off, so that turning it on needs no other path.
+    CMusicData* music = KestrelSound_LoadMIDResource("music");
+    int music_control = config_get_music_control();
+    if (music_control == 1)
+        KestrelSound_PlayMusic(music, 0);
+    else if (music_control == 2)
+        KestrelSound_PlayMusic(music, 16);
+
+    KestrelSound_PlaySound(nullptr, 32);
+    KestrelSound_Start();
+
+    switch (difficulty)
+    {
+    case 0:
+        config.stage = config_get_current_stage_easy();
+        config.max_level = config_get_max_level_easy();
+        config.high_scores = config_array_get_high_scores_easy();
+        break;
+    case 1:
+        config.stage = config_get_current_stage_medium();
+        config.max_level = config_get_max_level_medium();
+        config.high_scores = config_array_get_high_scores_medium();
+        break;
+    case 2:
+        config.stage = config_get_current_stage_hard();
+        config.max_level = config_get_max_level_hard();
+        config.high_scores = config_array_get_high_scores_hard();
+        break;
+    }
+    config.has_run_tutorial = config_get_has_run_tutorial() != 0;
+    if (config.stage > 3)
+        config.stage = 3;
+
+    const GameSessionScreens& screens = gGameSessionScreens;
+    while (config.stage <= 3 && !Kestrel_WantsQuit() && screens.stage_menu(config))
+    {
+        config.has_run_tutorial = true;
+        config_set_has_run_tutorial(1);
+
+        if (config.play_tutorial)
+        {
+            // Skipped until the tutorial is wired in.
+            if (screens.tutorial)
+                screens.tutorial();
+            continue;
+        }
+
+        config_set_current_stage(difficulty, config.stage);
+        config.level = GetCurrentLevel(difficulty, config.stage);
+        if (config.level > 9)
+            config.level = 9;
+
+        while (config.level <= 9)
+        {
+            if (Kestrel_WantsQuit() || !screens.level_menu(config))
+            {
+                config_set_current_level(difficulty, config.stage, config.level);
+                break;
+            }
+            config_set_current_level(difficulty, config.stage, config.level);
+            const unsigned index = config.stage * 10 + config.level;
+
+            if (screens.play_level(config) == 7)
+            {
+                const int32_t old = config.high_scores ? config.high_scores[index] : 0;
+                if (!config.high_scores || old == 0 || (int32_t)config.level_time < old)
+                    SetHighScore(difficulty, index, (int)config.level_time);
+
+                // Skipped until the level-won screen is wired in.
+                if (!Kestrel_WantsQuit() && screens.level_won)
+                    screens.level_won(config);
+
+                config.level += 1;
+                const unsigned next = config.stage * 10 + config.level;
+                if (next > config.max_level)
+                {
+                    config.max_level = next;
+                    SetMaxLevel(difficulty, next);
+                }
+            }
+        }
+
+        if (config.level > 9)
+        {
+            // Skipped until the stage-won screen is wired in.
+            if (!Kestrel_WantsQuit() && screens.stage_won)
+                screens.stage_won(config);
+            config.stage += 1;
+        }
+    }
+
+    // After the last stage this stores 4; the next session clamps it back to 3.
+    if (config.stage <= 4)
+        config_set_current_stage(difficulty, config.stage);
+
+    KestrelSound_Stop();
+    KestrelSound_FreeMusic(music);
+    KestrelEngine_LeaveGameMode();
+}

@@ -1,0 +1,231 @@
+// Drawing of a level in play: the world turned under a fixed dropper, its queue and the counter.
+#include "GameDisplay.h"
+
+#include "Game.h"
+#include "GameLogic.h"
+#include "KestrelEngine.h"
+#include "KestrelMacSound.h"
+#include "ui/Geometry.h"
+
+const double kBallColors[12][3] = {
+    { 0.65, 0.09, 0.09 },
+    { 0.2, 0.8, 0.2 },
+    { 0.08, 0.1, 0.85 },
+    { 0.85, 0.85, 0.1 },
+    { 0.62, 0.32, 0.72 },
+    { 0.9, 0.45, 0.0 },
+    { 0.1, 0.6, 1.0 },
+    { 0.66, 0.53, 0.24 },
+    { 0.8, 0.8, 0.8 },
+    { 0.98, 0.55, 0.55 },
+    { 0.4, 0.2, 0.1 },
+    { 0.4, 0.4, 0.4 },
+};
+
+// Placement of the fixed elements, in units of the screen frame (many are multiples of 1/660).
+static const double kDispenserLeft = -0.16893939393939397;
+static const double kDispenserBottom = 0.156060606060606;
+static const double kDispenserRight = 0.025000000000000005;
+static const double kDispenserTop = 0.35;
+static const double kDigitWidth = 0.01559659090909091;
+static const double kCounterCentre = -0.05303030303030304;
+static const double kCounterBottom = 0.26439393939393935;
+static const double kCounterTop = 0.29166666666666663;
+static const double kDigitCellWidth = 36.6 / 256;
+static const double kQueueCentreY = 0.35;
+static const double kQueueRadius = 0.14393939393939395;
+
+// A colour number beyond the table (from an odd difficulty setting) wraps round it instead of reading past
+// it.
+static const double* BallColor(unsigned char color)
+{
+    return kBallColors[(color - 1) % 12];
+}
+
+void GameDisplayInitState(GameState& state, CRandom& random, const GameConfig& config)
+{
+    (void)random;
+    KestrelEngine_MouseDeltaOn();
+
+    state.bubble_bitmap = KestrelEngine_LoadBitmap("bubble");
+    state.bubble_texture = KestrelEngine_CreateTexture(state.bubble_bitmap, true);
+    state.star_bitmap = KestrelEngine_LoadBitmap("star");
+    state.star_texture = KestrelEngine_CreateTexture(state.star_bitmap, true);
+    state.background_bitmap = KestrelEngine_LoadBitmap("backgrounds", config.stage * 256, 0, 256, 256);
+    state.background_texture = KestrelEngine_CreateTexture(state.background_bitmap, false);
+    state.center_bitmap = KestrelEngine_LoadBitmap("center");
+    state.center_texture = KestrelEngine_CreateTexture(state.center_bitmap, true);
+    state.dispenser_bitmap = KestrelEngine_LoadBitmap("dispenser");
+    state.dispenser_texture = KestrelEngine_CreateTexture(state.dispenser_bitmap, true);
+    state.numbers_bitmap = KestrelEngine_LoadBitmap("text_numbers");
+    state.numbers_texture = KestrelEngine_CreateTexture(state.numbers_bitmap, true);
+
+    state.bounce_sound = KestrelSound_LoadWAVResource("bounce");
+    state.fire_sound = KestrelSound_LoadWAVResource("fire");
+    state.pop_sound = KestrelSound_LoadWAVResource("pop");
+    state.star_sound = KestrelSound_LoadWAVResource("star");
+}
+
+void GameDrawBall(GameState& state, unsigned char color, CPoint position, double scale, bool star)
+{
+    // Colour 0 marks the world's own balls, which the centre picture covers.
+    if (color == 0 || !(scale > 0))
+        return;
+    kgl_PushMatrix();
+    kgl_Translate(position.x, position.y);
+    if (scale != 1)
+        kgl_Scale(scale);
+    kgl_color(BallColor(color));
+    kgl_draw_textured_quad(state.bubble_texture, -0.02, -0.02, 0.02, 0.02, 1, 1, 0, 0);
+    if (star)
+    {
+        kgl_color();
+        kgl_draw_textured_quad(state.star_texture, -0.016, -0.016, 0.016, 0.016, 1, 1, 0, 0);
+    }
+    kgl_PopMatrix();
+}
+
+static void PlayRequestedSounds(GameState& state)
+{
+    // However many events asked for a sound this frame, it plays once.
+    if (state.play_star)
+    {
+        KestrelSound_PlaySound(state.star_sound, 1);
+        state.play_star = false;
+    }
+    if (state.play_pop)
+    {
+        KestrelSound_PlaySound(state.pop_sound, 1);
+        state.play_pop = false;
+    }
+    if (state.play_fire)
+    {
+        KestrelSound_PlaySound(state.fire_sound, 1);
+        state.play_fire = false;
+    }
+    if (state.play_bounce)
+    {
+        KestrelSound_PlaySound(state.bounce_sound, 2);
+        state.play_bounce = false;
+    }
+}
+
+static void SetWorldFrame(const GameState& state)
+{
+    kgl_ProjectionPushMatrix();
+    kgl_ProjectionTranslate(0, -state.dropper_distance);
+    kgl_ProjectionRotate(360 * state.dropper_angle);
+}
+
+static void DrawCounter(GameState& state)
+{
+    char digits[16];
+    unsigned n = 0;
+    unsigned value = state.bubbles_remaining;
+    do
+    {
+        digits[n++] = (char)(value % 10);
+        value /= 10;
+    } while (value != 0);
+
+    kgl_color(0.5, 0.5, 0.5);
+    const double x0 = n * kDigitWidth * -0.5 + kCounterCentre;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const unsigned digit = (unsigned)digits[n - 1 - i];
+        kgl_draw_textured_quad(state.numbers_texture, x0 + i * kDigitWidth, kCounterBottom,
+            x0 + (i + 1) * kDigitWidth, kCounterTop, kDigitCellWidth, 0.5, (digit % 5) * kDigitCellWidth,
+            (1 - digit / 5) * 0.5);
+    }
+}
+
+void GameDisplayDrawFrame(GameState& state)
+{
+    PlayRequestedSounds(state);
+
+    const CScreenSize size = KestrelEngine_GetSize();
+    kgl_ProjectionPushMatrix();
+    kgl_ProjectionTranslate(size.width / 2, size.height / 2);
+    kgl_ProjectionScale(5 * size.height / 3);
+
+    // The background tile turns and moves with the world.
+    SetWorldFrame(state);
+    kgl_color();
+    kgl_draw_textured_quad(state.background_texture, -2, -2, 2, 2, 8, 8, 0, 0);
+    kgl_ProjectionPopMatrix();
+
+    kgl_color();
+    kgl_draw_textured_quad(state.dispenser_texture, kDispenserLeft, kDispenserBottom, kDispenserRight,
+        kDispenserTop, 0.99, 0.99, 0, 0);
+
+    DrawCounter(state);
+
+    SetWorldFrame(state);
+    for (unsigned i = 0; i < state.burst_count; ++i)
+    {
+        const GameState::PoppedBall& burst = state.bursts[i];
+        GameDrawBall(state, burst.color, burst.position, 1 - burst.progress, false);
+    }
+    for (unsigned i = 0; i < state.ball_count; ++i)
+    {
+        const GameState::Ball& ball = *state.balls[i];
+        GameDrawBall(state, ball.color, ball.position, 1, ball.has_star);
+    }
+    for (unsigned i = 0; i < state.freed_star_count; ++i)
+    {
+        const GameState::FreedStar& star = state.freed_stars[i];
+        const double s = (star.progress + 1) * 0.8 * 0.02;
+        kgl_PushMatrix();
+        kgl_Translate(star.position.x, star.position.y);
+        kgl_color(1, 1, 1, 1 - star.progress);
+        kgl_draw_textured_quad(state.star_texture, -s, -s, s, s, 1, 1, 0, 0);
+        kgl_PopMatrix();
+    }
+    kgl_color();
+    kgl_draw_textured_quad(state.center_texture, -0.06, -0.06, 0.06, 0.06, 1, 1, 0, 0);
+    kgl_ProjectionPopMatrix();
+
+    // The queue travels a quarter circle round (0, 0.35) from its entry to the nozzle.
+    for (unsigned k = 0; k < state.dropper_count; ++k)
+    {
+        const GameState::QueuedBall& queued = state.dropper_queue[k];
+        kgl_ProjectionPushMatrix();
+        kgl_ProjectionTranslate(0, kQueueCentreY);
+        kgl_ProjectionRotate(90 * queued.position);
+        kgl_ProjectionTranslate(-kQueueRadius, 0);
+        if (queued.color != 0)
+            kgl_color(BallColor(queued.color));
+        kgl_draw_textured_quad(state.bubble_texture, -0.02, -0.02, 0.02, 0.02, 1, 1, 0, 0);
+        kgl_ProjectionPopMatrix();
+    }
+
+    kgl_ProjectionPopMatrix();
+}
+
+void GameDisplayFreeState(GameState& state)
+{
+    KestrelEngine_FreeTexture(state.bubble_texture);
+    KestrelEngine_FreeBitmap(state.bubble_bitmap);
+    KestrelEngine_FreeTexture(state.star_texture);
+    KestrelEngine_FreeBitmap(state.star_bitmap);
+    KestrelEngine_FreeTexture(state.background_texture);
+    KestrelEngine_FreeBitmap(state.background_bitmap);
+    KestrelEngine_FreeTexture(state.center_texture);
+    KestrelEngine_FreeBitmap(state.center_bitmap);
+    KestrelEngine_FreeTexture(state.dispenser_texture);
+    KestrelEngine_FreeBitmap(state.dispenser_bitmap);
+    KestrelEngine_FreeTexture(state.numbers_texture);
+    KestrelEngine_FreeBitmap(state.numbers_bitmap);
+    state.bubble_texture = state.star_texture = state.background_texture = nullptr;
+    state.center_texture = state.dispenser_texture = state.numbers_texture = nullptr;
+    state.bubble_bitmap = state.star_bitmap = state.background_bitmap = nullptr;
+    state.center_bitmap = state.dispenser_bitmap = state.numbers_bitmap = nullptr;
+
+    KestrelSound_FreeSound(state.bounce_sound);
+    KestrelSound_FreeSound(state.fire_sound);
+    KestrelSound_FreeSound(state.pop_sound);
+    KestrelSound_FreeSound(state.star_sound);
+    state.bounce_sound = state.fire_sound = state.pop_sound = state.star_sound = nullptr;
+
+    KestrelEngine_MouseDeltaOff();
+}
