@@ -1,0 +1,844 @@
+#include "GameLogic.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "Game.h"
+#include "util/Random.h"
+
+namespace
+{
+typedef GameState::Ball Ball;
+
+const unsigned int kPoolSize = 4096;
+const double kContactDistance2 = 0.0016;
+const double kDeepOverlapDistance2 = 0.0004;
+const double kLinkDistance2 = 0.0016032016;
+const double kRestSpeed2 = 1e-6;
+const double kSnapDistance2 = 0.0001;
+const double kApproachThreshold = -1e-16;
+const unsigned int kMaxLooseBalls = 500;
+const unsigned int kMaxGroup = 32;
+const unsigned int kMaxBursts = 64;
+const unsigned int kMaxFreedStars = 16;
+// Distance from the nozzle's pivot to the nozzle, in the units of the dropper's view.
+const double kNozzleOffset = 0.14393939393939395;
+
+double Dot2(double ax, double ay, double bx, double by)
+{
+    return ax * bx + ay * by;
+}
+
+double Distance2(const CPoint& a, const CPoint& b)
+{
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+double RowSpacing()
+{
+    return 0.04 * kSin60 * 1.00001;
+}
+
+void ClearBallFlags(Ball* ball)
+{
+    ball->fixed = false;
+    ball->world = false;
+    ball->has_star = false;
+    ball->support_ccw = false;
+    ball->support_cw = false;
+    ball->support_inward = false;
+    ball->landed = false;
+}
+
+// Takes the next free record of the pool into play.
+Ball* TakeBall(GameState& state)
+{
+    Ball* ball = state.balls[state.ball_count++];
+    ClearBallFlags(ball);
+    state.collisions->SetObjectEnabled(ball->collision_id, true);
+    return ball;
+}
+
+void AddBurst(GameState& state, const Ball* ball)
+{
+    if (state.burst_count >= kMaxBursts)
+        return;
+    GameState::PoppedBall& burst = state.bursts[state.burst_count++];
+    burst.position = ball->position;
+    burst.color = ball->color;
+    burst.progress = 0;
+}
+
+bool IsLinked(const Ball* a, const Ball* b)
+{
+    for (unsigned int j = 0; j < a->neighbor_count; j++)
+        if (a->neighbors[j] == b)
+            return true;
+    for (unsigned int j = 0; j < b->neighbor_count; j++)
+        if (b->neighbors[j] == a)
+            return true;
+    return false;
+}
+
+// Unlinks a ball from everything its own list names.
+void SplitAll(GameState& state, Ball* ball)
+{
+    while (ball->neighbor_count > 0)
+        SplitNeighboringBalls(state, ball, ball->neighbors[0]);
+}
+
+// Snaps a resting, supported ball into the grid, links it and bursts its group; true if it settled.
+bool SettleBall(GameState& state, Ball* ball)
+{
+    const double h = RowSpacing();
+    const CPoint p = ball->position;
+    const double row = std::trunc(p.y * (1 / h) + 32 + 0.5);
+    const double offset = std::fmod(row, 2.0) != 0 ? 0.02 : 0;
+    const double gy = (row - 32) * h;
+    const double col = std::trunc((p.x - offset) * 24.999750002499972 + 32 + 0.5);
+    const double gx = (col - 32) * 0.0400004 + offset;
+    const double ex = p.x - gx;
+    const double ey = p.y - gy;
+    if (!(ex * ex + ey * ey < kSnapDistance2))
+        return false;
+
+    state.moving_count--;
+    ball->fixed = true;
+    ball->position = CPoint(gx, gy);
+    ball->velocity = CVector(0, 0);
+
+    SplitAll(state, ball);
+    for (unsigned int j = state.ball_count; j-- > 0;)
+    {
+        Ball* other = state.balls[j];
+        if (other != ball && Distance2(other->position, ball->position) < kLinkDistance2)
+            JoinNeighboringBalls(state, ball, other);
+    }
+
+    const uint8_t color = ball->color;
+    if (color == 0)
+        return true;
+    Ball* group[kMaxGroup];
+    unsigned int size = 1;
+    unsigned int k = 0;
+    group[0] = ball;
+    do
+    {
+        const Ball* member = group[k++];
+        for (unsigned int j = 0; j < member->neighbor_count; j++)
+        {
+            Ball* n = member->neighbors[j];
+            if (n->color != color || size > kMaxGroup - 1)
+                continue;
+            bool present = false;
+            for (unsigned int g = 0; g < size && !present; g++)
+                present = group[g] == n;
+            if (!present)
+                group[size++] = n;
+        }
+    } while (size < kMaxGroup && k < size);
+
+    if (size >= 3)
+    {
+        for (unsigned int g = 0; g < size; g++)
+            AddBurst(state, group[g]);
+        for (unsigned int g = 0; g < size; g++)
+            ReleaseBall(state, group[g]);
+        for (unsigned int g = 0; g < size; g++)
+            DestroyBall(state, group[g]);
+        state.play_pop = true;
+    }
+    return true;
+}
+
+void SettlingPass(GameState& state)
+{
+    double innermost = std::numeric_limits<double>::infinity();
+    for (unsigned int i = 0; i < state.ball_count; i++)
+    {
+        const Ball* ball = state.balls[i];
+        if (!ball->fixed)
+        {
+            const double r2 = Dot2(ball->position.x, ball->position.y, ball->position.x, ball->position.y);
+            if (r2 < innermost)
+                innermost = r2;
+        }
+    }
+
+    // The pool shrinks when a group bursts, so the bound is read again on every turn.
+    for (unsigned int i = 0; i < state.ball_count; i++)
+    {
+        Ball* ball = state.balls[i];
+        if (ball->fixed)
+            continue;
+        ball->support_ccw = false;
+        ball->support_cw = false;
+        ball->support_inward = false;
+        const CVector& v = ball->velocity;
+        if (v.x * v.x + v.y * v.y >= kRestSpeed2)
+            continue;
+
+        const CPoint p = ball->position;
+        const double r2 = p.x * p.x + p.y * p.y;
+        const bool innermostBall = r2 <= innermost;
+        for (unsigned int j = 0; j < ball->neighbor_count; j++)
+        {
+            const Ball* n = ball->neighbors[j];
+            if (!n->fixed && !innermostBall)
+                continue;
+            const double dx = n->position.x - p.x;
+            const double dy = n->position.y - p.y;
+            if (-(p.x * dx + p.y * dy) > 0)
+                ball->support_inward = true;
+            if ((-p.y) * dx + p.x * dy > 0)
+                ball->support_ccw = true;
+            if (p.y * dx - p.x * dy > 0)
+                ball->support_cw = true;
+        }
+        for (unsigned int j = 0; j < ball->neighbor_count; j++)
+        {
+            const Ball* n = ball->neighbors[j];
+            if (n->fixed)
+                continue;
+            const double dx = n->position.x - p.x;
+            const double dy = n->position.y - p.y;
+            if ((-p.y) * dx + p.x * dy > 0 && n->support_inward && n->support_ccw)
+                ball->support_ccw = true;
+            if (p.y * dx - p.x * dy > 0 && n->support_inward && n->support_cw)
+                ball->support_cw = true;
+        }
+        if (ball->support_inward && ball->support_ccw && ball->support_cw)
+            SettleBall(state, ball);
+    }
+}
+
+void MotionPass(GameState& state, double dt)
+{
+    const double k = std::pow(0.8, dt);
+    const double pull = dt * (state.pull * 0.2);
+    for (unsigned int i = 0; i < state.ball_count; i++)
+    {
+        Ball* ball = state.balls[i];
+        if (ball->fixed)
+            continue;
+        ball->position.x += dt * ball->velocity.x;
+        ball->position.y += dt * ball->velocity.y;
+        ball->velocity.x = k * ball->velocity.x + pull * (-ball->position.x);
+        ball->velocity.y = k * ball->velocity.y + pull * (-ball->position.y);
+    }
+}
+
+void UnlinkingPass(GameState& state)
+{
+    for (unsigned int i = 0; i < state.ball_count; i++)
+    {
+        Ball* ball = state.balls[i];
+        if (ball->fixed)
+            continue;
+        for (unsigned int j = ball->neighbor_count; j-- > 0;)
+        {
+            if (j >= ball->neighbor_count)
+                continue;
+            Ball* n = ball->neighbors[j];
+            if (!(Distance2(ball->position, n->position) < kLinkDistance2))
+                SplitNeighboringBalls(state, ball, n);
+        }
+    }
+}
+
+void PropagationPass(GameState& state)
+{
+    Ball* list[kPoolSize];
+    unsigned int count = 0;
+    for (unsigned int i = 0; i < state.ball_count; i++)
+    {
+        Ball* ball = state.balls[i];
+        if (ball->fixed)
+            continue;
+        ball->queued = true;
+        list[count++] = ball;
+    }
+    PropogateCollisions(state, list, count);
+}
+
+void AdvanceDropper(GameState& state, double dt, double frameTime)
+{
+    if (state.mouse_motion != 0)
+        state.dropper_angle
+            += state.mouse_motion * ((dt / frameTime) * (5e-5 * state.turn_speed)) / state.dropper_distance;
+    if (state.left_held)
+        state.dropper_angle += -0.05 * state.turn_speed * dt / state.dropper_distance;
+    if (state.right_held)
+        state.dropper_angle += 0.05 * state.turn_speed * dt / state.dropper_distance;
+
+    const double k = std::pow(state.state == 0 ? 0.5 : 0.9, dt);
+    state.dropper_distance = k * state.dropper_distance + (1 - k) * state.dropper_target;
+
+    for (unsigned int i = 0; i < state.dropper_count; i++)
+    {
+        GameState::QueuedBall& queued = state.dropper_queue[i];
+        queued.position += dt * queued.speed;
+        queued.speed += dt * state.pull * 0.2;
+        queued.position += dt * queued.speed;
+        if (queued.position >= 1)
+        {
+            queued.position = 1;
+            queued.speed = 0;
+        }
+    }
+    for (unsigned int i = 1; i < state.dropper_count; i++)
+    {
+        GameState::QueuedBall& ahead = state.dropper_queue[i - 1];
+        GameState::QueuedBall& queued = state.dropper_queue[i];
+        if (queued.position + 0.175 > ahead.position)
+        {
+            queued.position = ahead.position - 0.175;
+            if (queued.speed > ahead.speed)
+                std::swap(queued.speed, ahead.speed);
+        }
+    }
+}
+
+void AdvanceAnimations(GameState& state, double dt)
+{
+    for (unsigned int i = 0; i < state.burst_count; i++)
+        state.bursts[i].progress += 2 * dt;
+    for (unsigned int i = 0; i < state.freed_star_count; i++)
+    {
+        GameState::FreedStar& star = state.freed_stars[i];
+        star.progress += 0.5 * dt;
+        star.position.x += dt * star.velocity.x;
+        star.position.y += dt * star.velocity.y;
+    }
+}
+
+void DropBall(GameState& state, CRandom& random)
+{
+    if (state.ball_count <= kPoolSize - 1)
+    {
+        Ball* ball = TakeBall(state);
+        const CVector d = CreateRotatedVector(CVector(0, 1), kTwoPi * state.dropper_angle);
+        ball->color = state.dropper_queue[0].color;
+        const double reach = 0.35 + state.dropper_distance - kNozzleOffset;
+        ball->position = CPoint(d.x * reach, d.y * reach);
+        const double g = random.GetFloat();
+        const double s = (g - 0.5) * 0.01 * 0.2 * state.pull;
+        const double a = -0.2 * state.pull;
+        ball->velocity = CVector(a * d.x + s * d.y, a * d.y + s * (-d.x));
+        state.moving_count++;
+        // A tutorial may hand out bubbles of its own, so never wrap below zero.
+        if (state.bubbles_remaining > 0)
+            state.bubbles_remaining--;
+    }
+    for (unsigned int i = 0; i + 1 < state.dropper_count; i++)
+        state.dropper_queue[i] = state.dropper_queue[i + 1];
+    state.dropper_count--;
+    state.fire_requested = false;
+    state.play_fire = true;
+}
+
+void RefillDropper(GameState& state, CRandom& random)
+{
+    if (state.dropper_count <= 5)
+    {
+        uint8_t color = uint8_t(random.Get(int(state.color_count)) + 1);
+        if (state.dropper_count > 0)
+        {
+            const uint8_t last = state.dropper_queue[state.dropper_count - 1].color;
+            if (color == last)
+            {
+                color = uint8_t(random.Get(int(state.color_count)) + 1);
+                if (color == last)
+                    color = uint8_t(random.Get(int(state.color_count)) + 1);
+            }
+        }
+        GameState::QueuedBall& queued = state.dropper_queue[state.dropper_count++];
+        queued.position = 0;
+        queued.speed = 0;
+        queued.color = color;
+    }
+    state.refill_timer = 0;
+}
+
+void ClearingPop(GameState& state, CRandom& random)
+{
+    if (state.burst_count <= kMaxBursts - 1 && state.ball_count > 0)
+    {
+        unsigned int candidates = 0;
+        for (unsigned int i = 0; i < state.ball_count; i++)
+            candidates += state.balls[i]->world ? 0 : 1;
+        if (candidates > 0)
+        {
+            unsigned int pick = unsigned(random.Get(int(candidates)));
+            for (unsigned int i = 0; i < state.ball_count; i++)
+            {
+                Ball* ball = state.balls[i];
+                if (ball->world)
+                    continue;
+                if (pick-- == 0)
+                {
+                    AddBurst(state, ball);
+                    DestroyBall(state, ball);
+                    state.play_pop = true;
+                    break;
+                }
+            }
+        }
+    }
+    state.clear_timer = 0;
+}
+
+void TouchBalls(GameState& state, Ball* a, Ball* b)
+{
+    // A dropped bubble's first contact is the one that makes a sound.
+    if ((!a->fixed && !a->landed) || (!b->fixed && !b->landed))
+        state.play_bounce = true;
+    a->landed = true;
+    b->landed = true;
+    // A ball that settled during the advance has already been linked to everything it touches.
+    if (!IsLinked(a, b))
+        JoinNeighboringBalls(state, a, b);
+    Ball* list[kPoolSize];
+    unsigned int count = 0;
+    if (!a->fixed)
+    {
+        a->queued = true;
+        list[count++] = a;
+    }
+    if (!b->fixed)
+    {
+        b->queued = true;
+        list[count++] = b;
+    }
+    PropogateCollisions(state, list, count);
+}
+
+void PopOverlapping(GameState& state, Ball* ball)
+{
+    AddBurst(state, ball);
+    DestroyBall(state, ball);
+    state.play_pop = true;
+}
+
+bool InPlay(const GameState& state, const Ball* ball)
+{
+    return ball->index < state.ball_count && state.balls[ball->index] == ball;
+}
+} // namespace
+
+void GameLogicInitState(GameState& state, CRandom& random, const GameConfig& config)
+{
+    const double c = 0.25 * config.difficulty + 0.125 * config.stage;
+    state.refill_interval = (1 - c) * 5 + c * 0.1;
+    state.fast_refill_interval = 0.1;
+    state.clear_interval = 0.01;
+    const int64_t colors = int64_t(config.stage) + 2 * int64_t(config.difficulty) + 4;
+    // kBallColors has twelve entries; a larger count from odd settings would draw past its end.
+    state.color_count = colors <= 4 ? 5 : colors > 12 ? 12 : uint32_t(colors);
+    state.pull = 2 * c + 1;
+    const double turn = config.speed == 0 ? 0.25 : config.speed == 1 ? 0.5 : 1.0;
+    state.turn_speed = config.direction == 1 ? -turn : turn;
+
+    state.collisions = new CKestrelCollisions(1, kPoolSize);
+    state.collisions->EnableCollisionType(0, 0, true);
+
+    for (unsigned int i = 0; i < kPoolSize; i++)
+    {
+        state.balls[i] = &state.ball_storage[i];
+        state.ball_storage[i].index = i;
+    }
+    for (unsigned int i = 0; i < kPoolSize; i++)
+        state.ball_storage[i].collision_id = state.collisions->AllocateObject(0, 0, &state.ball_storage[i]);
+
+    const double L = double(config.level % 10 + 4);
+    const double disc2 = L * 0.0016 * L * 1.00001;
+    const double h = RowSpacing();
+    const double w = 0.04 * 1.00001;
+    for (unsigned int j = 0; j < kPoolSize; j++)
+    {
+        const unsigned int row = j / 64;
+        const unsigned int col = j % 64;
+        const double y = (double(row) - 32) * h;
+        double x = (double(col) - 32) * w;
+        if (row % 2 == 1)
+            x += 0.02;
+        const double r2 = x * x + y * y;
+        if (!(r2 < disc2))
+            continue;
+        Ball* ball = TakeBall(state);
+        ball->fixed = true;
+        ball->landed = true;
+        ball->world = r2 < kCenterRadius * kCenterRadius;
+        ball->position = CPoint(x, y);
+        state.collisions->SetObjectBounds(ball->collision_id, ball->position, kBallTouchingRadius);
+    }
+
+    const double supply
+        = (4 - double(config.difficulty)) * double(state.ball_count) * (double(config.stage) * 0.5 / -3 + 1);
+    state.bubbles_remaining = !(supply > 0) ? 0 : supply >= 4294967295.0 ? 4294967295u : uint32_t(supply);
+
+    for (CKestrelCollisions::iterator it = state.collisions->begin(); it != state.collisions->end(); ++it)
+    {
+        const std::pair<unsigned int, unsigned int> pair = *it;
+        JoinNeighboringBalls(state, static_cast<Ball*>(state.collisions->GetObjectPtr(pair.first)),
+            static_cast<Ball*>(state.collisions->GetObjectPtr(pair.second)));
+    }
+
+    for (unsigned int i = 0; i < state.ball_count; i++)
+    {
+        Ball* ball = state.balls[i];
+        if (ball->world)
+            continue;
+        uint8_t candidates[12];
+        unsigned int count = 0;
+        for (unsigned int color = 1; color <= state.color_count; color++)
+        {
+            bool taken = false;
+            for (unsigned int j = 0; j < ball->neighbor_count && !taken; j++)
+                taken = ball->neighbors[j]->color == color;
+            if (!taken)
+                candidates[count++] = uint8_t(color);
+        }
+        ball->color = candidates[random.Get(int(count))];
+    }
+
+    std::vector<Ball*> starCandidates;
+    starCandidates.reserve(state.ball_count);
+    for (unsigned int i = 0; i < state.ball_count; i++)
+        if (!state.balls[i]->world)
+            starCandidates.push_back(state.balls[i]);
+    random.Shuffle(starCandidates, 1);
+    unsigned int stars = (unsigned(config.difficulty) + 1) * state.ball_count / 20;
+    if (stars > starCandidates.size())
+        stars = unsigned(starCandidates.size());
+    for (unsigned int i = 0; i < stars; i++)
+        starCandidates[i]->has_star = true;
+    state.stars_remaining = stars;
+
+    SetDesiredHeight(state);
+    state.dropper_distance = state.dropper_target + 0.2;
+    state.state = 0;
+}
+
+void GameLogicFreeState(GameState& state)
+{
+    delete state.collisions;
+    state.collisions = nullptr;
+}
+
+void JoinNeighboringBalls(GameState& state, Ball* a, Ball* b)
+{
+    if (a->neighbor_count < 6)
+        a->neighbors[a->neighbor_count++] = b;
+    if (b->neighbor_count < 6)
+        b->neighbors[b->neighbor_count++] = a;
+    state.collisions->EnableCollision(a->collision_id, b->collision_id, false);
+}
+
+void SplitNeighboringBalls(GameState& state, Ball* a, Ball* b)
+{
+    for (unsigned int j = 0; j < a->neighbor_count; j++)
+    {
+        if (a->neighbors[j] == b)
+        {
+            a->neighbors[j] = a->neighbors[--a->neighbor_count];
+            break;
+        }
+    }
+    for (unsigned int j = 0; j < b->neighbor_count; j++)
+    {
+        if (b->neighbors[j] == a)
+        {
+            b->neighbors[j] = b->neighbors[--b->neighbor_count];
+            break;
+        }
+    }
+    state.collisions->EnableCollision(a->collision_id, b->collision_id, true);
+}
+
+void SetDesiredHeight(GameState& state)
+{
+    const CVector d = CreateRotatedVector(CVector(0, 1), kTwoPi * state.dropper_angle);
+    double m = 0.05;
+    for (unsigned int i = 0; i < state.ball_count; i++)
+    {
+        const Ball* ball = state.balls[i];
+        if (!ball->fixed && !ball->landed)
+            continue;
+        const double reach = d.x * ball->position.x + d.y * ball->position.y;
+        if (reach > m)
+            m = reach;
+    }
+    state.dropper_target = m + 0.05;
+}
+
+void PropogateCollisions(GameState& state, Ball** list, unsigned count)
+{
+    for (unsigned int i = 0; i < state.ball_count; i++)
+    {
+        Ball* ball = state.balls[i];
+        if (!ball->fixed)
+            ball->visits = 0;
+    }
+
+    unsigned int head = 0;
+    unsigned int tail = count;
+    while (head < tail)
+    {
+        Ball* b = list[head++ % kPoolSize];
+        b->queued = false;
+        b->visits++;
+        if (b->visits > 20)
+            continue;
+        for (unsigned int j = 0; j < b->neighbor_count; j++)
+        {
+            Ball* n = b->neighbors[j];
+            const double dx = b->position.x - n->position.x;
+            const double dy = b->position.y - n->position.y;
+            if (Dot2(b->velocity.x - n->velocity.x, b->velocity.y - n->velocity.y, dx, dy)
+                >= kApproachThreshold)
+                continue;
+            const CVector u = CreateNormalizedVector(CVector(dx, dy));
+            const CVector t(u.y, -u.x);
+            const double bn = Dot2(b->velocity.x, b->velocity.y, u.x, u.y);
+            const double nn = Dot2(n->velocity.x, n->velocity.y, u.x, u.y);
+            const double bt = Dot2(b->velocity.x, b->velocity.y, t.x, t.y);
+            const double nt = Dot2(n->velocity.x, n->velocity.y, t.x, t.y);
+
+            if (!b->queued && j > 0)
+            {
+                b->queued = true;
+                list[tail++ % kPoolSize] = b;
+            }
+            if (!n->fixed && !n->queued)
+            {
+                n->queued = true;
+                list[tail++ % kPoolSize] = n;
+            }
+
+            if (b->visits >= 15)
+            {
+                b->velocity = CVector(0, 0);
+            }
+            else if (b->visits >= 10)
+            {
+                if (bn < 0)
+                {
+                    const double follow = nn < 0 ? nn : 0;
+                    b->velocity = CVector(bt * t.x + follow * u.x, bt * t.y + follow * u.y);
+                }
+            }
+            else if (n->fixed)
+            {
+                b->velocity = CVector(bt * t.x - 0.2 * bn * u.x, bt * t.y - 0.2 * bn * u.y);
+            }
+            else
+            {
+                b->velocity = CVector(bt * t.x + nn * u.x, bt * t.y + nn * u.y);
+                n->velocity = CVector(nt * t.x + bn * u.x, nt * t.y + bn * u.y);
+            }
+        }
+    }
+}
+
+void ReleaseBall(GameState& state, Ball* ball)
+{
+    if (!ball->fixed || ball->world || state.moving_count >= kMaxLooseBalls)
+        return;
+    state.moving_count++;
+    ball->fixed = false;
+    ball->support_ccw = false;
+    ball->support_cw = false;
+    ball->support_inward = false;
+    const double r2 = ball->position.x * ball->position.x + ball->position.y * ball->position.y;
+    for (unsigned int j = 0; j < ball->neighbor_count; j++)
+    {
+        Ball* n = ball->neighbors[j];
+        if (n->position.x * n->position.x + n->position.y * n->position.y > r2)
+            ReleaseBall(state, n);
+    }
+}
+
+void DestroyBall(GameState& state, Ball* ball)
+{
+    if (!ball->fixed)
+        state.moving_count--;
+    if (ball->has_star)
+    {
+        if (state.freed_star_count < kMaxFreedStars)
+        {
+            GameState::FreedStar& star = state.freed_stars[state.freed_star_count++];
+            star.position = ball->position;
+            const CVector out = CreateNormalizedVector(CVector(ball->position.x, ball->position.y));
+            star.velocity = CVector(out.x * 0.08, out.y * 0.08);
+            star.progress = 0;
+        }
+        if (state.stars_remaining > 0)
+            state.stars_remaining--;
+        state.play_star = true;
+    }
+    state.collisions->SetObjectEnabled(ball->collision_id, false);
+    SplitAll(state, ball);
+    // A neighbour whose list had room when this ball's did not still names it; such a link must
+    // not outlive the ball, or a later burst could reach a record that is no longer in play.
+    for (unsigned int i = 0; i < state.ball_count; i++)
+    {
+        Ball* other = state.balls[i];
+        for (unsigned int j = other->neighbor_count; j-- > 0;)
+            if (other->neighbors[j] == ball)
+                other->neighbors[j] = other->neighbors[--other->neighbor_count];
+    }
+
+    state.ball_count--;
+    const unsigned int slot = ball->index;
+    Ball* last = state.balls[state.ball_count];
+    state.balls[slot] = last;
+    state.balls[state.ball_count] = ball;
+    last->index = slot;
+    ball->index = state.ball_count;
+}
+
+void GameLogicRunLogic(GameState& state, CRandom& random, double frameTime)
+{
+    CKestrelCollisions& collisions = *state.collisions;
+    double remaining = frameTime;
+    while (remaining > 1e-9)
+    {
+        GameEvent event = { 0, remaining, 0, 0 };
+        // The balls an event names; their slots may change before it is applied.
+        Ball* eventA = nullptr;
+        Ball* eventB = nullptr;
+
+        if ((state.state == 0 || state.state == 3) && state.dropper_count > 0 && state.fire_requested
+            && state.dropper_queue[0].position >= 0.99)
+            UpdateGameEvent(event, 2, 0, 0, 0);
+        if (state.state == 0 && state.bubbles_remaining > state.dropper_count)
+            UpdateGameEvent(event, 1,
+                (state.dropper_count > 2 ? state.refill_interval : state.fast_refill_interval)
+                    - state.refill_timer,
+                0, 0);
+        if (state.state == 1)
+            UpdateGameEvent(event, 5, state.clear_interval - state.clear_timer, 0, 0);
+
+        const double sweep = event.time;
+        for (unsigned int i = 0; i < state.ball_count; i++)
+        {
+            const Ball* ball = state.balls[i];
+            const CPoint to(
+                ball->position.x + ball->velocity.x * sweep, ball->position.y + ball->velocity.y * sweep);
+            collisions.SetObjectBounds(ball->collision_id, ball->position, to, kBallTouchingRadius);
+        }
+
+        for (CKestrelCollisions::iterator it = collisions.begin(); it != collisions.end(); ++it)
+        {
+            const std::pair<unsigned int, unsigned int> pair = *it;
+            Ball* p = static_cast<Ball*>(collisions.GetObjectPtr(pair.first));
+            Ball* q = static_cast<Ball*>(collisions.GetObjectPtr(pair.second));
+            if (Distance2(p->position, q->position) >= kDeepOverlapDistance2)
+            {
+                const double t
+                    = GetCollisionTime(p->position, p->velocity, q->position, q->velocity, kContactDistance2);
+                if (t < event.time)
+                {
+                    UpdateGameEvent(event, 3, t, p->index, q->index);
+                    eventA = p;
+                    eventB = q;
+                }
+            }
+            else if (0 < event.time)
+            {
+                const double ps = p->velocity.x * p->velocity.x + p->velocity.y * p->velocity.y;
+                const double qs = q->velocity.x * q->velocity.x + q->velocity.y * q->velocity.y;
+                Ball* faster = ps > qs ? p : q;
+                // The world never bursts; when it meets a ball at rest the other one goes.
+                if (faster->world)
+                    faster = faster == p ? q : p;
+                UpdateGameEvent(event, 4, 0, faster->index, 0);
+                eventA = faster;
+                eventB = nullptr;
+            }
+        }
+
+        const double dt = event.time;
+        if (dt > 0)
+        {
+            AdvanceDropper(state, dt, frameTime);
+            SettlingPass(state);
+            MotionPass(state, dt);
+            UnlinkingPass(state);
+            PropagationPass(state);
+            AdvanceAnimations(state, dt);
+            state.refill_timer += dt;
+            state.clear_timer += dt;
+        }
+
+        switch (event.type)
+        {
+        case 1:
+            RefillDropper(state, random);
+            break;
+        case 2:
+            DropBall(state, random);
+            break;
+        case 3:
+            // A burst during the advance may have taken either ball out of play.
+            if (InPlay(state, eventA) && InPlay(state, eventB))
+                TouchBalls(state, eventA, eventB);
+            break;
+        case 4:
+            if (InPlay(state, eventA))
+                PopOverlapping(state, eventA);
+            break;
+        case 5:
+            ClearingPop(state, random);
+            break;
+        default:
+            break;
+        }
+        remaining -= event.time;
+    }
+
+    SetDesiredHeight(state);
+
+    unsigned int kept = 0;
+    for (unsigned int i = 0; i < state.burst_count; i++)
+        if (state.bursts[i].progress < 1)
+            state.bursts[kept++] = state.bursts[i];
+    state.burst_count = kept;
+    kept = 0;
+    for (unsigned int i = 0; i < state.freed_star_count; i++)
+        if (state.freed_stars[i].progress < 1)
+            state.freed_stars[kept++] = state.freed_stars[i];
+    state.freed_star_count = kept;
+
+    state.fire_requested = false;
+    state.mouse_motion = 0;
+
+    if (state.stars_remaining == 0 && (state.state == 0 || state.state == 2))
+    {
+        if (state.ball_count > 0)
+            state.clear_interval = 5.0 / state.ball_count;
+        if (state.clear_interval < 0.01)
+            state.clear_interval = 0.01;
+        if (state.clear_interval > 0.2)
+            state.clear_interval = 0.2;
+        state.state = 1;
+    }
+    if (state.ball_count <= 7 && state.burst_count == 0 && state.state == 1)
+        state.state = 7;
+    if (state.bubbles_remaining == 0 && state.state == 0)
+        state.state = 2;
+    if (state.state == 2)
+    {
+        if (state.moving_count == 0)
+            state.state = 6;
+        if (state.state == 2 && state.out_of_bubbles_time >= 5)
+            state.state = 6;
+    }
+    state.elapsed_time += frameTime;
+    if (state.state == 2)
+        state.out_of_bubbles_time += frameTime;
+}

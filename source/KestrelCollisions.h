@@ -1,0 +1,142 @@
+// Incremental sweep-and-prune broadphase: which pairs of boxes overlap right now.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "ui/Geometry.h"
+
+class CKestrelCollisions
+{
+public:
+    // One endpoint of an object's box in the sorted list of its axis.
+    struct RangeNode
+    {
+        double value;
+        RangeNode* next;
+        RangeNode* previous;
+        uint32_t object;
+        uint8_t kind; // 0 minimum x, 1 maximum x, 2 minimum y, 3 maximum y
+    };
+
+    // One candidate pair on the list handed out by begin().
+    struct IntersectionNode
+    {
+        IntersectionNode* next;
+        uint32_t lower;
+        uint32_t higher;
+    };
+
+    // Walks the candidate list; yields (lower object index, higher object index).
+    class iterator
+    {
+    public:
+        explicit iterator(IntersectionNode* node = nullptr)
+            : mNode(node)
+        {
+        }
+        // The pair at this position, lower index first.
+        std::pair<unsigned int, unsigned int> operator*() const { return { mNode->lower, mNode->higher }; }
+        // Moves to the next (older) pair.
+        iterator& operator++()
+        {
+            mNode = mNode->next;
+            return *this;
+        }
+        // Moves to the next pair and returns the position before the move.
+        iterator operator++(int)
+        {
+            iterator old = *this;
+            mNode = mNode->next;
+            return old;
+        }
+        // True while the two positions differ.
+        bool operator!=(const iterator& other) const { return mNode != other.mNode; }
+        // True when both positions are the same.
+        bool operator==(const iterator& other) const { return mNode == other.mNode; }
+
+    private:
+        IntersectionNode* mNode;
+    };
+
+    // Allocates every table at full size for `capacity` objects of `typeCount` types; no objects yet.
+    CKestrelCollisions(unsigned char typeCount, unsigned int capacity);
+    // Frees the pair-node blocks and all tables.
+    ~CKestrelCollisions();
+
+    CKestrelCollisions(const CKestrelCollisions&) = delete;
+    CKestrelCollisions& operator=(const CKestrelCollisions&) = delete;
+
+    // Allows or forbids reporting pairs of types t1 and t2 (symmetric); affects pairs that overlap later.
+    void EnableCollisionType(unsigned char t1, unsigned char t2, bool enable);
+    // Adds a disabled object with a zero box; returns its index (allocation order).
+    unsigned int AllocateObject(unsigned char type, unsigned int data, void* ptr);
+    // The type given at allocation.
+    unsigned char GetObjectType(unsigned int index) const { return mObjectType[index]; }
+    // The user integer given at allocation.
+    unsigned int GetObjectData(unsigned int index) const { return mObjectData[index]; }
+    // The user pointer given at allocation.
+    void* GetObjectPtr(unsigned int index) const { return mObjectPtr[index]; }
+    // Sets the object's box, enabled or not.
+    void SetObjectBounds(unsigned int index, const CRect& box);
+    // Sets the box to the square of half-size `radius` around `centre`.
+    void SetObjectBounds(unsigned int index, const CPoint& centre, double radius);
+    // Sets the box to the one swept by a circle of `radius` moving from `from` to `to`.
+    void SetObjectBounds(unsigned int index, const CPoint& from, const CPoint& to, double radius);
+    // Puts the object's endpoints into the lists or takes them out; no effect if already so.
+    void SetObjectEnabled(unsigned int index, bool enable);
+    // True while the object's endpoints are in the lists.
+    bool IsObjectEnabled(unsigned int index) const
+    {
+        return (mObjectEnabled[index >> 6] >> (index & 63)) & 1;
+    }
+    // Excludes the pair from being reported (false) or includes it again (true); order of a, b irrelevant.
+    void EnableCollision(unsigned int a, unsigned int b, bool enable);
+    // Drops stale candidates and returns the first overlapping pair, newest first.
+    iterator begin();
+    // The position after the last candidate.
+    iterator end() const { return iterator(nullptr); }
+
+    // Number of objects allocated so far.
+    unsigned int GetObjectCount() const { return mObjectCount; }
+    // The object's current box (as last set).
+    CRect GetObjectBounds(unsigned int index) const;
+    // Raw state byte of a pair: counter in bits 0-5, excluded 64, listed 128.
+    unsigned char GetPairState(unsigned int a, unsigned int b) const;
+
+private:
+    struct PairBlock;
+
+    bool TypePairEnabled(unsigned int a, unsigned int b) const;
+    void PushPair(unsigned int a, unsigned int b, uint8_t& state);
+    void UpdateIntersectionTable(const RangeNode* moving, const RangeNode* other, bool add);
+    void StepRangeRight(RangeNode* node, bool add);
+    void StepRangeLeft(RangeNode* node, bool add);
+    void ShiftRangeRight(unsigned int index, unsigned int kind, bool add);
+    void ShiftRangeLeft(unsigned int index, unsigned int kind, bool add);
+    void ShiftRangeRight(unsigned int index, unsigned int kind, double value, bool add);
+    void ShiftRangeLeft(unsigned int index, unsigned int kind, double value, bool add);
+    void InsertAfter(RangeNode* node, RangeNode* where);
+    void Unlink(RangeNode* node);
+
+    uint8_t mTypeCount;
+    uint32_t mCapacity;
+    uint32_t mObjectCount;
+    uint64_t* mTypePairEnabled;
+    RangeNode mXHead;
+    RangeNode mXTail;
+    RangeNode mYHead;
+    RangeNode mYTail;
+    uint64_t* mObjectEnabled;
+    uint8_t* mObjectType;
+    uint32_t* mObjectData;
+    void** mObjectPtr;
+    RangeNode* mRangeNodes;
+    uint8_t* mPairTable;
+    PairBlock* mPairBlocks;
+    IntersectionNode* mFreePairs;
+    IntersectionNode* mPairs;
+    // Set once an exclusion bit was written for a pair with a disabled member; until then a disable
+    // only needs to clear the pairs of enabled objects.
+    bool mStrayPairBits;
+};
