@@ -16,6 +16,22 @@ ConfigurationSettings gConfigurationSettings;
 
 namespace
 {
+// Keeps the toolkit silent while it works on the store: a damaged file must not print to the
+// terminal or pop up a log window or an assertion dialog.
+class CQuietToolkit
+{
+public:
+    CQuietToolkit()
+        : mAssertHandler(wxSetAssertHandler(nullptr))
+    {
+    }
+    ~CQuietToolkit() { wxSetAssertHandler(mAssertHandler); }
+
+private:
+    wxLogNull mNoLog;
+    wxAssertHandler_t mAssertHandler;
+};
+
 // The file store of the settings. It creates a missing configuration directory before writing and
 // keeps the toolkit's log quiet when it writes the file on its way out at exit.
 class CSettingsStore : public wxFileConfig
@@ -31,7 +47,7 @@ public:
 
     ~CSettingsStore() override
     {
-        wxLogNull noLog;
+        CQuietToolkit quiet;
         Save();
         // A failed write has been tried once; the base class must not retry it noisily.
         DisableAutoSave();
@@ -53,7 +69,7 @@ private:
 
 void SettingInit(int32_t& field, const char* key, int def)
 {
-    wxLogNull noLog;
+    CQuietToolkit quiet;
     long value = def;
     wxConfigBase* config = wxConfigBase::Get();
     // A value that does not fit the field is as unreadable as one that is not a number.
@@ -75,7 +91,7 @@ void SettingInit(int32_t* fields, unsigned count, const char* key_format, int de
 void SettingSet(int32_t& field, const char* key, int value)
 {
     field = value;
-    wxLogNull noLog;
+    CQuietToolkit quiet;
     if (wxConfigBase* config = wxConfigBase::Get())
         config->Write(wxString::FromUTF8(key), static_cast<long>(value));
 }
@@ -90,7 +106,7 @@ void SettingSet(int32_t* fields, unsigned count, unsigned index, const char* key
 
 void config_init()
 {
-    wxLogNull noLog;
+    CQuietToolkit quiet;
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
     // Opening again replaces the store; the old one writes its changes first.
     delete wxConfigBase::Set(nullptr);
@@ -130,7 +146,7 @@ void config_init()
 
 void config_flush()
 {
-    wxLogNull noLog;
+    CQuietToolkit quiet;
     wxConfigBase* config = wxConfigBase::Get();
     if (CSettingsStore* store = dynamic_cast<CSettingsStore*>(config))
         store->Save();

@@ -14,7 +14,11 @@ bool LoadFileAsString(const char* path, std::string& out)
     size_t got;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0)
         bytes.append(block, got);
+    // A read error (a directory, a failing disk) is not a whole file: report it as unreadable.
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
+    if (failed)
+        return false;
     out.swap(bytes);
     return true;
 }

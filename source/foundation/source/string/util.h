@@ -3,5 +3,6 @@
 
 #include <string>
 
-// Reads the whole file into out (any bytes, zeros included); false and out untouched if it cannot be opened.
+// Reads the whole file into out (any bytes, zeros included); false and out untouched if it cannot be
+// opened or read.
 bool LoadFileAsString(const char* path, std::string& out);

@@ -1,0 +1,537 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/confbase.h>
+#include <wx/fileconf.h>
+#include <wx/init.h>
+
+#include "KestrelConfiguration.h"
+#include "Settings.h"
+
+namespace
+{
+class ToolkitEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
+    void TearDown() override
+    {
+        delete wxConfigBase::Set(nullptr);
+        wxUninitialize();
+    }
+};
+::testing::Environment* const gToolkit = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+
+struct Scalar
+{
+    const char* key;
+    int (*get)();
+    void (*set)(int);
+    int def;
+};
+
+#define SCALAR(name, key, def)                                                                               \
+    {                                                                                                        \
+        key, config_get_##name, config_set_##name, def                                                       \
+    }
+const Scalar kScalars[] = {
+    SCALAR(player_difficulty, "/Player/Difficulty", 1),
+    SCALAR(music_control, "/Player/Music", 2),
+    SCALAR(has_run_tutorial, "/Player/TutorialRun", 0),
+    SCALAR(control_speed, "/Control/Speed", 1),
+    SCALAR(control_direction, "/Control/Direction", 0),
+    SCALAR(control_fire, "/Control/Fire", 32),
+    SCALAR(control_left, "/Control/Left", 314),
+    SCALAR(control_right, "/Control/Right", 316),
+    SCALAR(current_stage_easy, "/Game/Easy/SelectedStage", 0),
+    SCALAR(current_stage_medium, "/Game/Medium/SelectedStage", 0),
+    SCALAR(current_stage_hard, "/Game/Hard/SelectedStage", 0),
+    SCALAR(max_level_easy, "/Game/Easy/MaximumLevel", 0),
+    SCALAR(max_level_medium, "/Game/Medium/MaximumLevel", 0),
+    SCALAR(max_level_hard, "/Game/Hard/MaximumLevel", 0),
+    SCALAR(eula_version, "/Registration/EulaVersion", 0),
+    SCALAR(display_index, "/Display/Index", -1),
+    SCALAR(display_client_top, "/Display/Top", 0),
+    SCALAR(display_client_left, "/Display/Left", 0),
+    SCALAR(display_client_width, "/Display/Width", 0),
+    SCALAR(display_client_height, "/Display/Height", 0),
+    SCALAR(display_game_width, "/Display/GameWidth", 0),
+    SCALAR(display_game_height, "/Display/GameHeight", 0),
+    SCALAR(display_game_depth, "/Display/Depth", 0),
+};
+#undef SCALAR
+
+const char kFileName[] = "net.amberlantern.OrbVault.conf";
+
+// Catches anything written to stderr (the toolkit's log and assert reports go there).
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        mPath = "/tmp/orbvault-stderr-XXXXXX";
+        mFd = mkstemp(&mPath[0]);
+        mSaved = dup(2);
+        dup2(mFd, 2);
+    }
+    ~StderrCapture()
+    {
+        Release();
+        unlink(mPath.c_str());
+    }
+    std::string Text()
+    {
+        Release();
+        std::string text;
+        if (std::FILE* f = std::fopen(mPath.c_str(), "rb"))
+        {
+            char buf[512];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                text.append(buf, n);
+            std::fclose(f);
+        }
+        return text;
+    }
+
+private:
+    void Release()
+    {
+        if (mSaved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(mSaved, 2);
+        close(mSaved);
+        close(mFd);
+        mSaved = -1;
+    }
+    std::string mPath;
+    int mFd = -1;
+    int mSaved = -1;
+};
+
+class Settings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orbvault-settings-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        mRoot = pattern;
+        mHome = mRoot + "/home";
+        mConfigDir = mRoot + "/xdg";
+        mkdir(mHome.c_str(), 0755);
+        mkdir(mConfigDir.c_str(), 0755);
+        setenv("HOME", mHome.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", mConfigDir.c_str(), 1);
+        delete wxConfigBase::Set(nullptr);
+        std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
+    }
+
+    void TearDown() override
+    {
+        delete wxConfigBase::Set(nullptr);
+        std::system(("chmod -R u+rwx '" + mRoot + "' && rm -rf '" + mRoot + "'").c_str());
+    }
+
+    std::string FilePath() const { return mConfigDir + "/" + kFileName; }
+
+    void WriteFile(const std::string& bytes) const
+    {
+        std::FILE* f = std::fopen(FilePath().c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+
+    std::string ReadFile() const
+    {
+        std::string text;
+        if (std::FILE* f = std::fopen(FilePath().c_str(), "rb"))
+        {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                text.append(buf, n);
+            std::fclose(f);
+        }
+        return text;
+    }
+
+    // Reads a key from the file on disk with a store of its own, as the next run would.
+    long ReadFromDisk(const char* key, long missing = LONG_MIN) const
+    {
+        wxFileConfig disk("", "", FilePath(), "", wxCONFIG_USE_LOCAL_FILE);
+        disk.DisableAutoSave();
+        long value = missing;
+        disk.Read(key, &value, missing);
+        return value;
+    }
+
+    std::vector<std::string> DirEntries(const std::string& dir) const
+    {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir.c_str()))
+        {
+            while (dirent* e = readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+
+    void ExpectDefaults() const
+    {
+        for (const Scalar& s : kScalars)
+            EXPECT_EQ(s.def, s.get()) << s.key;
+        for (unsigned stage = 0; stage < 4; ++stage)
+        {
+            EXPECT_EQ(0, config_get_current_level_easy(stage));
+            EXPECT_EQ(0, config_get_current_level_medium(stage));
+            EXPECT_EQ(0, config_get_current_level_hard(stage));
+        }
+        for (int* scores : { config_array_get_high_scores_easy(), config_array_get_high_scores_medium(),
+                 config_array_get_high_scores_hard() })
+            for (int i = 0; i < 40; ++i)
+                EXPECT_EQ(0, scores[i]) << i;
+    }
+
+    std::string mRoot, mHome, mConfigDir;
+};
+
+TEST_F(Settings, FirstRunGivesTheDefaultsAndWritesNothing)
+{
+    StderrCapture err;
+    config_init();
+    EXPECT_EQ("", err.Text());
+    ExpectDefaults();
+    EXPECT_EQ(1, config_get_player_difficulty()); // Medium
+    EXPECT_EQ(2, config_get_music_control()); // Loop
+    EXPECT_EQ(-1, config_get_display_index()); // no stored display choice
+    config_flush();
+    EXPECT_EQ(LONG_MIN, ReadFromDisk("/Player/Music")); // defaults are not written back
+}
+
+TEST_F(Settings, SettersWriteThroughAtOnceAndReachTheFileOnFlush)
+{
+    config_init();
+    int value = 1000;
+    for (const Scalar& s : kScalars)
+    {
+        s.set(value);
+        EXPECT_EQ(value, s.get()) << s.key;
+        ++value;
+    }
+    config_set_current_level_easy(3, 7);
+    config_set_current_level_medium(0, 4);
+    config_set_current_level_hard(2, 9);
+    config_set_high_scores_easy(0, 12);
+    config_set_high_scores_medium(39, 75);
+    config_set_high_scores_hard(20, 300);
+    EXPECT_EQ(7, config_get_current_level_easy(3));
+    EXPECT_EQ(4, config_get_current_level_medium(0));
+    EXPECT_EQ(9, config_get_current_level_hard(2));
+    EXPECT_EQ(12, config_array_get_high_scores_easy()[0]);
+    EXPECT_EQ(75, config_array_get_high_scores_medium()[39]);
+    EXPECT_EQ(300, config_array_get_high_scores_hard()[20]);
+
+    // Nothing is on disk before the flush: an abnormal end here would lose it all.
+    EXPECT_EQ(LONG_MIN, ReadFromDisk("/Player/Music"));
+    config_flush();
+
+    value = 1000;
+    for (const Scalar& s : kScalars)
+        EXPECT_EQ(value++, ReadFromDisk(s.key)) << s.key;
+    const struct
+    {
+        const char* key;
+        long value;
+    } arrays[] = { { "/Game/Easy/SelectedLevel4", 7 }, { "/Game/Medium/SelectedLevel1", 4 },
+        { "/Game/Hard/SelectedLevel3", 9 }, { "/Game/Easy/HighScore1", 12 },
+        { "/Game/Medium/HighScore40", 75 }, { "/Game/Hard/HighScore21", 300 } };
+    for (const auto& a : arrays)
+        EXPECT_EQ(a.value, ReadFromDisk(a.key)) << a.key;
+    EXPECT_EQ(LONG_MIN, ReadFromDisk("/Game/Medium/HighScore39"));
+
+    const std::string text = ReadFile();
+    EXPECT_NE(std::string::npos, text.find("[Game/Medium]")) << text;
+    EXPECT_NE(std::string::npos, text.find("HighScore40=75")) << text;
+
+    // A later change stays in memory until the next flush.
+    config_set_music_control(0);
+    EXPECT_EQ(1001, ReadFromDisk("/Player/Music"));
+    config_flush();
+    EXPECT_EQ(0, ReadFromDisk("/Player/Music"));
+}
+
+TEST_F(Settings, ValuesSurviveFlushAndReload)
+{
+    config_init();
+    config_set_player_difficulty(2);
+    config_set_music_control(0);
+    config_set_control_left('A');
+    config_set_eula_version(1);
+    config_set_display_index(0);
+    config_set_display_client_top(INT_MIN);
+    config_set_display_game_width(INT_MAX);
+    config_set_current_stage_hard(4);
+    config_set_max_level_medium(-7);
+    config_set_current_level_medium(1, 5);
+    for (unsigned i = 0; i < 40; ++i)
+        config_set_high_scores_easy(i, static_cast<int>(i * 3 + 1));
+    config_flush();
+    const ConfigurationSettings saved = gConfigurationSettings;
+
+    std::memset(&gConfigurationSettings, 0xAB, sizeof gConfigurationSettings);
+    config_init();
+    EXPECT_EQ(0, std::memcmp(&saved, &gConfigurationSettings, sizeof saved));
+    EXPECT_EQ(0, config_get_music_control());
+    EXPECT_EQ(INT_MIN, config_get_display_client_top());
+    EXPECT_EQ(118, config_array_get_high_scores_easy()[39]);
+}
+
+TEST_F(Settings, UnreadableValuesFallBackToTheirDefaults)
+{
+    const std::string junk("\x00\xff\xfe\x01garbage\x7f\x80\n", 17);
+    WriteFile("this line means nothing\n"
+              "[Player]\n"
+              "Difficulty=99999999999\n" // does not fit 32 bits
+              "Music=loud\n"
+              "TutorialRun=1\n"
+              "= value without a name\n"
+              "[Control\n"
+              "Direction=1\n" // still in [Player]: the broken header is skipped
+              "[Control]\n"
+              "Speed=-3\n" // no range check: callers clamp
+              "Fire= 7 \n"
+              "Left=3.5\n"
+              "Right=0x20\n"
+              "Direction=\n"
+              "Direction\n"
+        + junk
+        + "[Registration]\n"
+          "EulaVersion=2147483648\n"
+          "[Display]\n"
+          "Index=-2147483649\n"
+          "Top=-2147483648\n"
+          "Width=2147483647\n"
+          "Height=12abc\n"
+          "[Game/Easy]\n"
+          "HighScore5=\"40\"\n"
+          "HighScore6=41\n"
+          "HighScore41=99\n"
+          "SelectedLevel0=3\n"
+          "[[[\n"
+        + std::string(5000, 'x') + "\n");
+    StderrCapture err;
+    config_init();
+    EXPECT_EQ("", err.Text());
+    const struct
+    {
+        int actual, expected;
+        const char* what;
+    } cases[] = {
+        { config_get_player_difficulty(), 1, "too large" },
+        { config_get_music_control(), 2, "not a number" },
+        { config_get_has_run_tutorial(), 1, "plain value" },
+        { config_get_control_speed(), -3, "negative, not range-checked" },
+        { config_get_control_fire(), 7, "spaces round a number" },
+        { config_get_control_left(), 314, "fraction" },
+        { config_get_control_right(), 316, "hexadecimal" },
+        { config_get_control_direction(), 0, "empty" },
+        { config_get_eula_version(), 0, "one past the largest" },
+        { config_get_display_index(), -1, "one below the smallest" },
+        { config_get_display_client_top(), INT_MIN, "smallest" },
+        { config_get_display_client_width(), INT_MAX, "largest" },
+        { config_get_display_client_height(), 0, "trailing letters" },
+        { config_array_get_high_scores_easy()[5], 41, "after a quoted value" },
+        { config_get_current_level_easy(0), 0, "key numbers start at 1" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, c.actual) << c.what;
+
+    config_set_music_control(0);
+    config_flush();
+    config_init();
+    EXPECT_EQ(0, config_get_music_control());
+    EXPECT_EQ(1, config_get_has_run_tutorial());
+}
+
+TEST_F(Settings, OtherEncodingsAreDetected)
+{
+    // UTF-16 with a byte order mark, as an editor on another system might save it.
+    const std::string text = "[Player]\nMusic=1\n[Control]\nFire=13\n";
+    std::string utf16("\xff\xfe", 2);
+    for (char c : text)
+    {
+        utf16.push_back(c);
+        utf16.push_back('\0');
+    }
+    WriteFile(utf16);
+    config_init();
+    EXPECT_EQ(1, config_get_music_control());
+    EXPECT_EQ(13, config_get_control_fire());
+}
+
+TEST_F(Settings, DirectoryInPlaceOfTheFileGivesDefaults)
+{
+    ASSERT_EQ(0, mkdir(FilePath().c_str(), 0755));
+    StderrCapture err;
+    config_init();
+    ExpectDefaults();
+    config_set_music_control(1);
+    config_flush();
+    EXPECT_EQ(1, config_get_music_control());
+    delete wxConfigBase::Set(nullptr); // the exit path writes once more
+    EXPECT_EQ("", err.Text());
+    struct stat st;
+    ASSERT_EQ(0, stat(FilePath().c_str(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(Settings, FailedFlushKeepsTheOldFileWhole)
+{
+    config_init();
+    config_set_music_control(1);
+    config_flush();
+    const std::string before = ReadFile();
+    ASSERT_NE("", before);
+
+    // Enough new content that a partial write would show.
+    for (unsigned i = 0; i < 40; ++i)
+        config_set_high_scores_hard(i, 1000 + static_cast<int>(i));
+
+    // Writes beyond a few bytes fail, as on a full disk; works for root too.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit tiny = old_limit;
+    tiny.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    {
+        StderrCapture err;
+        config_flush();
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        EXPECT_EQ("", err.Text());
+    }
+    EXPECT_EQ(before, ReadFile());
+    EXPECT_EQ(std::vector<std::string> { kFileName }, DirEntries(mConfigDir)); // no temporary left behind
+
+    if (geteuid() != 0)
+    {
+        chmod(mConfigDir.c_str(), 0555);
+        StderrCapture err;
+        config_flush();
+        EXPECT_EQ("", err.Text());
+        chmod(mConfigDir.c_str(), 0755);
+        EXPECT_EQ(before, ReadFile());
+    }
+
+    // The changes were kept in memory and a later flush still writes them.
+    config_flush();
+    EXPECT_EQ(1039, ReadFromDisk("/Game/Hard/HighScore40"));
+}
+
+TEST_F(Settings, FileFollowsTheXdgLayoutAndItsDirectoryIsCreated)
+{
+    const struct
+    {
+        bool xdg_set;
+        std::string file;
+    } cases[] = {
+        { true, mConfigDir + "/new/dir/" + kFileName },
+        { false, mHome + "/.config/" + kFileName },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        if (c.xdg_set)
+            setenv("XDG_CONFIG_HOME", (mConfigDir + "/new/dir").c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        config_init();
+        config_set_control_fire(13);
+        config_flush();
+        struct stat st;
+        ASSERT_EQ(0, stat(c.file.c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        delete wxConfigBase::Set(nullptr);
+    }
+}
+
+TEST_F(Settings, BadArrayIndexThrowsAndStoresNothing)
+{
+    config_init();
+    const ConfigurationSettings before = gConfigurationSettings;
+    const struct
+    {
+        void (*set)(unsigned, int);
+        unsigned index;
+    } cases[] = {
+        { config_set_high_scores_easy, 40 },
+        { config_set_high_scores_medium, 40 },
+        { config_set_high_scores_hard, 4000000000u },
+        { config_set_current_level_easy, 4 },
+        { config_set_current_level_medium, 5 },
+        { config_set_current_level_hard, 40 },
+    };
+    for (const auto& c : cases)
+    {
+        try
+        {
+            c.set(c.index, 75);
+            ADD_FAILURE() << "no throw for index " << c.index;
+        }
+        catch (const char* id)
+        {
+            EXPECT_STREQ("{22171280-25EF-440a-8E87-D810C59DA456}", id);
+        }
+    }
+    EXPECT_EQ(0, std::memcmp(&before, &gConfigurationSettings, sizeof before));
+    config_set_music_control(1); // something to flush
+    config_flush();
+    EXPECT_EQ(LONG_MIN, ReadFromDisk("/Game/Medium/HighScore41"));
+    EXPECT_EQ(LONG_MIN, ReadFromDisk("/Game/Easy/SelectedLevel5"));
+}
+
+TEST_F(Settings, PerDifficultyHelpersPickTheDifficultysSetting)
+{
+    config_init();
+    for (int difficulty = 0; difficulty < 3; ++difficulty)
+    {
+        config_set_current_stage(difficulty, 1 + difficulty);
+        config_set_current_level(difficulty, 2, 5 + difficulty);
+    }
+    const ConfigurationSettings before = gConfigurationSettings;
+    for (int other : { -1, 3, 100 })
+    {
+        config_set_current_stage(other, 3);
+        config_set_current_level(other, 1, 9);
+        config_set_current_level(other, 99, 9); // no array to index, so no throw either
+    }
+    EXPECT_EQ(0, std::memcmp(&before, &gConfigurationSettings, sizeof before));
+    EXPECT_EQ(1, config_get_current_stage_easy());
+    EXPECT_EQ(2, config_get_current_stage_medium());
+    EXPECT_EQ(3, config_get_current_stage_hard());
+    EXPECT_EQ(5, config_get_current_level_easy(2));
+    EXPECT_EQ(6, config_get_current_level_medium(2));
+    EXPECT_EQ(7, config_get_current_level_hard(2));
+    config_flush();
+    EXPECT_EQ(7, ReadFromDisk("/Game/Hard/SelectedLevel3"));
+    EXPECT_EQ(2, ReadFromDisk("/Game/Medium/SelectedStage"));
+}
+} // namespace
