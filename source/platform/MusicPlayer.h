@@ -44,6 +44,14 @@ public:
     // Number of notes now sounding.
     unsigned GetSoundingNoteCount() const;
 
+    // Where a track's next message is: its pass, its index in the pass and its frame.
+    struct Cursor
+    {
+        uint64_t pass;
+        size_t index;
+        uint64_t frame; // ~0 when the track has nothing more to play
+    };
+
 private:
     struct Segment
     {
@@ -51,13 +59,8 @@ private:
         double seconds; // time at its start
         double seconds_per_beat;
     };
-    struct Cursor
-    {
-        uint64_t pass;
-        size_t index;
-        uint64_t frame; // frame of the next event, or kNever
-    };
     void BuildTempoMap();
+    void Seek(double beat);
     double EventBeat(unsigned track, uint64_t pass, size_t index) const;
     bool TrackHasEvent(unsigned track, uint64_t pass, size_t index) const;
     void UpdateCursorFrame(unsigned track);
@@ -67,16 +70,16 @@ private:
     uint32_t mSampleRate;
     double mTicksPerQuarter;
     std::vector<MusicTrackLoopInfo> mLoops;
-    std::vector<size_t> mLoopEventCount; // events of a track that belong to one pass
+    std::vector<std::vector<MusicEvent>> mPassEvents; // the messages of one pass of each track
     std::vector<Cursor> mCursors;
-    std::vector<unsigned> mHeap; // tracks ordered by their next event
+    std::vector<unsigned> mHeap; // tracks with messages left, earliest first
     std::vector<Segment> mFirstPass; // tempo segments from beat 0
-    std::vector<Segment> mLaterPass; // tempo segments of every later pass (periodic map)
+    std::vector<Segment> mLaterPass; // tempo segments of every later pass of a repeating map
     double mTempoPeriod; // beats; 0 when the tempo map does not repeat
     double mFirstPassSeconds;
     double mLaterPassSeconds;
-    uint64_t mFrame;
-    uint16_t mSounding[16][8]; // note bit sets per channel
+    uint64_t mFrame; // the next frame to render, counted from beat 0
+    uint16_t mSounding[16][8]; // sounding notes: one bit per note and channel
 };
 
 // The first General MIDI SoundFont found under /usr/share/sounds/sf2/, or "" when there is none.

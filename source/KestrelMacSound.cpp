@@ -1,0 +1,635 @@
+#include "KestrelMacSound.h"
+
+#include "platform/MusicPlayer.h"
+#include "platform/MusicSequence.h"
+#include "string/format.h"
+#include "string/util.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include <wx/stdpaths.h>
+
+CSoundEngine* gSoundEngineInternal = nullptr;
+CMusicEngine* gMusicEngineInternal = nullptr;
+wxCriticalSection gSoundEngineLock;
+wxCriticalSection gMusicEngineLock;
+int gSoundMusicEngineInitCount = 0;
+int gSoundEngineActiveCount = 0;
+int gMusicEngineActiveCount = 0;
+
+namespace
+{
+
+uint16_t ReadU16(const unsigned char* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+uint32_t ReadU32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Volume of a group at frame i of a buffer: the ramp from current toward target, then the target.
+struct Ramp
+{
+    double current;
+    double step;
+    uint32_t length;
+    float target;
+
+    Ramp(float currentVolume, float targetVolume, uint32_t frames)
+        : current(currentVolume)
+        , step(targetVolume > currentVolume ? CSoundEngine::kRampStep : -CSoundEngine::kRampStep)
+        , length(0)
+        , target(targetVolume)
+    {
+        if (currentVolume != targetVolume)
+        {
+            double span = std::floor(std::fabs(double(currentVolume) - double(targetVolume)) * 5512.5);
+            length = span < double(frames) ? uint32_t(span) : frames;
+        }
+    }
+};
+
+std::string ResourcesFolder()
+{
+    return std::string(wxStandardPaths::Get().GetResourcesDir().utf8_str());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Sound data
+
+CSoundData::CSoundData(const WAVEFORMATEX* format, const void* data, unsigned dataSize)
+    : mSamples(nullptr)
+    , mFrameCount(0)
+{
+    if (format == nullptr || format->nChannels == 0
+        || (format->wBitsPerSample != 8 && format->wBitsPerSample != 16))
+        throw "{5D0F4C1B-8E2A-4B7C-9A61-3F2E7D5C8B14}";
+    const unsigned channels = format->nChannels;
+    const unsigned bytesPerSample = format->wBitsPerSample / 8;
+    mFrameCount = dataSize / bytesPerSample / channels;
+    if (mFrameCount == 0)
+        return;
+    mSamples = new float[mFrameCount];
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    // Several channels are mixed down to their mean, so the effect keeps its length.
+    const double scale = (bytesPerSample == 1 ? 0.0078125 : 0.000030517578125) / channels;
+    for (uint32_t frame = 0; frame < mFrameCount; ++frame)
+    {
+        const unsigned char* p = bytes + size_t(frame) * channels * bytesPerSample;
+        if (channels == 1)
+        {
+            mSamples[frame] = bytesPerSample == 1 ? float((int(p[0]) - 128) * 0.0078125)
+                                                  : float(int16_t(ReadU16(p)) * 0.000030517578125);
+            continue;
+        }
+        long sum = 0;
+        for (unsigned c = 0; c < channels; ++c)
+            sum += bytesPerSample == 1 ? long(p[c]) - 128 : long(int16_t(ReadU16(p + 2 * c)));
+        mSamples[frame] = float(double(sum) * scale);
+    }
+}
+
+CSoundData::~CSoundData()
+{
+    delete[] mSamples;
+}
+
+CSoundData* KestrelSound_LoadWAVData(const void* bytes, unsigned length)
+{
+    if (bytes == nullptr || length <= 12)
+        return nullptr;
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    if (std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
+        return nullptr;
+
+    bool haveFormat = false;
+    WAVEFORMATEX format = {};
+    const unsigned char* data = nullptr;
+    uint32_t dataSize = 0;
+    size_t offset = 12;
+    while (length - offset > 8)
+    {
+        const unsigned char* chunk = p + offset;
+        const uint64_t size = ReadU32(chunk + 4);
+        const uint64_t padded = size + (size & 1);
+        if (padded > uint64_t(length - offset - 8))
+            break;
+        const unsigned char* body = chunk + 8;
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && !haveFormat)
+        {
+            format.wFormatTag = ReadU16(body);
+            format.nChannels = ReadU16(body + 2);
+            format.nSamplesPerSec = ReadU32(body + 4);
+            format.nAvgBytesPerSec = ReadU32(body + 8);
+            format.nBlockAlign = ReadU16(body + 12);
+            format.wBitsPerSample = ReadU16(body + 14);
+            haveFormat = true;
+        }
+        else if (std::memcmp(chunk, "data", 4) == 0 && data == nullptr)
+        {
+            data = body;
+            dataSize = uint32_t(size);
+        }
+        offset += 8 + size_t(padded);
+    }
+    if (!haveFormat || data == nullptr || format.wFormatTag != 1
+        || (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) || format.nChannels == 0)
+        return nullptr;
+    return new CSoundData(&format, data, dataSize);
+}
+
+CSoundData* KestrelSound_LoadWAVFile(const std::string& path)
+{
+    std::string bytes;
+    if (!LoadFileAsString(path.c_str(), bytes))
+        return nullptr;
+    if (bytes.size() > 0xFFFFFFFFu)
+        return nullptr;
+    return KestrelSound_LoadWAVData(bytes.data(), unsigned(bytes.size()));
+}
+
+CSoundData* KestrelSound_LoadWAVResource(const std::string& name)
+{
+    return KestrelSound_LoadWAVFile(Format("%1/%2.wav", ResourcesFolder(), name));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The mixer
+
+CSoundEngine::CSoundEngine()
+    : mIsOpen(false)
+    , mIsClosing(false)
+    , mClock(0)
+    , mCurrentVolume { 1.0f, 1.0f, 1.0f }
+    , mTargetVolume { 1.0f, 1.0f, 1.0f }
+    , mPlayingCount(0)
+    , mPlaying {}
+    , mDevice(0)
+{
+}
+
+CSoundEngine::~CSoundEngine()
+{
+    if (mIsOpen)
+        CloseChannel();
+    if (mDevice != 0)
+        AudioOutput_ReleaseDevice(mDevice);
+    for (uint32_t i = 0; i < mPlayingCount; ++i)
+        mPlaying[i].sound->RemoveRef();
+    mPlayingCount = 0;
+}
+
+void CSoundEngine::Play(CSoundData* sound, unsigned flags)
+{
+    const unsigned group = flags & kGroupMask;
+    if (flags & kStopFlag)
+    {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < mPlayingCount; ++i)
+        {
+            if (group == 0 || (mPlaying[i].flags & kGroupMask) == group)
+                mPlaying[i].sound->RemoveRef();
+            else
+                mPlaying[kept++] = mPlaying[i];
+        }
+        mPlayingCount = kept;
+    }
+    if (sound == nullptr || sound->mFrameCount == 0)
+        return;
+    if (mPlayingCount >= kMaxPlaying || group == 0 || group > 2)
+        return;
+    mPlaying[mPlayingCount++] = PlayingSound { sound, flags, mClock, false };
+    sound->AddRef();
+}
+
+void CSoundEngine::OpenChannel()
+{
+    AudioDeviceID device = AudioOutput_GetDefaultDevice();
+    if (device == 0)
+        return;
+    if (!AudioOutput_SetBufferSize(device, kBufferBytes)
+        || !AudioOutput_AddCallback(device, AudioCallbackFunction, this))
+    {
+        AudioOutput_ReleaseDevice(device);
+        return;
+    }
+    // The stream of an earlier run was released by AudioOutput_GetDefaultDevice.
+    mDevice = device;
+    mCurrentVolume[0] = mCurrentVolume[1] = mCurrentVolume[2] = 0.0f;
+    mIsOpen = true;
+    AudioOutput_Start(mDevice);
+}
+
+void CSoundEngine::CloseChannel()
+{
+    AudioOutput_Stop(mDevice);
+    AudioOutput_RemoveCallback(mDevice, AudioCallbackFunction);
+    mIsOpen = false;
+}
+
+int CSoundEngine::AudioCallbackFunction(AudioBufferList* list, void* clientData)
+{
+    CSoundEngine* engine = static_cast<CSoundEngine*>(clientData);
+    wxCriticalSectionLocker lock(gSoundEngineLock);
+    engine->Callback(list);
+    return 0;
+}
+
+void CSoundEngine::Callback(AudioBufferList* list)
+{
+    if (mIsClosing && mCurrentVolume[0] == 0.0f)
+        CloseChannel();
+    else
+        FillBuffer(list);
+}
+
+bool CSoundEngine::RawAddSoundToBuffer(AudioBuffer& buffer, PlayingSound& entry)
+{
+    const uint32_t channels = buffer.channels;
+    if (channels == 0)
+        return false;
+    const uint32_t frames = buffer.bytes / (channels * 4);
+    const uint64_t now = mClock;
+    const uint64_t start = entry.start_frame;
+    const uint64_t end = start + entry.sound->mFrameCount;
+    if (end <= now || start >= now + frames)
+        return false;
+    const uint64_t first = start > now ? start : now;
+    const uint64_t last = end < now + frames ? end : now + frames;
+
+    const unsigned group = entry.flags & kGroupMask;
+    const float current = mCurrentVolume[group];
+    const float target = mTargetVolume[group];
+    if (current == 0.0f && target == 0.0f)
+        return false;
+    const Ramp ramp(current, target, frames);
+
+    const float* samples = entry.sound->mSamples + (first - start);
+    float* out = buffer.data;
+    uint32_t i = uint32_t(first - now);
+    const uint32_t stop = uint32_t(last - now);
+    for (; i < stop && i < ramp.length; ++i, ++samples)
+    {
+        const double value = double(*samples) * (ramp.current + double(i) * ramp.step);
+        float* frame = out + size_t(i) * channels;
+        for (uint32_t c = 0; c < channels; ++c)
+            frame[c] = float(double(frame[c]) + value);
+    }
+    if (channels == 2)
+    {
+        for (; i < stop; ++i, ++samples)
+        {
+            const float value = *samples * target;
+            out[2 * i] = value + out[2 * i];
+            out[2 * i + 1] = value + out[2 * i + 1];
+        }
+    }
+    else
+    {
+        for (; i < stop; ++i, ++samples)
+        {
+            const float value = *samples * target;
+            float* frame = out + size_t(i) * channels;
+            for (uint32_t c = 0; c < channels; ++c)
+                frame[c] = value + frame[c];
+        }
+    }
+    return true;
+}
+
+bool CSoundEngine::AddSoundToBuffer(AudioBuffer& buffer, PlayingSound& entry)
+{
+    if (buffer.channels == 0)
+        return false;
+    const uint32_t frames = buffer.bytes / (buffer.channels * 4);
+    const uint32_t count = entry.sound->mFrameCount;
+    bool mixed = false;
+    if (entry.flags & kLoopFlag)
+    {
+        while (uint32_t(entry.start_frame + count - mClock) < frames)
+        {
+            mixed |= RawAddSoundToBuffer(buffer, entry);
+            entry.start_frame += count;
+        }
+    }
+    mixed |= RawAddSoundToBuffer(buffer, entry);
+    if (!(entry.flags & kLoopFlag) && uint32_t(entry.start_frame + count - mClock) < frames)
+        entry.is_finished = true;
+    return mixed;
+}
+
+void CSoundEngine::FillBuffer(AudioBufferList* list)
+{
+    for (uint32_t b = 0; b < list->count; ++b)
+    {
+        AudioBuffer& buffer = list->buffers[b];
+        if (buffer.channels == 0)
+            continue;
+        const uint32_t frames = buffer.bytes / (buffer.channels * 4);
+
+        if (!(mCurrentVolume[0] == 0.0f && mTargetVolume[0] == 0.0f))
+        {
+            unsigned mixed = 0;
+            for (uint32_t i = 0; i < mPlayingCount; ++i)
+                mixed += AddSoundToBuffer(buffer, mPlaying[i]) ? 1 : 0;
+            if (mixed > 0 && !(mCurrentVolume[0] == 1.0f && mTargetVolume[0] == 1.0f))
+            {
+                const Ramp ramp(mCurrentVolume[0], mTargetVolume[0], frames);
+                const uint32_t channels = buffer.channels;
+                float* out = buffer.data;
+                for (uint32_t i = 0; i < ramp.length; ++i)
+                {
+                    const double volume = ramp.current + double(i) * ramp.step;
+                    for (uint32_t c = 0; c < channels; ++c)
+                        out[size_t(i) * channels + c] = float(double(out[size_t(i) * channels + c]) * volume);
+                }
+                if (mTargetVolume[0] != 1.0f)
+                {
+                    const float target = mTargetVolume[0];
+                    for (size_t s = size_t(ramp.length) * channels; s < size_t(frames) * channels; ++s)
+                        out[s] *= target;
+                }
+            }
+        }
+
+        mClock += frames;
+
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < mPlayingCount; ++i)
+        {
+            if (mPlaying[i].is_finished)
+                mPlaying[i].sound->RemoveRef();
+            else
+                mPlaying[kept++] = mPlaying[i];
+        }
+        mPlayingCount = kept;
+
+        for (int g = 0; g < 3; ++g)
+        {
+            if (mCurrentVolume[g] == mTargetVolume[g])
+                continue;
+            const Ramp ramp(mCurrentVolume[g], mTargetVolume[g], frames);
+            if (frames > ramp.length)
+                mCurrentVolume[g] = mTargetVolume[g];
+            else
+                mCurrentVolume[g] = float(ramp.current + double(frames) * ramp.step);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Music
+
+CMusicData::CMusicData(CMusicSequence* sequence)
+    : mSequence(sequence)
+{
+}
+
+CMusicData::~CMusicData()
+{
+    delete mSequence;
+}
+
+CMusicEngine::CMusicEngine()
+    : mIsActive(false)
+    , mMusic(nullptr)
+    , mFlags(0)
+    , mPosition(0.0)
+    , mIsPlaying(false)
+    , mPlayer(nullptr)
+{
+}
+
+CMusicEngine::~CMusicEngine()
+{
+    InternalStop();
+    delete mPlayer;
+    mPlayer = nullptr;
+}
+
+void CMusicEngine::Play(CMusicData* music, unsigned flags)
+{
+    if (mIsActive && mMusic != nullptr)
+        InternalStop();
+    mMusic = music;
+    mFlags = flags;
+    mPosition = 0.0;
+    if (mIsActive && mMusic != nullptr)
+        InternalStart();
+}
+
+void CMusicEngine::InternalStart()
+{
+    if (mIsPlaying || mMusic == nullptr || mMusic->mSequence == nullptr)
+        return;
+    CMusicSequence& sequence = *mMusic->mSequence;
+    CMusicPlayer* player = new CMusicPlayer();
+    bool ok = player->SetSequence(&sequence);
+    if (ok)
+    {
+        const unsigned tracks = sequence.GetTrackCount();
+        // Every track repeats with the period of the longest, so they stay together; a music chosen to
+        // play once has its loops cleared, in case an earlier choice of the same music looped it.
+        MusicTrackLoopInfo loop { 0.0, 1 };
+        if (mFlags & CSoundEngine::kLoopFlag)
+        {
+            double longest = 0.0;
+            for (unsigned t = 0; t < tracks; ++t)
+                longest = std::max(longest, sequence.GetTrackLength(t));
+            loop = MusicTrackLoopInfo { longest, 0 };
+        }
+        for (unsigned t = 0; t < tracks; ++t)
+            sequence.SetTrackLoop(t, loop);
+        ok = player->SetSequence(&sequence);
+    }
+    ok = ok && player->SetTime(mPosition);
+    ok = ok && player->Preroll();
+    ok = ok && player->Start();
+    if (!ok)
+    {
+        delete player;
+        return;
+    }
+    mPlayer = player;
+    mIsPlaying = true;
+}
+
+void CMusicEngine::InternalStop()
+{
+    if (!mIsPlaying)
+        return;
+    double position = mPosition;
+    if (mPlayer != nullptr && mPlayer->GetTime(position))
+        mPosition = position;
+    if (mPlayer != nullptr)
+        mPlayer->Stop();
+    delete mPlayer;
+    mPlayer = nullptr;
+    mIsPlaying = false;
+}
+
+CMusicData* KestrelSound_LoadMIDFile(const std::string& path)
+{
+    std::string bytes;
+    if (!LoadFileAsString(path.c_str(), bytes))
+        return nullptr;
+    CMusicSequence* sequence = new CMusicSequence();
+    if (!sequence->Load(bytes))
+    {
+        delete sequence;
+        return nullptr;
+    }
+    return new CMusicData(sequence);
+}
+
+CMusicData* KestrelSound_LoadMIDResource(const std::string& name)
+{
+    return KestrelSound_LoadMIDFile(Format("%1/%2.mid", ResourcesFolder(), name));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The sound interface
+
+void KestrelSound_Initialize()
+{
+    if (gSoundMusicEngineInitCount == 0)
+    {
+        gSoundEngineInternal = new CSoundEngine();
+        gMusicEngineInternal = new CMusicEngine();
+    }
+    ++gSoundMusicEngineInitCount;
+}
+
+void KestrelSound_Terminate()
+{
+    if (--gSoundMusicEngineInitCount != 0)
+        return;
+    KestrelSound_Stop();
+
+    // A device that stops calling back must not hang the exit: wait two seconds at most, then close
+    // from here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    CSoundEngine* sound = gSoundEngineInternal;
+    CMusicEngine* music = gMusicEngineInternal;
+    while (sound->mIsOpen && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(1));
+    while (music->mIsActive && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(1));
+    if (sound->mIsOpen)
+        sound->CloseChannel(); // without the engine lock: a callback in progress may be waiting for it
+    if (music->mIsActive)
+    {
+        wxCriticalSectionLocker lock(gMusicEngineLock);
+        music->InternalStop();
+        music->mIsActive = false;
+    }
+
+    gSoundEngineInternal = nullptr;
+    gMusicEngineInternal = nullptr;
+    delete sound;
+    delete music;
+    AudioOutput_ReleaseStoppedDevices();
+}
+
+void KestrelSound_Start()
+{
+    if (CSoundEngine* sound = gSoundEngineInternal)
+    {
+        if (gSoundEngineActiveCount == 0)
+        {
+            wxCriticalSectionLocker lock(gSoundEngineLock);
+            sound->mTargetVolume[0] = 1.0f;
+            sound->mIsClosing = false;
+            if (!sound->mIsOpen)
+                sound->OpenChannel();
+        }
+        ++gSoundEngineActiveCount;
+    }
+    if (CMusicEngine* music = gMusicEngineInternal)
+    {
+        if (gMusicEngineActiveCount == 0)
+        {
+            wxCriticalSectionLocker lock(gMusicEngineLock);
+            if (!music->mIsActive)
+            {
+                music->mIsActive = true;
+                if (music->mMusic != nullptr)
+                    music->InternalStart();
+            }
+        }
+        ++gMusicEngineActiveCount;
+    }
+}
+
+void KestrelSound_Stop()
+{
+    if (CSoundEngine* sound = gSoundEngineInternal)
+    {
+        if (--gSoundEngineActiveCount == 0)
+        {
+            wxCriticalSectionLocker lock(gSoundEngineLock);
+            sound->mTargetVolume[0] = 0.0f;
+            sound->mIsClosing = true;
+        }
+    }
+    if (CMusicEngine* music = gMusicEngineInternal)
+    {
+        if (--gMusicEngineActiveCount == 0)
+        {
+            wxCriticalSectionLocker lock(gMusicEngineLock);
+            if (music->mIsActive)
+            {
+                music->mIsActive = false;
+                if (music->mMusic != nullptr)
+                    music->InternalStop();
+            }
+        }
+    }
+}
+
+void KestrelSound_PlaySound(CSoundData* sound, unsigned flags)
+{
+    if (CSoundEngine* engine = gSoundEngineInternal)
+    {
+        wxCriticalSectionLocker lock(gSoundEngineLock);
+        engine->Play(sound, flags);
+    }
+}
+
+void KestrelSound_PlayMusic(CMusicData* music, unsigned flags)
+{
+    if (CMusicEngine* engine = gMusicEngineInternal)
+    {
+        wxCriticalSectionLocker lock(gMusicEngineLock);
+        engine->Play(music, flags);
+    }
+}
+
+void KestrelSound_FreeSound(CSoundData* sound)
+{
+    if (sound != nullptr)
+        sound->RemoveRef();
+}
+
+void KestrelSound_FreeMusic(CMusicData* music)
+{
+    if (music == nullptr)
+        return;
+    if (CMusicEngine* engine = gMusicEngineInternal)
+    {
+        if (engine->mMusic == music)
+        {
+            wxCriticalSectionLocker lock(gMusicEngineLock);
+            engine->Play(nullptr, 0);
+        }
+    }
+    delete music;
+}

@@ -1,0 +1,695 @@
+#include "platform/MusicPlayer.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr uint64_t kNever = ~uint64_t(0);
+// More messages than this in one buffer means a degenerate file (a loop of almost no time): skip ahead.
+constexpr unsigned kMaxMessagesPerRender = 65536;
+constexpr double kDefaultSecondsPerBeat = 0.5; // 120 beats per minute until a tempo says otherwise
+constexpr uint32_t kFadeFrames = 2048;
+
+bool IsStateMessage(uint8_t status)
+{
+    const uint8_t kind = status & 0xF0;
+    return kind == 0xB0 || kind == 0xC0 || kind == 0xE0;
+}
+
+bool Looping(const MusicTrackLoopInfo& loop)
+{
+    return loop.loop_duration > 0.0 && std::isfinite(loop.loop_duration);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The sequencer
+
+CMusicSequencer::CMusicSequencer(const CMusicSequence& sequence, uint32_t sampleRate)
+    : mSequence(sequence)
+    , mSampleRate(sampleRate)
+    , mTicksPerQuarter(sequence.GetTicksPerQuarter() > 0 ? sequence.GetTicksPerQuarter() : 1)
+    , mTempoPeriod(0.0)
+    , mFirstPassSeconds(0.0)
+    , mLaterPassSeconds(0.0)
+    , mFrame(0)
+    , mSounding {}
+{
+    const unsigned tracks = sequence.GetTrackCount();
+    mLoops.resize(tracks);
+    mPassEvents.resize(tracks);
+    mCursors.resize(tracks);
+    mHeap.reserve(tracks);
+    for (unsigned t = 0; t < tracks; ++t)
+    {
+        const MusicTrack& track = sequence.GetTrack(t);
+        mLoops[t] = track.loop;
+        if (!Looping(track.loop))
+        {
+            mPassEvents[t] = track.events;
+            continue;
+        }
+        // A pass holds what lies before the loop's end, and the note releases right at it.
+        const double duration = track.loop.loop_duration;
+        for (const MusicEvent& event : track.events)
+        {
+            const double beat = event.tick / mTicksPerQuarter;
+            if (beat < duration || (beat == duration && (event.status & 0xF0) == 0x80))
+                mPassEvents[t].push_back(event);
+        }
+    }
+    BuildTempoMap();
+    Seek(0.0);
+}
+
+void CMusicSequencer::BuildTempoMap()
+{
+    // The tempo map repeats when every track with tempo changes loops with one period.
+    std::vector<MusicTempoEvent> tempos;
+    double period = -1.0;
+    bool periodic = true;
+    for (unsigned t = 0; t < mSequence.GetTrackCount(); ++t)
+    {
+        const MusicTrack& track = mSequence.GetTrack(t);
+        if (track.tempos.empty())
+            continue;
+        tempos.insert(tempos.end(), track.tempos.begin(), track.tempos.end());
+        const double duration = Looping(mLoops[t]) ? mLoops[t].loop_duration : 0.0;
+        if (duration <= 0.0 || (period >= 0.0 && period != duration))
+            periodic = false;
+        period = duration;
+    }
+    if (tempos.empty())
+    {
+        // One tempo throughout: any loop period will do.
+        periodic = false;
+    }
+    mTempoPeriod = periodic ? period : 0.0;
+    std::stable_sort(tempos.begin(), tempos.end(),
+        [](const MusicTempoEvent& a, const MusicTempoEvent& b) { return a.tick < b.tick; });
+    if (mTempoPeriod > 0.0)
+    {
+        tempos.erase(
+            std::remove_if(tempos.begin(), tempos.end(),
+                [this](const MusicTempoEvent& e) { return e.tick / mTicksPerQuarter >= mTempoPeriod; }),
+            tempos.end());
+    }
+
+    auto build = [&](double initial, std::vector<Segment>& segments)
+    {
+        segments.clear();
+        segments.push_back(Segment { 0.0, 0.0, initial });
+        for (const MusicTempoEvent& e : tempos)
+        {
+            const double beat = e.tick / mTicksPerQuarter;
+            const Segment& last = segments.back();
+            const double seconds = last.seconds + (beat - last.beat) * last.seconds_per_beat;
+            const double spb = e.microseconds_per_quarter / 1e6;
+            if (beat == last.beat)
+                segments.back().seconds_per_beat = spb;
+            else
+                segments.push_back(Segment { beat, seconds, spb });
+        }
+    };
+    build(kDefaultSecondsPerBeat, mFirstPass);
+    const double carried
+        = tempos.empty() ? kDefaultSecondsPerBeat : tempos.back().microseconds_per_quarter / 1e6;
+    build(carried, mLaterPass);
+    auto span = [&](const std::vector<Segment>& segments)
+    {
+        const Segment& last = segments.back();
+        return last.seconds + (mTempoPeriod - last.beat) * last.seconds_per_beat;
+    };
+    if (mTempoPeriod > 0.0)
+    {
+        mFirstPassSeconds = span(mFirstPass);
+        mLaterPassSeconds = span(mLaterPass);
+    }
+}
+
+namespace
+{
+template <typename Segments> double SegmentSeconds(const Segments& segments, double beat)
+{
+    auto it = std::upper_bound(segments.begin(), segments.end(), beat,
+        [](double b, const typename Segments::value_type& s) { return b < s.beat; });
+    const auto& s = it == segments.begin() ? *it : *(it - 1);
+    return s.seconds + (beat - s.beat) * s.seconds_per_beat;
+}
+
+template <typename Segments> double SegmentBeat(const Segments& segments, double seconds)
+{
+    auto it = std::upper_bound(segments.begin(), segments.end(), seconds,
+        [](double t, const typename Segments::value_type& s) { return t < s.seconds; });
+    const auto& s = it == segments.begin() ? *it : *(it - 1);
+    return s.beat + (seconds - s.seconds) / s.seconds_per_beat;
+}
+} // namespace
+
+double CMusicSequencer::BeatToSeconds(double beat) const
+{
+    if (beat <= 0.0)
+        return 0.0;
+    if (mTempoPeriod > 0.0 && beat >= mTempoPeriod)
+    {
+        const double pass = std::floor(beat / mTempoPeriod);
+        const double rest = beat - pass * mTempoPeriod;
+        return mFirstPassSeconds + (pass - 1.0) * mLaterPassSeconds + SegmentSeconds(mLaterPass, rest);
+    }
+    return SegmentSeconds(mFirstPass, beat);
+}
+
+double CMusicSequencer::SecondsToBeat(double seconds) const
+{
+    if (seconds <= 0.0)
+        return 0.0;
+    if (mTempoPeriod > 0.0 && seconds >= mFirstPassSeconds && mLaterPassSeconds > 0.0)
+    {
+        const double after = seconds - mFirstPassSeconds;
+        const double pass = std::floor(after / mLaterPassSeconds);
+        const double rest = after - pass * mLaterPassSeconds;
+        return (pass + 1.0) * mTempoPeriod + SegmentBeat(mLaterPass, rest);
+    }
+    return SegmentBeat(mFirstPass, seconds);
+}
+
+uint64_t CMusicSequencer::BeatToFrame(double beat) const
+{
+    const double frame = std::floor(BeatToSeconds(beat) * mSampleRate + 0.5);
+    return frame >= 1.8e19 ? kNever - 1 : uint64_t(frame);
+}
+
+double CMusicSequencer::GetBeat() const
+{
+    return SecondsToBeat(double(mFrame) / mSampleRate);
+}
+
+bool CMusicSequencer::TrackHasEvent(unsigned track, uint64_t pass, size_t index) const
+{
+    if (index >= mPassEvents[track].size())
+        return false;
+    if (!Looping(mLoops[track]))
+        return pass == 0;
+    const int32_t passes = mLoops[track].number_of_loops;
+    return passes <= 0 || pass < uint64_t(passes);
+}
+
+double CMusicSequencer::EventBeat(unsigned track, uint64_t pass, size_t index) const
+{
+    const double offset = Looping(mLoops[track]) ? double(pass) * mLoops[track].loop_duration : 0.0;
+    return offset + mPassEvents[track][index].tick / mTicksPerQuarter;
+}
+
+void CMusicSequencer::UpdateCursorFrame(unsigned track)
+{
+    Cursor& c = mCursors[track];
+    c.frame = TrackHasEvent(track, c.pass, c.index) ? BeatToFrame(EventBeat(track, c.pass, c.index)) : kNever;
+}
+
+namespace
+{
+struct HeapOrder
+{
+    const std::vector<CMusicSequencer::Cursor>* cursors;
+    bool operator()(unsigned a, unsigned b) const
+    {
+        const auto& x = (*cursors)[a];
+        const auto& y = (*cursors)[b];
+        if (x.frame != y.frame)
+            return x.frame > y.frame;
+        if (x.pass != y.pass)
+            return x.pass > y.pass;
+        return a > b;
+    }
+};
+} // namespace
+
+void CMusicSequencer::Seek(double beat)
+{
+    mHeap.clear();
+    for (unsigned t = 0; t < mCursors.size(); ++t)
+    {
+        Cursor& c = mCursors[t];
+        const std::vector<MusicEvent>& events = mPassEvents[t];
+        double offset = beat;
+        c.pass = 0;
+        if (Looping(mLoops[t]))
+        {
+            const double duration = mLoops[t].loop_duration;
+            const double pass = std::floor(beat / duration);
+            c.pass = pass >= 1.8e19 ? kNever - 1 : uint64_t(pass);
+            offset = beat - pass * duration;
+        }
+        const double tpq = mTicksPerQuarter;
+        c.index = size_t(std::lower_bound(events.begin(), events.end(), offset,
+                             [tpq](const MusicEvent& e, double b) { return e.tick / tpq < b; })
+            - events.begin());
+        if (c.index >= events.size() && Looping(mLoops[t]))
+        {
+            c.index = 0;
+            ++c.pass;
+        }
+        UpdateCursorFrame(t);
+        if (c.frame != kNever)
+            mHeap.push_back(t);
+    }
+    std::make_heap(mHeap.begin(), mHeap.end(), HeapOrder { &mCursors });
+}
+
+void CMusicSequencer::Locate(double beat, CMusicSink& sink)
+{
+    if (!(beat > 0.0) || !std::isfinite(beat))
+        beat = 0.0;
+    std::fill(&mSounding[0][0], &mSounding[0][0] + 16 * 8, uint16_t(0));
+    Seek(beat);
+    mFrame = BeatToFrame(beat);
+
+    // The state in force at the beat: every program, controller and pitch bend before it, in time order.
+    // For a loop past its first pass, the whole previous pass comes first.
+    struct Pending
+    {
+        double beat;
+        const MusicEvent* event;
+    };
+    std::vector<Pending> pending;
+    for (unsigned t = 0; t < mCursors.size(); ++t)
+    {
+        const Cursor& c = mCursors[t];
+        const std::vector<MusicEvent>& events = mPassEvents[t];
+        const double duration = Looping(mLoops[t]) ? mLoops[t].loop_duration : 0.0;
+        uint64_t pass = c.pass;
+        size_t index = std::min(c.index, events.size());
+        if (c.frame == kNever && Looping(mLoops[t]) && !events.empty())
+        {
+            // A finished loop: its state is that of its last pass.
+            const int32_t passes = mLoops[t].number_of_loops;
+            pass = passes > 0 ? uint64_t(passes) : pass;
+            index = 0;
+        }
+        if (pass >= 1 && duration > 0.0)
+        {
+            for (const MusicEvent& e : events)
+                if (IsStateMessage(e.status))
+                    pending.push_back(
+                        Pending { double(pass - 1) * duration + e.tick / mTicksPerQuarter, &e });
+        }
+        const size_t end = c.frame == kNever && !Looping(mLoops[t]) ? events.size() : index;
+        for (size_t i = 0; i < end; ++i)
+            if (IsStateMessage(events[i].status))
+                pending.push_back(
+                    Pending { double(pass) * duration + events[i].tick / mTicksPerQuarter, &events[i] });
+    }
+    std::stable_sort(
+        pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.beat < b.beat; });
+    for (const Pending& p : pending)
+        sink.SendMessage(p.event->status, p.event->data1, p.event->data2);
+}
+
+void CMusicSequencer::Dispatch(const MusicEvent& event, CMusicSink& sink)
+{
+    const unsigned channel = event.status & 0x0F;
+    const unsigned note = event.data1 & 0x7F;
+    const uint8_t kind = event.status & 0xF0;
+    if (kind == 0x90)
+        mSounding[channel][note >> 4] |= uint16_t(1u << (note & 15));
+    else if (kind == 0x80)
+        mSounding[channel][note >> 4] &= uint16_t(~(1u << (note & 15)));
+    sink.SendMessage(event.status, event.data1, event.data2);
+}
+
+void CMusicSequencer::Render(uint32_t frames, CMusicSink& sink)
+{
+    const uint64_t end = mFrame + frames;
+    const HeapOrder order { &mCursors };
+    unsigned messages = 0;
+    while (!mHeap.empty())
+    {
+        const unsigned track = mHeap.front();
+        Cursor& c = mCursors[track];
+        if (c.frame >= end)
+            break;
+        if (++messages > kMaxMessagesPerRender)
+        {
+            Seek(SecondsToBeat(double(end) / mSampleRate));
+            break;
+        }
+        if (c.frame > mFrame)
+        {
+            sink.RenderFrames(uint32_t(c.frame - mFrame));
+            mFrame = c.frame;
+        }
+        std::pop_heap(mHeap.begin(), mHeap.end(), order);
+        Dispatch(mPassEvents[track][c.index], sink);
+        if (++c.index >= mPassEvents[track].size() && Looping(mLoops[track]))
+        {
+            c.index = 0;
+            ++c.pass;
+        }
+        UpdateCursorFrame(track);
+        if (c.frame == kNever)
+            mHeap.pop_back();
+        else
+            std::push_heap(mHeap.begin(), mHeap.end(), order);
+    }
+    if (end > mFrame)
+        sink.RenderFrames(uint32_t(end - mFrame));
+    mFrame = end;
+}
+
+void CMusicSequencer::ReleaseNotes(CMusicSink& sink)
+{
+    for (uint8_t channel = 0; channel < 16; ++channel)
+    {
+        sink.SendMessage(uint8_t(0xB0 | channel), 64, 0);
+        for (unsigned note = 0; note < 128; ++note)
+        {
+            if (mSounding[channel][note >> 4] & (1u << (note & 15)))
+                sink.SendMessage(uint8_t(0x80 | channel), uint8_t(note), 0);
+        }
+        std::fill(mSounding[channel], mSounding[channel] + 8, uint16_t(0));
+    }
+}
+
+unsigned CMusicSequencer::GetSoundingNoteCount() const
+{
+    unsigned count = 0;
+    for (const auto& channel : mSounding)
+        for (uint16_t bits : channel)
+            count += unsigned(__builtin_popcount(bits));
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The player
+
+std::string MusicPlayer_FindSoundFont()
+{
+    static const char* const kSoundFonts[] = {
+        "/usr/share/sounds/sf2/default-GM.sf2",
+        "/usr/share/sounds/sf2/TimGM6mb.sf2",
+        "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    };
+    for (const char* path : kSoundFonts)
+        if (access(path, R_OK) == 0)
+            return path;
+    return "";
+}
+
+// Sends the sequencer's messages to FluidSynth and renders into the output buffer.
+class CMusicPlayer::Sink : public CMusicSink
+{
+public:
+    Sink(fluid_synth_t* synth, float* out)
+        : mSynth(synth)
+        , mOut(out)
+    {
+    }
+    void SendMessage(uint8_t status, uint8_t data1, uint8_t data2) override
+    {
+        if (mSynth == nullptr)
+            return;
+        const int channel = status & 0x0F;
+        switch (status & 0xF0)
+        {
+        case 0x80:
+            fluid_synth_noteoff(mSynth, channel, data1);
+            break;
+        case 0x90:
+            fluid_synth_noteon(mSynth, channel, data1, data2);
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(mSynth, channel, data1, data2);
+            break;
+        case 0xB0:
+            fluid_synth_cc(mSynth, channel, data1, data2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(mSynth, channel, data1);
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(mSynth, channel, data1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(mSynth, channel, data1 | (data2 << 7));
+            break;
+        }
+    }
+    void RenderFrames(uint32_t frames) override
+    {
+        if (mOut == nullptr)
+            return;
+        if (mSynth != nullptr)
+        {
+            const int offset = int(2 * mWritten);
+            fluid_synth_write_float(mSynth, int(frames), mOut, offset, 2, mOut, offset + 1, 2);
+        }
+        mWritten += frames;
+    }
+
+private:
+    fluid_synth_t* mSynth;
+    float* mOut;
+    uint32_t mWritten = 0;
+};
+
+namespace
+{
+void QuietFluidLog(int, const char*, void*) { }
+
+void QuietFluidSynth()
+{
+    static bool done = false;
+    if (done)
+        return;
+    for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
+        fluid_set_log_function(level, QuietFluidLog, nullptr);
+    done = true;
+}
+} // namespace
+
+CMusicPlayer::CMusicPlayer()
+    : mSettings(nullptr)
+    , mSynth(nullptr)
+    , mSequence(nullptr)
+    , mSequencer(nullptr)
+    , mPosition(0.0)
+    , mPrerolled(false)
+    , mPlaying(false)
+    , mFadeFrames(0)
+    , mFadeDone(true)
+    , mDevice(0)
+{
+    const std::string soundFont = MusicPlayer_FindSoundFont();
+    if (soundFont.empty())
+        return;
+    QuietFluidSynth();
+    fluid_settings_t* settings = new_fluid_settings();
+    if (settings == nullptr)
+        return;
+    fluid_settings_setnum(settings, "synth.sample-rate", double(kAudioOutputSampleRate));
+    fluid_settings_setnum(settings, "synth.gain", double(kMusicGain));
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    if (synth == nullptr || fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED)
+    {
+        if (synth != nullptr)
+            delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        return;
+    }
+    mSettings = settings;
+    mSynth = synth;
+}
+
+CMusicPlayer::~CMusicPlayer()
+{
+    Stop();
+    delete mSequencer;
+    if (mSynth != nullptr)
+        delete_fluid_synth(static_cast<fluid_synth_t*>(mSynth));
+    if (mSettings != nullptr)
+        delete_fluid_settings(static_cast<fluid_settings_t*>(mSettings));
+}
+
+bool CMusicPlayer::SetSequence(const CMusicSequence* sequence)
+{
+    if (mPlaying)
+        return false;
+    mSequence = sequence;
+    delete mSequencer;
+    mSequencer = nullptr;
+    mPosition = 0.0;
+    mPrerolled = false;
+    return true;
+}
+
+bool CMusicPlayer::SetTime(double beats)
+{
+    if (mPlaying || !(beats >= 0.0) || !std::isfinite(beats))
+        return false;
+    mPosition = beats;
+    mPrerolled = false;
+    return true;
+}
+
+bool CMusicPlayer::GetTime(double& beats) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    beats = mPlaying && mSequencer != nullptr ? mSequencer->GetBeat() : mPosition;
+    return true;
+}
+
+bool CMusicPlayer::Prepare()
+{
+    if (mSequence == nullptr)
+        return false;
+    fluid_synth_t* synth = static_cast<fluid_synth_t*>(mSynth);
+    std::lock_guard<std::mutex> lock(mMutex);
+    delete mSequencer;
+    mSequencer = new CMusicSequencer(*mSequence, kAudioOutputSampleRate);
+    if (synth != nullptr)
+        fluid_synth_system_reset(synth);
+    Sink sink(synth, nullptr);
+    mSequencer->Locate(mPosition, sink);
+    mPrerolled = true;
+    return true;
+}
+
+bool CMusicPlayer::Preroll()
+{
+    if (mPlaying)
+        return true;
+    return Prepare();
+}
+
+bool CMusicPlayer::StartOffline()
+{
+    if (mPlaying)
+        return true;
+    if (mSynth == nullptr || mSequence == nullptr)
+        return false;
+    if (!mPrerolled && !Prepare())
+        return false;
+    std::lock_guard<std::mutex> lock(mMutex);
+    mPlaying = true;
+    mFadeFrames = 0;
+    mFadeDone = true;
+    return true;
+}
+
+bool CMusicPlayer::Start()
+{
+    if (mPlaying)
+        return true;
+    if (mSynth == nullptr || mSequence == nullptr)
+        return false;
+    AudioDeviceID device = AudioOutput_GetDefaultDevice();
+    if (device == 0)
+        return false;
+    if (!AudioOutput_SetBufferSize(device, 1024 * kAudioOutputChannels * sizeof(float))
+        || !AudioOutput_AddCallback(device, StreamCallback, this))
+    {
+        AudioOutput_ReleaseDevice(device);
+        return false;
+    }
+    if (!StartOffline())
+    {
+        AudioOutput_ReleaseDevice(device);
+        return false;
+    }
+    mDevice = device;
+    AudioOutput_Start(device);
+    return true;
+}
+
+bool CMusicPlayer::Stop()
+{
+    if (!mPlaying)
+        return true;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mPosition = mSequencer->GetBeat();
+        Sink sink(static_cast<fluid_synth_t*>(mSynth), nullptr);
+        mSequencer->ReleaseNotes(sink);
+        mPlaying = false;
+        mPrerolled = false;
+        mFadeFrames = kFadeFrames;
+        mFadeDone = false;
+    }
+    if (mDevice != 0)
+    {
+        // Let the released notes fade out briefly rather than click; a stalled device only delays this
+        // by a fraction of a second.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                if (mFadeDone)
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        AudioOutput_Stop(mDevice);
+        AudioOutput_RemoveCallback(mDevice, StreamCallback);
+        AudioOutput_ReleaseDevice(mDevice);
+        mDevice = 0;
+    }
+    return true;
+}
+
+bool CMusicPlayer::IsPlaying() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPlaying;
+}
+
+void CMusicPlayer::Render(float* interleaved, uint32_t frames)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    fluid_synth_t* synth = static_cast<fluid_synth_t*>(mSynth);
+    if (mPlaying && mSequencer != nullptr)
+    {
+        Sink sink(synth, interleaved);
+        mSequencer->Render(frames, sink);
+        return;
+    }
+    std::fill(interleaved, interleaved + size_t(frames) * 2, 0.0f);
+    if (mFadeFrames == 0 || synth == nullptr)
+    {
+        mFadeDone = true;
+        return;
+    }
+    const uint32_t count = std::min(frames, mFadeFrames);
+    fluid_synth_write_float(synth, int(count), interleaved, 0, 2, interleaved, 1, 2);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const float gain = float(mFadeFrames - i) / float(kFadeFrames);
+        interleaved[2 * i] *= gain;
+        interleaved[2 * i + 1] *= gain;
+    }
+    mFadeFrames -= count;
+    if (mFadeFrames == 0)
+        mFadeDone = true;
+}
+
+int CMusicPlayer::StreamCallback(AudioBufferList* list, void* clientData)
+{
+    CMusicPlayer* player = static_cast<CMusicPlayer*>(clientData);
+    for (uint32_t b = 0; b < list->count; ++b)
+    {
+        AudioBuffer& buffer = list->buffers[b];
+        if (buffer.channels != 2)
+            continue;
+        player->Render(buffer.data, buffer.bytes / (2 * sizeof(float)));
+    }
+    return 0;
+}
