@@ -3,6 +3,7 @@
 #include <climits>
 
 #include <wx/confbase.h>
+#include <wx/convauto.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -32,6 +33,19 @@ private:
     wxAssertHandler_t mAssertHandler;
 };
 
+// Reads the settings file in whatever encoding it comes in, but always writes UTF-8: the file is
+// written without a byte order mark, so anything else would not read back on the next run.
+class CSettingsEncoding : public wxConvAuto
+{
+public:
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
+    {
+        return wxConvUTF8.FromWChar(dst, dstLen, src, srcLen);
+    }
+    size_t GetMBNulLen() const override { return 1; }
+    wxMBConv* Clone() const override { return new CSettingsEncoding(*this); }
+};
+
 // The file store of the settings. It creates a missing configuration directory before writing and
 // keeps the toolkit's log quiet when it writes the file on its way out at exit.
 class CSettingsStore : public wxFileConfig
@@ -41,7 +55,7 @@ public:
     // name is given whole; relative names land in the toolkit's default places for both files.
     CSettingsStore()
         : wxFileConfig(kPrefAppName, kVendorName, FileName(), FileName(),
-            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto())
+            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, CSettingsEncoding())
     {
     }
 

@@ -374,7 +374,7 @@ TEST_F(Settings, UnreadableValuesFallBackToTheirDefaults)
 TEST_F(Settings, OtherEncodingsAreDetected)
 {
     // UTF-16 with a byte order mark, as an editor on another system might save it.
-    const std::string text = "[Player]\nMusic=1\n[Control]\nFire=13\n";
+    const std::string text = "[Player]\nMusic=1\n[Control]\nFire=13\nName=\xe9\n";
     std::string utf16("\xff\xfe", 2);
     for (char c : text)
     {
@@ -385,6 +385,18 @@ TEST_F(Settings, OtherEncodingsAreDetected)
     config_init();
     EXPECT_EQ(1, config_get_music_control());
     EXPECT_EQ(13, config_get_control_fire());
+
+    // Written back, it must still read on the next run.
+    config_set_control_left(65);
+    config_flush();
+    const std::string written = ReadFile();
+    EXPECT_NE(std::string::npos, written.find("Left=65")) << "not rewritten as UTF-8";
+    EXPECT_NE(std::string::npos, written.find("Name=\xc3\xa9")) << "other entries must keep their text";
+    std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
+    config_init();
+    EXPECT_EQ(1, config_get_music_control());
+    EXPECT_EQ(13, config_get_control_fire());
+    EXPECT_EQ(65, config_get_control_left());
 }
 
 TEST_F(Settings, DirectoryInPlaceOfTheFileGivesDefaults)
