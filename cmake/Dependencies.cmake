@@ -17,6 +17,9 @@ function(orbvault_wx_target name libs)
   foreach(f IN LISTS cflags)
     if(f MATCHES "^-I(.*)")
       list(APPEND incs ${CMAKE_MATCH_1})
+    elseif(f MATCHES "^-DwxUSE_GUI=0$")
+      # Headless code never needs it, and it must not leak into GUI code that
+      # links the same libraries.
     elseif(f MATCHES "^-D(.*)")
       list(APPEND defs ${CMAKE_MATCH_1})
     else()
