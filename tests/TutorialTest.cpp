@@ -1,0 +1,356 @@
+// The tutorial: its fixed level and its step rules, driven through its own input handler.
+#include "GameTutorial.h"
+
+#include "KestrelConfiguration.h"
+#include "KestrelEngine.h"
+#include "util/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+const double kFrame = 1.0 / 60;
+const uint8_t kBlue = 3;
+
+class Tutorial : public testing::Test
+{
+protected:
+    Tutorial()
+        : holder(new TutorialState())
+        , state(*holder)
+        , random(kTutorialSeed)
+    {
+        gConfigurationSettings.control_fire = 32;
+        gConfigurationSettings.control_left = 314;
+        gConfigurationSettings.control_right = 316;
+        TutorialInitState(state, random);
+    }
+    ~Tutorial() override { GameLogicFreeState(state); }
+
+    void Send(unsigned code, int key = 0)
+    {
+        CScreenPoint point(100, 100);
+        void* payload = (code & 0xF00) == 0x200 ? static_cast<void*>(&key)
+            : code == kEventQuit                ? nullptr
+                                                : static_cast<void*>(&point);
+        ::Tutorial::GameEventHandler(&state, code, payload);
+    }
+    void Press(int key)
+    {
+        Send(kEventKeyDown, key);
+        Send(kEventChar, key);
+    }
+    void Frame() { TutorialRunFrame(state, random, kFrame); }
+    void Continue()
+    {
+        Press(13);
+        Send(kEventKeyUp, 13);
+        Frame();
+    }
+    // Runs frames until the step changes or the time runs out; returns the frames taken.
+    int FramesUntilStepChanges(double seconds)
+    {
+        uint32_t step = state.step;
+        int frames = 0;
+        while (state.step == step && frames < seconds * 60)
+        {
+            Frame();
+            ++frames;
+        }
+        return frames;
+    }
+    // Turns the dropper to face a world point.
+    void AimAt(const CPoint& p) { state.dropper_angle = std::atan2(p.x, p.y) / kTwoPi; }
+    const GameState::Ball* BallAt(const CPoint& p)
+    {
+        for (unsigned i = 0; i < state.ball_count; ++i)
+        {
+            const GameState::Ball* b = state.balls[i];
+            if (std::hypot(b->position.x - p.x, b->position.y - p.y) < 0.01)
+                return b;
+        }
+        return nullptr;
+    }
+    void ReachStep3()
+    {
+        Frame();
+        Continue();
+        Continue();
+        ASSERT_EQ(state.step, 3u);
+    }
+
+    std::unique_ptr<TutorialState> holder;
+    TutorialState& state;
+    CRandom random;
+};
+}
+
+TEST_F(Tutorial, AlwaysTheSameLevel)
+{
+    std::unique_ptr<TutorialState> other(new TutorialState());
+    CRandom random2(kTutorialSeed);
+    TutorialInitState(*other, random2);
+
+    EXPECT_EQ(state.ball_count, 55u);
+    EXPECT_EQ(state.color_count, 5u);
+    EXPECT_EQ(state.stars_remaining, 2u);
+    EXPECT_EQ(state.state, 3u);
+    EXPECT_EQ(state.dropper_distance, 0.1885827471101601);
+    EXPECT_EQ(state.dropper_count, 0u);
+    ASSERT_EQ(other->ball_count, state.ball_count);
+    for (unsigned i = 0; i < state.ball_count; ++i)
+    {
+        EXPECT_EQ(other->balls[i]->position.x, state.balls[i]->position.x);
+        EXPECT_EQ(other->balls[i]->position.y, state.balls[i]->position.y);
+        EXPECT_EQ(other->balls[i]->color, state.balls[i]->color) << i;
+        EXPECT_EQ(other->balls[i]->has_star, state.balls[i]->has_star) << i;
+    }
+    GameLogicFreeState(*other);
+}
+
+TEST_F(Tutorial, TargetsAreBubblesOfTheSeededLevel)
+{
+    // Step 2 points at a bubble 30 degrees clockwise from up.
+    const GameState::Ball* aimed = BallAt(CPoint(0.06, 0.103923));
+    ASSERT_NE(aimed, nullptr);
+    EXPECT_NEAR(std::atan2(aimed->position.x, aimed->position.y) * 180 / M_PI, 30, 0.01);
+
+    const GameState::Ball* blue = BallAt(CPoint(0.12037747500000001, 0.0695));
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(blue->color, kBlue);
+
+    const GameState::Ball* star = BallAt(CPoint(0.04, -0.139));
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->color, kBlue);
+    EXPECT_TRUE(star->has_star);
+}
+
+TEST_F(Tutorial, LogicIsFrozenUntilTheFirstContinue)
+{
+    Frame();
+    EXPECT_EQ(state.step, 1u);
+    Send(kEventKeyDown, 316);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_FALSE(state.run_logic);
+    EXPECT_EQ(state.elapsed_time, 0);
+    EXPECT_EQ(state.dropper_angle, 0);
+
+    Continue();
+    EXPECT_EQ(state.step, 2u);
+    EXPECT_TRUE(state.run_logic);
+    EXPECT_GT(state.elapsed_time, 0);
+    // The step change drops the held key, so the dropper stays put.
+    EXPECT_FALSE(state.right_held);
+    EXPECT_EQ(state.dropper_angle, 0);
+}
+
+TEST_F(Tutorial, OnlyReleasesOfReturnEnterOrTheButtonContinue)
+{
+    struct Case
+    {
+        unsigned code;
+        int key;
+        bool advances;
+        bool quits;
+    } cases[] = {
+        { kEventKeyDown, 13, false, false },
+        { kEventChar, 13, false, false },
+        { kEventKeyUp, 13, true, false },
+        { kEventKeyUp, 370, true, false },
+        { kEventMouseUp, 0, true, false },
+        { kEventMouseDown, 0, false, false },
+        { kEventKeyUp, 32, false, false },
+        { kEventKeyDown, 27, false, false },
+        { kEventKeyUp, 27, false, true },
+        { kEventQuit, 0, false, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.code << " " << c.key);
+        std::unique_ptr<TutorialState> fresh(new TutorialState());
+        CRandom r(kTutorialSeed);
+        TutorialInitState(*fresh, r);
+        TutorialRunFrame(*fresh, r, kFrame);
+        ASSERT_EQ(fresh->step, 1u);
+        int key = c.key;
+        CScreenPoint point(1, 1);
+        ::Tutorial::GameEventHandler(
+            fresh.get(), c.code, (c.code & 0xF00) == 0x200 ? (void*)&key : (void*)&point);
+        TutorialRunFrame(*fresh, r, kFrame);
+        EXPECT_EQ(fresh->step, c.advances ? 2u : 1u);
+        EXPECT_EQ(fresh->quit, c.quits);
+        // A continue is used up by the frame it arrived in.
+        EXPECT_FALSE(fresh->continue_pressed);
+        EXPECT_FALSE(fresh->clicked);
+        GameLogicFreeState(*fresh);
+    }
+}
+
+TEST_F(Tutorial, AimStepWaitsForTwoDegreesOf32)
+{
+    struct Case
+    {
+        double angle;
+        bool advances;
+    } cases[] = { { 0.0944, true }, { 0.0945, false }, { 0.0834, true }, { 0.0833, false },
+        { 0.08888888888888889, true }, { 0, false } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.angle);
+        std::unique_ptr<TutorialState> s(new TutorialState());
+        CRandom r(kTutorialSeed);
+        TutorialInitState(*s, r);
+        s->step = 3;
+        s->show_squares = true;
+        s->dropper_angle = c.angle;
+        EXPECT_EQ(TutorialAdvanceStep(*s), c.advances);
+        EXPECT_EQ(s->step, c.advances ? 4u : 3u);
+        // Completing the aim hands over exactly one blue bubble and clears the marks.
+        EXPECT_EQ(s->dropper_count, c.advances ? 1u : 0u);
+        if (c.advances)
+        {
+            EXPECT_EQ(s->dropper_queue[0].color, kBlue);
+            EXPECT_EQ(s->dropper_queue[0].position, 0);
+            EXPECT_FALSE(s->show_squares);
+            EXPECT_FALSE(s->show_line);
+        }
+        GameLogicFreeState(*s);
+    }
+}
+
+TEST_F(Tutorial, TurningWithTheKeysReachesTheAimAndADropAdvancesAtOnce)
+{
+    ReachStep3();
+    EXPECT_TRUE(state.show_squares);
+    Send(kEventKeyDown, 316);
+    ASSERT_LT(FramesUntilStepChanges(20), 20 * 60);
+    ASSERT_EQ(state.step, 4u);
+    EXPECT_NEAR(state.dropper_angle, 0.08888888888888889, 1.0 / 180);
+    EXPECT_FALSE(state.right_held);
+    ASSERT_EQ(state.dropper_count, 1u);
+
+    // A drop asked for before the bubble reaches the nozzle is lost.
+    Press(32);
+    Frame();
+    EXPECT_EQ(state.moving_count, 0u);
+    EXPECT_EQ(state.dropper_count, 1u);
+
+    for (int i = 0; i < 600 && state.dropper_queue[0].position < 0.99; ++i)
+        Frame();
+    ASSERT_GE(state.dropper_queue[0].position, 0.99);
+    for (int i = 0; i < 120; ++i)
+        Frame();
+    // No refills in the tutorial.
+    EXPECT_EQ(state.dropper_count, 1u);
+    EXPECT_EQ(state.step, 4u);
+
+    Press(32);
+    Frame();
+    EXPECT_EQ(state.moving_count, 1u);
+    EXPECT_EQ(state.dropper_count, 0u);
+    Frame();
+    EXPECT_EQ(state.step, 5u);
+    EXPECT_EQ(state.moving_count, 1u) << "advanced before the bubble landed";
+}
+
+TEST_F(Tutorial, BurstingStepsRefillOneBlueBubbleWhenEmpty)
+{
+    state.step = 5;
+    state.run_logic = true;
+    state.target = CPoint(0.12037747500000001, 0.0695);
+    Frame();
+    ASSERT_EQ(state.dropper_count, 1u);
+    EXPECT_EQ(state.dropper_queue[0].color, kBlue);
+    for (int i = 0; i < 300; ++i)
+        Frame();
+    EXPECT_EQ(state.dropper_count, 1u);
+    EXPECT_EQ(state.step, 5u);
+
+    // Not touched while it still holds a bubble, whatever its colour.
+    state.dropper_queue[0].color = 1;
+    Frame();
+    EXPECT_EQ(state.dropper_count, 1u);
+    EXPECT_EQ(state.dropper_queue[0].color, 1);
+}
+
+TEST_F(Tutorial, StarStepAdvancesAtOnceWhenItsBubbleIsAlreadyGone)
+{
+    const CPoint blue(0.12037747500000001, 0.0695);
+    const CPoint star(0.04, -0.139);
+    GameState::Ball* b = const_cast<GameState::Ball*>(BallAt(star));
+    ASSERT_NE(b, nullptr);
+    DestroyBall(state, b);
+
+    state.step = 5;
+    state.run_logic = true;
+    state.target = blue;
+    Frame();
+    Frame();
+    // The blue one is still there.
+    EXPECT_EQ(state.step, 5u);
+    DestroyBall(state, const_cast<GameState::Ball*>(BallAt(blue)));
+    Frame();
+    EXPECT_EQ(state.step, 6u);
+    EXPECT_EQ(state.target.x, star.x);
+    Frame();
+    EXPECT_EQ(state.step, 7u);
+    EXPECT_TRUE(state.show_line);
+    EXPECT_FALSE(state.show_squares);
+}
+
+TEST_F(Tutorial, WholeWalkThroughByScriptedInput)
+{
+    ReachStep3();
+    Send(kEventKeyDown, 316);
+    FramesUntilStepChanges(20);
+    ASSERT_EQ(state.step, 4u);
+    for (int i = 0; i < 600 && state.step == 4; ++i)
+    {
+        Press(32);
+        Frame();
+    }
+    ASSERT_EQ(state.step, 5u);
+
+    // Steps 5 and 6: keep dropping blue bubbles onto the marked bubble until it bursts.
+    for (uint32_t step = 5; step <= 6; ++step)
+    {
+        CPoint target = state.target;
+        ASSERT_NE(BallAt(target), nullptr) << step;
+        int frames = 0;
+        while (state.step == step && frames < 120 * 60)
+        {
+            AimAt(target);
+            Press(32);
+            Frame();
+            ++frames;
+            ASSERT_EQ(state.state, 3u);
+        }
+        ASSERT_EQ(state.step, step + 1) << "target still there after " << frames << " frames";
+    }
+    EXPECT_LT(state.stars_remaining, 2u);
+    EXPECT_TRUE(state.show_line);
+
+    Continue();
+    EXPECT_EQ(state.step, 8u);
+    EXPECT_FALSE(state.quit);
+    Continue();
+    EXPECT_EQ(state.step, 9u);
+    EXPECT_TRUE(state.quit);
+    // Tutorial mode to the end: never won or lost.
+    EXPECT_EQ(state.state, 3u);
+}
+
+TEST_F(Tutorial, PlateTextsInOrder)
+{
+    EXPECT_STREQ(kTutorialStrings[0],
+        "Welcome to OrbVault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\nPress "
+        "Return "
+        "to Continue.");
+    EXPECT_STREQ(kTutorialStrings[7],
+        "Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!");
+    EXPECT_EQ(kTutorialStrings[8], nullptr);
+}
