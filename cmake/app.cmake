@@ -3,6 +3,7 @@
 # the linker gets each one more than once.
 orbvault_library(ov_app
   SOURCES
+    source/KestrelApplication.cpp
   LIBS ov_screens ov_play ov_menus ov_engine ov_core ov_sound ov_foundation)
 target_link_libraries(ov_menus PUBLIC ov_play)
 target_link_libraries(ov_play PUBLIC ov_screens)

@@ -1,4 +1,13 @@
 # Engine: game window, OpenGL canvas, frame loop, drawing, images, dialogs, display.
 orbvault_library(ov_engine
   SOURCES
-  LIBS ov_foundation ov_sound wx::gui OpenGL::GL)
+    source/KestrelEngine.cpp
+    source/KestrelDisplay.cpp
+    source/platform/Pointer.cpp
+    source/platform/Display.cpp
+    source/foundation/source/ui/Image.cpp
+    source/foundation/source/ui/DialogLayout.cpp
+    source/foundation/source/ui/Utilities.cpp
+    source/foundation/source/ui/MultiLineSizedText.cpp
+    source/foundation/source/ui/LicenseAgreementDialog.cpp
+  LIBS ov_foundation ov_sound wx::gui OpenGL::GL ${CMAKE_DL_LIBS})

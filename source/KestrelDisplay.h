@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/gdicmn.h>
 #include <wx/vidmode.h>
 
 #include <vector>
@@ -53,6 +54,12 @@ bool IsModeAcceptable(const wxVideoMode& mode);
 bool IsModeBetter(const wxVideoMode& a, const wxVideoMode& b);
 // Orders modes by depth, width, height; the refresh rate plays no part.
 bool operator<(const wxVideoMode& a, const wxVideoMode& b);
+
+// The display and mode to use without asking: the stored choice while its display keeps the stored
+// geometry, else the only display's current mode (refresh 0); false when there is none.
+bool KestrelDisplay_FindCandidate(const std::vector<wxRect>& geometries, const wxVideoMode& firstCurrentMode,
+    int storedIndex, const wxRect& storedGeometry, const wxVideoMode& storedMode, int* index,
+    wxVideoMode* mode);
 
 // The acceptable modes of a list, without repeats, best first.
 std::vector<wxVideoMode> KestrelDisplay_RankModes(const std::vector<wxVideoMode>& modes);

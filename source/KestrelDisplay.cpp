@@ -1,0 +1,384 @@
+#include <wx/wx.h>
+
+#include "KestrelDisplay.h"
+
+#include "KestrelConfiguration.h"
+#include "KestrelVersion.h"
+#include "platform/Display.h"
+#include "ui/DialogLayout.h"
+#include "ui/Image.h"
+
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/listbox.h>
+#include <wx/log.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+CDisplayConfiguration gDisplayConfiguration;
+
+namespace
+{
+
+bool SameMode(const wxVideoMode& a, const wxVideoMode& b)
+{
+    return !(a < b) && !(b < a);
+}
+
+double ShapeDistance(const wxVideoMode& m)
+{
+    const double shortSide = std::min(m.w, m.h);
+    const double longSide = std::max(m.w, m.h);
+    const double d = 0.75 - (longSide > 0 ? shortSide / longSide : 0.0);
+    return d * d;
+}
+
+double PixelDistance(const wxVideoMode& m)
+{
+    const double d = double(m.w) * double(m.h) - 1600000.0;
+    return d * d;
+}
+
+// Alt is this desktop's Option key.
+bool OptionKeyDown()
+{
+    wxLogNull noLog;
+    return wxGetMouseState().AltDown();
+}
+
+} // namespace
+
+bool IsModeAcceptable(const wxVideoMode& mode)
+{
+    return mode.bpp > 15 && mode.h >= 480 && mode.w >= 640;
+}
+
+bool IsModeBetter(const wxVideoMode& a, const wxVideoMode& b)
+{
+    const bool a32 = a.bpp == 32;
+    const bool b32 = b.bpp == 32;
+    if (a32 != b32)
+        return a32;
+    const double shapeA = ShapeDistance(a);
+    const double shapeB = ShapeDistance(b);
+    if (shapeA != shapeB)
+        return shapeA < shapeB;
+    return PixelDistance(a) < PixelDistance(b);
+}
+
+bool operator<(const wxVideoMode& a, const wxVideoMode& b)
+{
+    if (a.bpp != b.bpp)
+        return a.bpp < b.bpp;
+    if (a.w != b.w)
+        return a.w < b.w;
+    return a.h < b.h;
+}
+
+std::vector<wxVideoMode> KestrelDisplay_RankModes(const std::vector<wxVideoMode>& modes)
+{
+    std::vector<wxVideoMode> kept;
+    for (const wxVideoMode& mode : modes)
+    {
+        if (!IsModeAcceptable(mode))
+            continue;
+        if (std::any_of(kept.begin(), kept.end(), [&](const wxVideoMode& k) { return SameMode(k, mode); }))
+            continue;
+        kept.push_back(mode);
+    }
+    std::sort(kept.begin(), kept.end(), [](const wxVideoMode& a, const wxVideoMode& b) { return a < b; });
+    for (wxVideoMode& mode : kept)
+        mode.refresh = 0;
+    std::stable_sort(kept.begin(), kept.end(), IsModeBetter);
+    return kept;
+}
+
+wxString KestrelDisplay_DescribeMode(const wxVideoMode& mode)
+{
+    const wxString depth = mode.bpp != 0 ? wxString::Format("%d bits per pixel.", mode.bpp) : wxString();
+    return wxString::Format("%d by %d pixels. %s", mode.w, mode.h, depth);
+}
+
+bool KestrelDisplay_FindCandidate(const std::vector<wxRect>& geometries, const wxVideoMode& firstCurrentMode,
+    int storedIndex, const wxRect& storedGeometry, const wxVideoMode& storedMode, int* index,
+    wxVideoMode* mode)
+{
+    if (storedIndex >= 0 && storedIndex < int(geometries.size()))
+    {
+        const wxRect& now = geometries[storedIndex];
+        if (now.y == storedGeometry.y && now.x == storedGeometry.x && now.width == storedGeometry.width
+            && now.height == storedGeometry.height)
+        {
+            *index = storedIndex;
+            *mode = wxVideoMode(storedMode.w, storedMode.h, storedMode.bpp, 0);
+            return true;
+        }
+    }
+    if (geometries.size() == 1)
+    {
+        *index = 0;
+        *mode = firstCurrentMode;
+        mode->refresh = 0;
+        return true;
+    }
+    return false;
+}
+
+// The display configuration.
+
+CDisplayConfiguration::CDisplayConfiguration()
+    : mDisplay(nullptr)
+    , mDisplayIndex(0)
+    , mGameMode(nullptr)
+    , mSavedMode(nullptr)
+    , mIsInGameMode(false)
+{
+}
+
+CDisplayConfiguration::~CDisplayConfiguration()
+{
+    delete mDisplay;
+    delete mGameMode;
+    delete mSavedMode;
+}
+
+bool CDisplayConfiguration::ChooseDisplay(bool forceDialog)
+{
+    if (OptionKeyDown())
+        forceDialog = true;
+
+    bool found = false;
+    int index = 0;
+    wxVideoMode mode;
+    if (mDisplay && mGameMode)
+    {
+        found = true;
+        index = mDisplayIndex;
+        mode = *mGameMode;
+    }
+    else
+    {
+        std::vector<wxRect> geometries;
+        const unsigned int count = PlatformDisplay_GetCount();
+        for (unsigned int i = 0; i < count; ++i)
+            geometries.push_back(PlatformDisplay_GetGeometry(i));
+        const wxVideoMode current = count > 0 ? PlatformDisplay_GetCurrentMode(0) : wxVideoMode();
+        const wxRect storedGeometry(config_get_display_client_left(), config_get_display_client_top(),
+            config_get_display_client_width(), config_get_display_client_height());
+        const wxVideoMode storedMode(config_get_display_game_width(), config_get_display_game_height(),
+            config_get_display_game_depth());
+        found = KestrelDisplay_FindCandidate(
+            geometries, current, config_get_display_index(), storedGeometry, storedMode, &index, &mode);
+    }
+    const bool usable = found && IsModeAcceptable(mode);
+
+    if (forceDialog || !usable)
+    {
+        CDisplayDialog dialog;
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        index = dialog.mDisplayIndex;
+        mode = dialog.mChosenMode;
+        const wxRect geometry = PlatformDisplay_GetGeometry(index);
+        config_set_display_index(index);
+        config_set_display_client_top(geometry.y);
+        config_set_display_client_left(geometry.x);
+        config_set_display_client_width(geometry.width);
+        config_set_display_client_height(geometry.height);
+        config_set_display_game_width(mode.w);
+        config_set_display_game_height(mode.h);
+        config_set_display_game_depth(mode.bpp);
+        config_flush();
+    }
+
+    wxDisplay* display = nullptr;
+    {
+        wxLogNull noLog;
+        display = new wxDisplay(unsigned(index) < wxDisplay::GetCount() ? unsigned(index) : 0u);
+    }
+    delete mDisplay;
+    mDisplay = display;
+    mDisplayIndex = index;
+    delete mGameMode;
+    mGameMode = new wxVideoMode(mode.w, mode.h, mode.bpp, 0);
+    return true;
+}
+
+void CDisplayConfiguration::EnterDisplayMode(wxTopLevelWindow* window, wxWindow* canvas, bool fade)
+{
+    if (mIsInGameMode)
+        return;
+    const bool faded = fade && PlatformDisplay_FadeOut();
+    PlatformDisplay_HideMenuBar();
+
+    const unsigned int index = unsigned(mDisplayIndex);
+    const wxVideoMode current = PlatformDisplay_GetCurrentMode(index);
+    delete mSavedMode;
+    mSavedMode = new wxVideoMode(current);
+
+    const wxVideoMode game = mGameMode ? *mGameMode : current;
+    bool switched = true;
+    if ((game.w != 0 && game.w != current.w) || (game.h != 0 && game.h != current.h)
+        || (game.bpp != 0 && game.bpp != current.bpp)
+        || (game.refresh != 0 && game.refresh > current.refresh))
+        switched = PlatformDisplay_ChangeMode(index, game);
+
+    // The window covers the chosen display; the window manager is asked for full screen so that
+    // it goes over the desktop's panels.
+    const wxRect geometry = PlatformDisplay_GetGeometry(index);
+    if (window)
+    {
+        window->SetSize(geometry);
+        if (canvas)
+            canvas->SetSize(0, 0, geometry.width, geometry.height);
+        window->Show();
+        window->Iconize(false);
+        PlatformDisplay_SetFullScreen(window, true);
+        window->SetSize(geometry);
+    }
+    if (canvas)
+    {
+        canvas->SetSize(0, 0, geometry.width, geometry.height);
+        // Where the display keeps its mode, the canvas keeps the display's size.
+        if (switched && game.w > 0 && game.h > 0)
+            canvas->SetClientSize(game.w, game.h);
+    }
+
+    if (faded)
+        PlatformDisplay_FadeIn();
+    mIsInGameMode = true;
+}
+
+void CDisplayConfiguration::LeaveDisplayMode(wxTopLevelWindow* window, bool fade)
+{
+    if (!mIsInGameMode)
+        return;
+    const bool faded = fade && PlatformDisplay_FadeOut();
+    const unsigned int index = unsigned(mDisplayIndex);
+    if (mSavedMode)
+    {
+        const wxVideoMode current = PlatformDisplay_GetCurrentMode(index);
+        if (current.w != mSavedMode->w || current.h != mSavedMode->h || current.bpp != mSavedMode->bpp
+            || current.refresh != mSavedMode->refresh)
+            PlatformDisplay_ChangeMode(index, *mSavedMode);
+    }
+    if (window)
+    {
+        PlatformDisplay_SetFullScreen(window, false);
+        window->Hide();
+    }
+    PlatformDisplay_ShowMenuBar();
+    if (faded)
+        PlatformDisplay_FadeIn();
+    mIsInGameMode = false;
+}
+
+bool KestrelDisplay_ChooseDisplay(bool forceDialog)
+{
+    return gDisplayConfiguration.ChooseDisplay(forceDialog);
+}
+
+bool KestrelDisplay_EnterDisplayMode(wxTopLevelWindow* window, wxWindow* canvas, bool fade)
+{
+    gDisplayConfiguration.EnterDisplayMode(window, canvas, fade);
+    return true;
+}
+
+bool KestrelDisplay_LeaveDisplayMode(wxTopLevelWindow* window, bool fade)
+{
+    gDisplayConfiguration.LeaveDisplayMode(window, fade);
+    return true;
+}
+
+// The display dialog.
+
+wxBEGIN_EVENT_TABLE(CDisplayDialog, wxDialog) EVT_BUTTON(wxID_OK, CDisplayDialog::OnOk)
+    EVT_SIZE(CDisplayDialog::OnSize) EVT_MOVE(CDisplayDialog::OnMove)
+        EVT_LISTBOX(10001, CDisplayDialog::OnList) EVT_LISTBOX_DCLICK(10001, CDisplayDialog::OnOk)
+            wxEND_EVENT_TABLE()
+
+                CDisplayDialog::CDisplayDialog()
+    : wxDialog(nullptr, -1, "Display Settings")
+    , mListBox(nullptr)
+    , mOkButton(nullptr)
+    , mDisplayIndex(-1)
+{
+    const wxString name = wxString::FromUTF8(kApplicationFriendlyName);
+    const wxString prompt = PlatformDisplay_GetCount() < 2
+        ? wxString::Format("Please choose the display settings you would like to \nuse to play %s.", name)
+        : wxString::Format(
+            "Please drag this window to the display and choose \nthe display settings you would "
+            "like to use to play \n%s.",
+            name);
+    {
+        CDialogLayout layout(this, true);
+        layout.BeginGroup(false, false);
+        const wxBitmap picture = LoadScaledPngBitmap("about", 50, -1);
+        if (picture.IsOk())
+            layout.AddBitmap(-1, picture, 16);
+        layout.BeginGroup(true, false);
+        layout.AddStaticText(-1, prompt, 17);
+        layout.AddStaticText(-1, "The settings are listed from most recommended \nto least recommended.", 17);
+        layout.EndGroup();
+        layout.EndGroup();
+        mListBox = new wxListBox(this, 10001, wxDefaultPosition, wxSize(300, 150), 0, nullptr,
+            wxLB_SINGLE | wxLB_NEEDED_SB | wxLB_HSCROLL);
+        layout.Add(mListBox, 17);
+        layout.AddStaticText(-1, "Hold down the Option key to see this dialog in the future.", 17);
+        mOkButton = layout.AddDialogButton(wxID_OK, true, wxString());
+        layout.AddDialogButton(wxID_CANCEL, false, wxString());
+        UpdateDialog();
+    }
+    FillList();
+}
+
+void CDisplayDialog::OnOk(wxCommandEvent&)
+{
+    const int selection = mListBox->GetSelection();
+    if (selection == wxNOT_FOUND || size_t(selection) >= mItems.size())
+        return;
+    mChosenMode = mItems[size_t(selection)];
+    EndModal(wxID_OK);
+}
+
+void CDisplayDialog::OnSize(wxSizeEvent& event)
+{
+    FillList();
+    event.Skip();
+}
+
+void CDisplayDialog::OnMove(wxMoveEvent& event)
+{
+    FillList();
+    event.Skip();
+}
+
+void CDisplayDialog::OnList(wxCommandEvent&)
+{
+    UpdateDialog();
+}
+
+void CDisplayDialog::FillList()
+{
+    if (!mListBox)
+        return;
+    const int index = PlatformDisplay_FromWindow(this);
+    if (!mItems.empty() && index == mDisplayIndex)
+        return;
+    if (index < 0)
+        return;
+    mDisplayIndex = index;
+    mItems = KestrelDisplay_RankModes(PlatformDisplay_GetModes(unsigned(index)));
+    mListBox->Clear();
+    for (const wxVideoMode& mode : mItems)
+        mListBox->Append(KestrelDisplay_DescribeMode(mode));
+    UpdateDialog();
+}
+
+void CDisplayDialog::UpdateDialog()
+{
+    if (mOkButton && mListBox)
+        mOkButton->Enable(mListBox->GetSelection() != wxNOT_FOUND);
+}

@@ -1,0 +1,871 @@
+#include <wx/wx.h>
+
+#include "KestrelEngine.h"
+
+#include "KestrelDisplay.h"
+#include "KestrelMacSound.h"
+#include "KestrelMenu.h"
+#include "KestrelVersion.h"
+#include "platform/Display.h"
+#include "platform/Pointer.h"
+#include "ui/Image.h"
+
+#include <wx/accel.h>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <new>
+
+KestrelEngineData* gEngineData = nullptr;
+std::list<std::pair<KestrelEventHandler, void*>> gHandlerList;
+const int kOpenGLAttributes[]
+    = { WX_GL_RGBA, WX_GL_DOUBLEBUFFER, WX_GL_MIN_RED, 1, WX_GL_MIN_GREEN, 1, WX_GL_MIN_BLUE, 1, 0 };
+
+namespace
+{
+
+// The one OpenGL context, made for the canvas.
+wxGLContext* sContext = nullptr;
+
+wxLongLong ToolkitLocalTime()
+{
+    return wxGetLocalTimeMillis();
+}
+
+KestrelEngine_TimeSource sTimeSource = ToolkitLocalTime;
+
+uint32_t Now()
+{
+    return uint32_t(GetCurrentTimeMs().GetValue() & 0xFFFFFFFFu);
+}
+
+void SendEvent(unsigned int code, void* payload)
+{
+    if (gEngineData && gEngineData->handler)
+        gEngineData->handler(gEngineData->handler_data, code, payload);
+}
+
+void SendKey(unsigned int code, wxKeyEvent& event)
+{
+    int key = event.GetKeyCode();
+    SendEvent(code, &key);
+}
+
+void PaintBlack(wxWindow* window)
+{
+    wxPaintDC dc(window);
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    const wxSize size = window->GetSize();
+    dc.DrawRectangle(0, 0, size.GetWidth(), size.GetHeight());
+}
+
+// Ctrl+Q is this desktop's quit command.
+wxAcceleratorTable QuitAccelerator()
+{
+    wxAcceleratorEntry entry(wxACCEL_CTRL, 'Q', wxID_EXIT);
+    return wxAcceleratorTable(1, &entry);
+}
+
+void Pump()
+{
+    if (wxTheApp)
+        wxTheApp->Yield(true);
+}
+
+} // namespace
+
+// The game window.
+
+wxBEGIN_EVENT_TABLE(CGameFrame, wxFrame) EVT_PAINT(CGameFrame::OnPaint)
+    EVT_ERASE_BACKGROUND(CGameFrame::OnEraseBackground) EVT_CHAR(CGameFrame::OnChar)
+        EVT_KEY_DOWN(CGameFrame::OnKeyDown) EVT_KEY_UP(CGameFrame::OnKeyUp)
+            EVT_MENU(wxID_EXIT, CGameFrame::OnExit) EVT_CLOSE(CGameFrame::OnClose) wxEND_EVENT_TABLE()
+
+                CGameFrame::CGameFrame()
+    : wxFrame(nullptr, -1, wxString::FromUTF8(kApplicationFriendlyName), wxPoint(0, 0), wxSize(0, 0),
+        wxBORDER_NONE | wxCLIP_CHILDREN, "frame")
+{
+    SetBackgroundStyle(wxBG_STYLE_CUSTOM);
+    SetAcceleratorTable(QuitAccelerator());
+}
+
+void CGameFrame::OnPaint(wxPaintEvent&)
+{
+    PaintBlack(this);
+}
+
+void CGameFrame::OnEraseBackground(wxEraseEvent&) { }
+
+void CGameFrame::OnChar(wxKeyEvent& event)
+{
+    SendKey(kEventChar, event);
+}
+
+void CGameFrame::OnKeyDown(wxKeyEvent& event)
+{
+    SendKey(kEventKeyDown, event);
+    event.Skip();
+}
+
+void CGameFrame::OnKeyUp(wxKeyEvent& event)
+{
+    SendKey(kEventKeyUp, event);
+    event.Skip();
+}
+
+void CGameFrame::OnExit(wxCommandEvent&)
+{
+    if (gEngineData && gEngineData->dialog)
+        gEngineData->dialog->EndModal(wxID_EXIT);
+    else
+        SendEvent(kEventQuit, nullptr);
+}
+
+void CGameFrame::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto())
+        event.Veto();
+    if (gEngineData && gEngineData->dialog)
+        gEngineData->dialog->EndModal(wxID_EXIT);
+}
+
+// The canvas.
+
+wxBEGIN_EVENT_TABLE(CGameStage, wxGLCanvas) EVT_LEFT_DOWN(CGameStage::OnLeftDown)
+    EVT_LEFT_UP(CGameStage::OnLeftUp) EVT_CHAR(CGameStage::OnChar) EVT_KEY_DOWN(CGameStage::OnKeyDown)
+        EVT_KEY_UP(CGameStage::OnKeyUp) EVT_PAINT(CGameStage::OnPaint)
+            EVT_ERASE_BACKGROUND(CGameStage::OnEraseBackground) wxEND_EVENT_TABLE()
+
+                CGameStage::CGameStage(CGameFrame* parent)
+    : wxGLCanvas(
+        parent, -1, kOpenGLAttributes, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas", wxNullPalette)
+{
+    SetBackgroundStyle(wxBG_STYLE_CUSTOM);
+}
+
+void CGameStage::OnLeftDown(wxMouseEvent& event)
+{
+    CScreenPoint point(event.GetX(), event.GetY());
+    SendEvent(kEventMouseDown, &point);
+}
+
+void CGameStage::OnLeftUp(wxMouseEvent& event)
+{
+    CScreenPoint point(event.GetX(), event.GetY());
+    SendEvent(kEventMouseUp, &point);
+}
+
+void CGameStage::OnChar(wxKeyEvent& event)
+{
+    SendKey(kEventChar, event);
+}
+
+void CGameStage::OnKeyDown(wxKeyEvent& event)
+{
+    SendKey(kEventKeyDown, event);
+    event.Skip();
+}
+
+void CGameStage::OnKeyUp(wxKeyEvent& event)
+{
+    SendKey(kEventKeyUp, event);
+    event.Skip();
+}
+
+void CGameStage::OnPaint(wxPaintEvent&)
+{
+    if (!gEngineData || !gEngineData->dialog)
+    {
+        wxPaintDC dc(this);
+        return;
+    }
+    PaintBlack(this);
+}
+
+void CGameStage::OnEraseBackground(wxEraseEvent&) { }
+
+// Life cycle and frame loop.
+
+void KestrelEngine_Initialize()
+{
+    if (gEngineData)
+        return;
+    gEngineData = new KestrelEngineData();
+    gEngineData->active = true;
+    gEngineData->frame = new CGameFrame();
+    gEngineData->stage = new CGameStage(gEngineData->frame);
+    PlatformPointer_SetWindow(gEngineData->stage);
+
+    // The cursor stays out of sight during the mode switch.
+    if (gEngineData->mouse_hide_count == 0 && gEngineData->mouse_suspend_count == 0)
+        PlatformHideMouse();
+    gEngineData->mouse_hide_count++;
+
+    KestrelDisplay_EnterDisplayMode(gEngineData->frame, gEngineData->stage, true);
+
+    gEngineData->mouse_hide_count--;
+    if (gEngineData->mouse_hide_count == 0 && gEngineData->mouse_suspend_count == 0)
+        PlatformShowMouse();
+
+    gEngineData->stage->SetFocus();
+    Pump();
+
+    const wxSize size = gEngineData->stage->GetClientSize();
+    gEngineData->size = CScreenSize(size.GetWidth(), size.GetHeight());
+
+    sContext = new wxGLContext(gEngineData->stage);
+    sContext->SetCurrent(*gEngineData->stage);
+    glDisable(GL_DITHER);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_FOG);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4d(0, 0, 0, 1);
+    glViewport(0, 0, gEngineData->size.width, gEngineData->size.height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, gEngineData->size.width, 0, gEngineData->size.height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    gEngineData->active = true;
+}
+
+void KestrelEngine_Terminate()
+{
+    if (!gEngineData)
+        return;
+    KestrelDisplay_LeaveDisplayMode(gEngineData->frame, false);
+    PlatformPointer_SetWindow(nullptr);
+    delete sContext;
+    sContext = nullptr;
+    gEngineData->frame->Destroy();
+    delete gEngineData;
+    gEngineData = nullptr;
+}
+
+void KestrelEngine_Idle()
+{
+    Pump();
+    while (gEngineData && !gEngineData->active)
+    {
+        Pump();
+        wxMilliSleep(1);
+    }
+    if (!gEngineData || !gEngineData->handler)
+        return;
+    KestrelEngineData& e = *gEngineData;
+    if (e.mouse_delta_count > 0 && e.mouse_suspend_count == 0)
+    {
+        int32_t dx = 0, dy = 0;
+        PlatformPointer_GetDelta(&dx, &dy);
+        CVector delta(dx, dy);
+        SendEvent(kEventMouseDelta, &delta);
+    }
+    else if (e.mouse_hide_count > 0 && e.mouse_suspend_count == 0)
+    {
+        int32_t dx = 0, dy = 0;
+        PlatformPointer_GetDelta(&dx, &dy);
+        CScreenPoint& p = e.mouse_position;
+        p.x += dx;
+        p.y += dy;
+        if (p.x < 0)
+            p.x = 0;
+        if (p.y < 0)
+            p.y = 0;
+        if (p.x >= e.size.width)
+            p.x = e.size.width - 1;
+        if (p.y >= e.size.height)
+            p.y = e.size.height - 1;
+        SendEvent(kEventMouseMove, &p);
+    }
+    else
+    {
+        CScreenPoint p = GetMousePosition();
+        SendEvent(kEventMouseMove, &p);
+    }
+}
+
+void KestrelEngine_Private_FrameClockBegin(KestrelEngineData& data, uint32_t now)
+{
+    if (uint32_t(data.last_time - now) > 5)
+        data.last_time = now;
+}
+
+void KestrelEngine_Private_FrameClockEnd(KestrelEngineData& data, uint32_t now)
+{
+    uint32_t elapsed = now - data.last_time;
+    if (elapsed >= 5000)
+    {
+        data.last_time = now;
+        data.frame_delta = 0;
+        return;
+    }
+    if (elapsed > 1000)
+        elapsed = 1000;
+    data.real_time += elapsed;
+    data.frame_count += 1;
+    if (data.frame_count < 20)
+    {
+        data.game_time = data.real_time;
+        data.frame_delta = elapsed;
+        data.average_frame_time = double(data.real_time) / double(data.frame_count);
+    }
+    else
+    {
+        data.average_frame_time = 0.8 * data.average_frame_time + 0.2 * elapsed;
+        const double rounded = data.average_frame_time + 0.5;
+        uint32_t d = rounded <= 0 ? 0 : rounded >= 4294967295.0 ? 4294967295u : uint32_t(rounded);
+        if (uint32_t(data.game_time + d) < data.real_time)
+            d += 1;
+        else if (uint32_t(data.game_time + d) > data.real_time && d > 0)
+            d -= 1;
+        data.game_time += d;
+        data.frame_delta = d;
+    }
+    data.last_time = now;
+}
+
+void KestrelEngine_BeginFrame()
+{
+    KestrelEngine_Private_FrameClockBegin(*gEngineData, Now());
+    if (sContext)
+        sContext->SetCurrent(*gEngineData->stage);
+}
+
+void KestrelEngine_EndFrame()
+{
+    gEngineData->stage->SwapBuffers();
+    KestrelEngine_Private_FrameClockEnd(*gEngineData, Now());
+}
+
+unsigned int KestrelEngine_GetFrameDeltaTime()
+{
+    return gEngineData->frame_delta;
+}
+
+CScreenSize KestrelEngine_GetSize()
+{
+    return gEngineData->size;
+}
+
+CScreenSize KestrelEngine_GetMenuSize()
+{
+    return gEngineData->size;
+}
+
+int KestrelEngine_GetHeight()
+{
+    return gEngineData->size.height;
+}
+
+// Input handlers.
+
+void KestrelEngine_PushEventHandler(KestrelEventHandler handler, void* userData)
+{
+    gHandlerList.emplace_back(handler, userData);
+    gEngineData->handler = handler;
+    gEngineData->handler_data = userData;
+}
+
+void KestrelEngine_PopEventHandler()
+{
+    if (!gHandlerList.empty())
+        gHandlerList.pop_back();
+    if (gHandlerList.empty())
+    {
+        gEngineData->handler = nullptr;
+        gEngineData->handler_data = nullptr;
+    }
+    else
+    {
+        gEngineData->handler = gHandlerList.back().first;
+        gEngineData->handler_data = gHandlerList.back().second;
+    }
+}
+
+// Activation.
+
+void KestrelEngine_NotifyActivate(bool active)
+{
+    if (!gEngineData || gEngineData->active == active)
+        return;
+    KestrelEngineData& e = *gEngineData;
+    if (active)
+    {
+        KestrelSound_Start();
+        KestrelDisplay_EnterDisplayMode(e.frame, e.stage, true);
+        e.stage->SetFocus();
+        e.frame->Show();
+        e.stage->Show();
+        e.stage->SetFocus();
+        if (e.dialog)
+        {
+            PlatformDisplay_ResumeDialog(e.dialog);
+            e.dialog->Raise();
+            e.dialog->SetFocus();
+        }
+    }
+    else
+    {
+        // The window is minimised, never hidden: a hidden window leaves the taskbar and the
+        // window list, and the player would have no way back to the game.
+        KestrelDisplay_LeaveDisplayMode(nullptr, false);
+        e.frame->Iconize(true);
+        if (e.dialog)
+            PlatformDisplay_SuspendDialog(e.dialog);
+        KestrelSound_Stop();
+    }
+    e.active = active;
+}
+
+void KestrelEngine_EnterGameMode() { }
+
+void KestrelEngine_LeaveGameMode()
+{
+    KestrelEngine_BeginFrame();
+    glClear(GL_COLOR_BUFFER_BIT);
+    KestrelEngine_EndFrame();
+}
+
+// Cursor hiding, delta mode and suspension.
+
+void KestrelEngine_MouseHide()
+{
+    KestrelEngineData& e = *gEngineData;
+    if (e.mouse_hide_count == 0 && e.mouse_suspend_count == 0)
+        PlatformHideMouse();
+    e.mouse_hide_count++;
+}
+
+void KestrelEngine_MouseShow()
+{
+    KestrelEngineData& e = *gEngineData;
+    e.mouse_hide_count--;
+    if (e.mouse_hide_count == 0 && e.mouse_suspend_count == 0)
+        PlatformShowMouse();
+}
+
+void KestrelEngine_MouseDeltaOn()
+{
+    KestrelEngineData& e = *gEngineData;
+    if (e.mouse_delta_count == 0 && e.mouse_suspend_count == 0)
+    {
+        if (e.mouse_hide_count == 0)
+            PlatformHideMouse();
+        e.mouse_hide_count++;
+    }
+    e.mouse_delta_count++;
+}
+
+void KestrelEngine_MouseDeltaOff()
+{
+    KestrelEngineData& e = *gEngineData;
+    e.mouse_delta_count--;
+    if (e.mouse_delta_count == 0 && e.mouse_suspend_count == 0)
+    {
+        e.mouse_hide_count--;
+        if (e.mouse_hide_count == 0)
+            PlatformShowMouse();
+    }
+}
+
+void KestrelEngine_SuspendMouseDelta()
+{
+    KestrelEngineData& e = *gEngineData;
+    if (e.mouse_hide_count > 0 && e.mouse_suspend_count == 0)
+        PlatformShowMouse();
+    e.mouse_suspend_count++;
+}
+
+void KestrelEngine_ResumeMouseDelta()
+{
+    KestrelEngineData& e = *gEngineData;
+    e.mouse_suspend_count--;
+    if (e.mouse_hide_count > 0 && e.mouse_suspend_count == 0)
+        PlatformHideMouse();
+}
+
+// The quit flag.
+
+void Kestrel_PropogateQuit()
+{
+    if (gEngineData)
+        gEngineData->quit = true;
+}
+
+bool Kestrel_WantsQuit()
+{
+    return gEngineData && gEngineData->quit;
+}
+
+// Menus over the canvas.
+
+wxWindow* KestrelEngine_Private_GetParentWindow()
+{
+    return gEngineData->stage;
+}
+
+void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog)
+{
+    if (dialog)
+    {
+        gEngineData->dialog = dialog;
+        // The quit command reaches the menu while it has the keyboard.
+        dialog->SetAcceleratorTable(QuitAccelerator());
+        gEngineData->stage->Refresh(true);
+        KestrelEngine_SuspendMouseDelta();
+    }
+    else
+    {
+        KestrelEngine_ResumeMouseDelta();
+        gEngineData->stage->Refresh(true);
+        gEngineData->dialog = nullptr;
+    }
+}
+
+// Clock and pointer.
+
+void KestrelEngine_SetTimeSource(KestrelEngine_TimeSource source)
+{
+    sTimeSource = source ? source : ToolkitLocalTime;
+}
+
+wxLongLong GetCurrentTimeMs()
+{
+    return sTimeSource();
+}
+
+CScreenPoint GetMousePosition()
+{
+    int32_t x = 0, y = 0;
+    PlatformPointer_GetPosition(&x, &y);
+    return CScreenPoint(x, y);
+}
+
+void PlatformHideMouse()
+{
+    gEngineData->mouse_position = GetMousePosition();
+    PlatformPointer_Hide();
+    PlatformPointer_Detach();
+}
+
+void PlatformShowMouse()
+{
+    PlatformPointer_Warp(float(gEngineData->mouse_position.x), float(gEngineData->mouse_position.y));
+    PlatformPointer_Attach();
+    PlatformPointer_Show();
+}
+
+// Bitmaps.
+
+Bitmap* KestrelEngine_CreateBitmap(
+    const wxImage& image, unsigned int x, unsigned int y, unsigned int width, unsigned int height)
+{
+    if (!image.IsOk())
+        return nullptr;
+    const uint64_t imageWidth = uint64_t(image.GetWidth());
+    const uint64_t imageHeight = uint64_t(image.GetHeight());
+    // A rectangle that leaves the picture would read outside it.
+    if (uint64_t(x) + width > imageWidth || uint64_t(y) + height > imageHeight)
+        return nullptr;
+    const size_t bytes = size_t(width) * height * 4;
+    void* block = std::malloc(sizeof(Bitmap) + bytes);
+    if (!block)
+        return nullptr;
+    Bitmap* bitmap = static_cast<Bitmap*>(block);
+    bitmap->height = height;
+    bitmap->width = width;
+    bitmap->stride = width * 4;
+    bitmap->data = reinterpret_cast<uint8_t*>(bitmap + 1);
+    const unsigned char* rgb = image.GetData();
+    const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
+    for (unsigned int i = 0; i < height; ++i)
+    {
+        uint8_t* out = bitmap->data + size_t(height - 1 - i) * bitmap->stride;
+        const size_t row = size_t(y + i) * imageWidth;
+        for (unsigned int j = 0; j < width; ++j)
+        {
+            const size_t pixel = row + x + j;
+            out[4 * j + 0] = rgb[3 * pixel + 0];
+            out[4 * j + 1] = rgb[3 * pixel + 1];
+            out[4 * j + 2] = rgb[3 * pixel + 2];
+            out[4 * j + 3] = alpha ? alpha[pixel] : 255;
+        }
+    }
+    return bitmap;
+}
+
+Bitmap* KestrelEngine_CreateBitmap(const wxImage& image)
+{
+    if (!image.IsOk())
+        return nullptr;
+    return KestrelEngine_CreateBitmap(image, 0, 0, image.GetWidth(), image.GetHeight());
+}
+
+Bitmap* KestrelEngine_LoadBitmap(const char* name)
+{
+    wxImage image = LoadPngImage(name);
+    if (!image.IsOk())
+        return nullptr;
+    return KestrelEngine_CreateBitmap(image);
+}
+
+Bitmap* KestrelEngine_LoadBitmap(
+    const char* name, unsigned int x, unsigned int y, unsigned int width, unsigned int height)
+{
+    wxImage image = LoadPngImage(name);
+    if (!image.IsOk())
+        return nullptr;
+    return KestrelEngine_CreateBitmap(image, x, y, width, height);
+}
+
+void KestrelEngine_FreeBitmap(Bitmap* bitmap)
+{
+    std::free(bitmap);
+}
+
+void KestrelEngine_MakeBitmapMonochrome(Bitmap* bitmap)
+{
+    if (!bitmap)
+        return;
+    for (uint32_t row = 0; row < bitmap->height; ++row)
+    {
+        uint8_t* p = bitmap->data + size_t(row) * bitmap->stride;
+        for (uint32_t i = 0; i < bitmap->width; ++i, p += 4)
+        {
+            const uint32_t grey = (5033164u * p[0] + 9898557u * p[1] + 1845493u * p[2]) >> 24;
+            p[0] = p[1] = p[2] = uint8_t(grey);
+        }
+    }
+}
+
+// Textures.
+
+Texture* KestrelEngine_CreateTexture(Bitmap* bitmap, bool alpha)
+{
+    Texture* texture = new (std::nothrow) Texture();
+    if (!texture)
+        return nullptr;
+    texture->bitmap = bitmap;
+    texture->name = 0;
+    texture->created = false;
+    texture->alpha = alpha;
+    if (!bitmap)
+        return texture;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelZoom(1, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(bitmap->stride / 4));
+    glPixelTransferf(GL_ALPHA_SCALE, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA : GL_RGB, GLsizei(bitmap->width), GLsizei(bitmap->height),
+        0, GL_RGBA, GL_UNSIGNED_BYTE, bitmap->data);
+    texture->name = name;
+    texture->created = true;
+    return texture;
+}
+
+void KestrelEngine_CreateTextures(CSprite* sprite, bool alpha, Texture** textures, unsigned int count)
+{
+    if (!sprite)
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+        textures[i] = KestrelEngine_CreateTexture(sprite->Get(i, 0), alpha);
+}
+
+void KestrelEngine_FreeTexture(Texture* texture)
+{
+    if (!texture)
+        return;
+    if (texture->created)
+    {
+        GLuint name = texture->name;
+        glDeleteTextures(1, &name);
+    }
+    delete texture;
+}
+
+void KestrelEngine_FreeTextures(Texture** textures, unsigned int count)
+{
+    if (!textures)
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+        KestrelEngine_FreeTexture(textures[i]);
+}
+
+// Sprites.
+
+CSprite::CSprite(const char* name, unsigned int columns, unsigned int rows, unsigned int frameWidth,
+    unsigned int frameHeight)
+    : mColumns(0)
+    , mRows(0)
+    , mFrameWidth(0)
+    , mFrameHeight(0)
+{
+    wxImage image = LoadPngImage(name);
+    if (!image.IsOk() || columns == 0 || rows == 0)
+        return;
+    mColumns = columns;
+    mRows = rows;
+    mFrames.assign(size_t(columns) * rows, nullptr);
+    const unsigned int cellWidth = unsigned(image.GetWidth()) / columns;
+    const unsigned int cellHeight = unsigned(image.GetHeight()) / rows;
+    const unsigned int fw = frameWidth == 0xFFFFFFFFu ? cellWidth : frameWidth;
+    const unsigned int fh = frameHeight == 0xFFFFFFFFu ? cellHeight : frameHeight;
+    if (fw != cellWidth || fh != cellHeight)
+        image = UtilityScaleImage(image, int(columns * fw), int(rows * fh));
+    if (fw != 0 && fh != 0)
+    {
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned int c = 0; c < columns; ++c)
+                mFrames[c + size_t(r) * columns] = KestrelEngine_CreateBitmap(image, c * fw, r * fh, fw, fh);
+    }
+    mFrameWidth = fw;
+    mFrameHeight = fh;
+}
+
+CSprite::~CSprite()
+{
+    for (Bitmap* frame : mFrames)
+        KestrelEngine_FreeBitmap(frame);
+}
+
+Bitmap* CSprite::Get(unsigned int column, unsigned int row) const
+{
+    if (column >= mColumns || row >= mRows)
+        return nullptr;
+    return mFrames[column + size_t(row) * mColumns];
+}
+
+// Drawing.
+
+void kgl_clear_screen()
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void kgl_draw_textured_quad(const Texture* texture, double x1, double y1, double x2, double y2, double uSize,
+    double vSize, double uStart, double vStart)
+{
+    if (!texture || !texture->created)
+        return;
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+    glBegin(GL_QUADS);
+    glTexCoord2f(float(uStart), float(vStart));
+    glVertex2d(x1, y1);
+    glTexCoord2f(float(uStart), float(vStart + vSize));
+    glVertex2d(x1, y2);
+    glTexCoord2f(float(uStart + uSize), float(vStart + vSize));
+    glVertex2d(x2, y2);
+    glTexCoord2f(float(uStart + uSize), float(vStart));
+    glVertex2d(x2, y1);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void kgl_draw_line(double x1, double y1, double x2, double y2, double width)
+{
+    glLineWidth(float(width));
+    glBegin(GL_LINES);
+    glVertex2d(x1, y1);
+    glVertex2d(x2, y2);
+    glEnd();
+}
+
+void kgl_color()
+{
+    glColor3d(1, 1, 1);
+}
+
+void kgl_color(const double* rgb)
+{
+    glColor4d(rgb[0], rgb[1], rgb[2], 1);
+}
+
+void kgl_color(double r, double g, double b)
+{
+    glColor4d(r, g, b, 1);
+}
+
+void kgl_color(double r, double g, double b, double a)
+{
+    glColor4d(r, g, b, a);
+}
+
+void kgl_PushMatrix()
+{
+    glPushMatrix();
+}
+
+void kgl_PopMatrix()
+{
+    glPopMatrix();
+}
+
+void kgl_Rotate(double angle)
+{
+    glRotatef(float(angle), 0, 0, 1);
+}
+
+void kgl_Translate(double x, double y)
+{
+    glTranslatef(float(x), float(y), 0);
+}
+
+void kgl_Scale(double s)
+{
+    glScalef(float(s), float(s), float(s));
+}
+
+void kgl_ProjectionPushMatrix()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void kgl_ProjectionPopMatrix()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void kgl_ProjectionRotate(double angle)
+{
+    glMatrixMode(GL_PROJECTION);
+    glRotatef(float(angle), 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void kgl_ProjectionTranslate(double x, double y)
+{
+    glMatrixMode(GL_PROJECTION);
+    glTranslatef(float(x), float(y), 0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void kgl_ProjectionScale(double s)
+{
+    glMatrixMode(GL_PROJECTION);
+    glScalef(float(s), float(s), float(s));
+    glMatrixMode(GL_MODELVIEW);
+}

@@ -1,0 +1,174 @@
+#include <wx/wx.h>
+
+#include "ui/Image.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+wxString GetPngResourcePath(const char* name)
+{
+    return wxString::Format("%s/%s.png", wxStandardPaths::Get().GetResourcesDir(), wxString::FromUTF8(name));
+}
+
+wxImage LoadPngImage(const char* name)
+{
+    // A missing or damaged picture loads as nothing, silently.
+    wxLogNull noLog;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image;
+    const wxString path = GetPngResourcePath(name);
+    if (wxFileName::FileExists(path))
+        image.LoadFile(path, wxBITMAP_TYPE_PNG, 0);
+    if (!image.IsOk())
+        return wxImage();
+    return image;
+}
+
+wxBitmap LoadPngBitmap(const char* name)
+{
+    wxImage image = LoadPngImage(name);
+    if (!image.IsOk())
+        return wxBitmap();
+    return wxBitmap(image);
+}
+
+wxBitmap LoadScaledPngBitmap(const char* name, int width, int height)
+{
+    wxImage image = LoadPngImage(name);
+    if (!image.IsOk())
+        return wxBitmap();
+    wxImage scaled = UtilityScaleImage(image, width, height);
+    if (!scaled.IsOk())
+        return wxBitmap();
+    return wxBitmap(scaled, wxBITMAP_SCREEN_DEPTH);
+}
+
+wxBitmap LoadFitPngBitmap(const char* name, int maxWidth, int maxHeight)
+{
+    wxImage image = LoadPngImage(name);
+    if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
+        return wxBitmap();
+    int w = maxWidth;
+    int h = maxWidth * image.GetHeight() / image.GetWidth();
+    if (h > maxHeight)
+    {
+        w = image.GetWidth() * maxHeight / image.GetHeight();
+        h = maxHeight;
+    }
+    wxImage scaled = UtilityScaleImage(image, w, h);
+    if (!scaled.IsOk())
+        return wxBitmap();
+    return wxBitmap(scaled, wxBITMAP_SCREEN_DEPTH);
+}
+
+namespace
+{
+
+// One byte plane: count lines of elements, each element channels bytes wide.
+struct Plane
+{
+    uint8_t* data;
+    int channels;
+    long lineStride; // bytes between lines
+    long elementStride; // bytes between elements along the resampled direction
+};
+
+// Resamples n source elements into m along one direction, for every line.
+void ResampleDirection(const Plane& src, const Plane& dst, int lines, int n, int m)
+{
+    if (n <= 0 || m <= 0)
+        return;
+    for (int line = 0; line < lines; ++line)
+    {
+        const uint8_t* s = src.data + line * src.lineStride;
+        uint8_t* d = dst.data + line * dst.lineStride;
+        for (int j = 0; j < m; ++j)
+        {
+            uint8_t* out = d + j * dst.elementStride;
+            if (m == n)
+            {
+                std::memcpy(out, s + j * src.elementStride, src.channels);
+            }
+            else if (m > n)
+            {
+                const int64_t p = int64_t(n - 1) * j * 256 / (m - 1);
+                const int r0 = int(p / 256);
+                const int f = int(p % 256);
+                const int r1 = r0 + 1 < n ? r0 + 1 : r0;
+                const uint8_t* a = s + r0 * src.elementStride;
+                const uint8_t* b = s + r1 * src.elementStride;
+                for (int c = 0; c < src.channels; ++c)
+                    out[c] = uint8_t((a[c] * (256 - f) + b[c] * f) / 256);
+            }
+            else
+            {
+                int sums[4] = { 0, 0, 0, 0 };
+                for (int k = 0; k < 16; ++k)
+                {
+                    const int r = int((int64_t(16) * j + k) * n / m / 16);
+                    const uint8_t* a = s + r * src.elementStride;
+                    for (int c = 0; c < src.channels; ++c)
+                        sums[c] += a[c];
+                }
+                for (int c = 0; c < src.channels; ++c)
+                    out[c] = uint8_t(sums[c] / 16);
+            }
+        }
+    }
+}
+
+} // namespace
+
+wxImage UtilityScaleImage(const wxImage& source, int newWidth, int newHeight)
+{
+    const bool ok = source.IsOk();
+    const int w = ok ? source.GetWidth() : 0;
+    const int h = ok ? source.GetHeight() : 0;
+    const bool alpha = ok && source.HasAlpha();
+    if (newWidth < 0)
+        newWidth = h > 0 ? newHeight * w / h : 0;
+    if (newHeight < 0)
+        newHeight = w > 0 ? h * newWidth / w : 0;
+    if (newWidth <= 0 || newHeight <= 0)
+        return wxImage();
+
+    // Vertical pass into w x newHeight.
+    std::vector<uint8_t> midRgb(size_t(w) * newHeight * 3, 0);
+    std::vector<uint8_t> midAlpha(alpha ? size_t(w) * newHeight : 0, 0);
+    if (w > 0 && h > 0)
+    {
+        // Each column is a line; rows are the elements.
+        uint8_t* srcRgb = const_cast<wxImage&>(source).GetData();
+        ResampleDirection(
+            Plane { srcRgb, 3, 3, 3L * w }, Plane { midRgb.data(), 3, 3, 3L * w }, w, h, newHeight);
+        if (alpha)
+        {
+            uint8_t* srcAlpha = const_cast<wxImage&>(source).GetAlpha();
+            ResampleDirection(
+                Plane { srcAlpha, 1, 1, long(w) }, Plane { midAlpha.data(), 1, 1, long(w) }, w, h, newHeight);
+        }
+    }
+
+    // Horizontal pass: columns are the elements, one line per row.
+    wxImage result(newWidth, newHeight, true);
+    if (alpha)
+    {
+        result.SetAlpha();
+        std::memset(result.GetAlpha(), 0, size_t(newWidth) * newHeight);
+    }
+    if (w > 0)
+    {
+        ResampleDirection(Plane { midRgb.data(), 3, 3L * w, 3 },
+            Plane { result.GetData(), 3, 3L * newWidth, 3 }, newHeight, w, newWidth);
+        if (alpha)
+            ResampleDirection(Plane { midAlpha.data(), 1, long(w), 1 },
+                Plane { result.GetAlpha(), 1, long(newWidth), 1 }, newHeight, w, newWidth);
+    }
+    return result;
+}

@@ -1,0 +1,3 @@
+#include "KestrelApplication.h"
+
+wxIMPLEMENT_APP(CKestrelApplication);

@@ -1,0 +1,128 @@
+#include <wx/wx.h>
+
+#include "platform/Display.h"
+
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/log.h>
+#include <wx/toplevel.h>
+
+#include <dlfcn.h>
+
+unsigned int PlatformDisplay_GetCount()
+{
+    wxLogNull noLog;
+    return wxDisplay::GetCount();
+}
+
+int PlatformDisplay_FromWindow(const wxWindow* window)
+{
+    wxLogNull noLog;
+    return wxDisplay::GetFromWindow(window);
+}
+
+wxRect PlatformDisplay_GetGeometry(unsigned int index)
+{
+    wxLogNull noLog;
+    if (index >= wxDisplay::GetCount())
+        return wxRect();
+    return wxDisplay(index).GetGeometry();
+}
+
+wxVideoMode PlatformDisplay_GetCurrentMode(unsigned int index)
+{
+    wxLogNull noLog;
+    if (index >= wxDisplay::GetCount())
+        return wxVideoMode();
+    wxDisplay display(index);
+    wxVideoMode mode = display.GetCurrentMode();
+    // The toolkit may know nothing of the mode on this desktop; the display's geometry and
+    // depth are what is in force.
+    if (mode.w == 0 || mode.h == 0)
+    {
+        const wxRect geometry = display.GetGeometry();
+        mode.w = geometry.width;
+        mode.h = geometry.height;
+    }
+    if (mode.bpp == 0)
+        mode.bpp = display.GetDepth() > 0 ? display.GetDepth() : wxDisplayDepth();
+    return mode;
+}
+
+std::vector<wxVideoMode> PlatformDisplay_GetModes(unsigned int index)
+{
+    wxLogNull noLog;
+    std::vector<wxVideoMode> modes;
+    if (index >= wxDisplay::GetCount())
+        return modes;
+    const wxArrayVideoModes offered = wxDisplay(index).GetModes();
+    for (size_t i = 0; i < offered.GetCount(); ++i)
+        if (offered[i].w > 0 && offered[i].h > 0)
+            modes.push_back(offered[i]);
+    if (modes.empty())
+        modes.push_back(PlatformDisplay_GetCurrentMode(index));
+    return modes;
+}
+
+bool PlatformDisplay_ChangeMode(unsigned int index, const wxVideoMode& mode)
+{
+    wxLogNull noLog;
+    if (index >= wxDisplay::GetCount())
+        return false;
+    return wxDisplay(index).ChangeMode(mode);
+}
+
+void PlatformDisplay_SetFullScreen(wxTopLevelWindow* window, bool fullScreen)
+{
+    if (window && window->IsFullScreen() != fullScreen)
+        window->ShowFullScreen(fullScreen, wxFULLSCREEN_ALL);
+}
+
+// This desktop has no screen fades and no menu bar to hide.
+bool PlatformDisplay_FadeOut()
+{
+    return false;
+}
+
+void PlatformDisplay_FadeIn() { }
+
+void PlatformDisplay_HideMenuBar() { }
+
+void PlatformDisplay_ShowMenuBar() { }
+
+namespace
+{
+
+typedef void (*GtkWidgetFunction)(void*);
+
+// The toolkit's own GTK, already loaded into the process.
+GtkWidgetFunction GtkFunction(const char* name)
+{
+    return reinterpret_cast<GtkWidgetFunction>(dlsym(RTLD_DEFAULT, name));
+}
+
+} // namespace
+
+// Hiding through the toolkit would end the dialog's modal run; GTK itself hides a modal window
+// by dropping its grab and takes the grab again when it is shown.
+void PlatformDisplay_SuspendDialog(wxDialog* dialog)
+{
+    if (!dialog)
+        return;
+    GtkWidgetFunction hide = GtkFunction("gtk_widget_hide");
+    if (hide && dialog->GetHandle())
+        hide(dialog->GetHandle());
+    else
+        dialog->Iconize(true);
+}
+
+void PlatformDisplay_ResumeDialog(wxDialog* dialog)
+{
+    if (!dialog)
+        return;
+    GtkWidgetFunction show = GtkFunction("gtk_widget_show");
+    if (show && dialog->GetHandle())
+        show(dialog->GetHandle());
+    else
+        dialog->Iconize(false);
+}
