@@ -62,13 +62,13 @@ public:
     ~CSettingsStore() override
     {
         CQuietToolkit quiet;
-        Save();
+        SaveChanges();
         // A failed write has been tried once; the base class must not retry it noisily.
         DisableAutoSave();
     }
 
     // Writes the changes to the file through a temporary file and a rename.
-    bool Save()
+    bool SaveChanges()
     {
         const wxString dir = wxStandardPaths::Get().GetUserConfigDir();
         if (!wxDirExists(dir))
@@ -163,7 +163,7 @@ void config_flush()
     CQuietToolkit quiet;
     wxConfigBase* config = wxConfigBase::Get();
     if (CSettingsStore* store = dynamic_cast<CSettingsStore*>(config))
-        store->Save();
+        store->SaveChanges();
     else if (config != nullptr)
         config->Flush();
 }
