@@ -306,7 +306,8 @@ TEST_F(Settings, ValuesSurviveFlushAndReload)
 
 TEST_F(Settings, UnreadableValuesFallBackToTheirDefaults)
 {
-    const std::string junk("\x00\xff\xfe\x01garbage\x7f\x80\n", 17);
+    const char junk_bytes[] = "\x00\xff\xfe\x01garbage\x7f\x80\n";
+    const std::string junk(junk_bytes, sizeof junk_bytes - 1);
     WriteFile("this line means nothing\n"
               "[Player]\n"
               "Difficulty=99999999999\n" // does not fit 32 bits
