@@ -1,1 +1,79 @@
 # Resources: pictures, sounds and music built from art/ into share/orbvault.
+#
+# Every resource is made at build time from its source in art/: pictures are
+# SVG rendered by rsvg-convert, sound effects are sox recipes, the music is ABC
+# compiled by abc2midi (then its tracks are made to end together). The files
+# land in ${ORBVAULT_SHARE_DIR}, which mirrors the installed share/orbvault.
+
+find_program(RSVG_CONVERT rsvg-convert)
+find_program(SOX sox)
+find_program(ABC2MIDI abc2midi)
+foreach(tool RSVG_CONVERT SOX ABC2MIDI)
+  if(NOT ${tool})
+    message(FATAL_ERROR "${tool} not found: install librsvg2-bin, sox and abcmidi (scripts/common.sh)")
+  endif()
+endforeach()
+
+# The text in the pictures is set in Comfortaa; without it fontconfig would
+# quietly substitute another face.
+execute_process(COMMAND fc-list Comfortaa OUTPUT_VARIABLE ORBVAULT_COMFORTAA ERROR_QUIET)
+if(NOT ORBVAULT_COMFORTAA)
+  message(WARNING "The Comfortaa font (fonts-comfortaa) is missing: the text in the pictures will use another font")
+endif()
+
+set(ORBVAULT_ART_DIR ${CMAKE_SOURCE_DIR}/art)
+
+# The names the game loads, one SVG each under art/pictures.
+set(ORBVAULT_PICTURES
+  bubble star center dispenser backgrounds
+  stages levels arrows text_numbers text_level text_completed
+  text_orbvault text_settings text_paused about
+  button button_normal button_selected button_focused
+  tutorial_plate)
+set(ORBVAULT_SOUNDS bounce fire pop star)
+
+set(ORBVAULT_RESOURCE_FILES "")
+foreach(name IN LISTS ORBVAULT_PICTURES)
+  set(src ${ORBVAULT_ART_DIR}/pictures/${name}.svg)
+  set(out ${ORBVAULT_SHARE_DIR}/${name}.png)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${RSVG_CONVERT} --format=png --output=${out} ${src}
+    DEPENDS ${src}
+    COMMENT "Rendering ${name}.png"
+    VERBATIM)
+  list(APPEND ORBVAULT_RESOURCE_FILES ${out})
+endforeach()
+
+set(sound_script ${ORBVAULT_ART_DIR}/sounds/make-sound.sh)
+foreach(name IN LISTS ORBVAULT_SOUNDS)
+  set(out ${ORBVAULT_SHARE_DIR}/${name}.wav)
+  add_custom_command(OUTPUT ${out}
+    COMMAND sh ${sound_script} ${name} ${out}
+    DEPENDS ${sound_script}
+    COMMENT "Synthesizing ${name}.wav"
+    VERBATIM)
+  list(APPEND ORBVAULT_RESOURCE_FILES ${out})
+endforeach()
+
+# A host tool of the build, kept out of bin/ (which mirrors the installed tree).
+add_executable(ov_midi_align ${ORBVAULT_ART_DIR}/tools/midi_align.cpp)
+set_target_properties(ov_midi_align PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+orbvault_warnings(ov_midi_align)
+
+set(music_src ${ORBVAULT_ART_DIR}/music/music.abc)
+set(music_raw ${CMAKE_BINARY_DIR}/art/music-abc2midi.mid)
+set(music_out ${ORBVAULT_SHARE_DIR}/music.mid)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/art)
+add_custom_command(OUTPUT ${music_out}
+  COMMAND ${ABC2MIDI} ${music_src} -o ${music_raw} -silent
+  COMMAND ov_midi_align ${music_raw} ${music_out}
+  DEPENDS ${music_src} ov_midi_align
+  COMMENT "Compiling music.mid"
+  VERBATIM)
+list(APPEND ORBVAULT_RESOURCE_FILES ${music_out})
+
+add_custom_target(ov_resources ALL DEPENDS ${ORBVAULT_RESOURCE_FILES})
+
+install(FILES ${ORBVAULT_RESOURCE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/orbvault)
+
+include(${CMAKE_SOURCE_DIR}/packaging/packaging.cmake)

@@ -1,0 +1,55 @@
+#!/bin/sh
+# Synthesizes one sound effect with sox: make-sound.sh NAME OUTPUT.wav
+# Every effect is 44100 Hz mono 16-bit PCM, peaks at -3 dBFS before the last
+# gain, which evens out their loudness (trims measured with `sox FILE -n stats`).
+set -eu
+name="$1"
+out="$2"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fmt="-r 44100 -c 1 -b 16 -e signed-integer"
+sx() { sox -R -D "$@"; }
+
+case "$name" in
+bounce)
+  # a soft rubbery thud: a falling low tone with its octave and fifth, a muffled tap
+  sx -n $fmt "$tmp/a.wav" synth 0.20 sine 220-80 fade q 0.003 0.20 0.18
+  sx -n $fmt "$tmp/b.wav" synth 0.12 sine 440-160 fade q 0.002 0.12 0.11 gain -4
+  sx -n $fmt "$tmp/d.wav" synth 0.08 sine 660-260 fade q 0.002 0.08 0.075 gain -9
+  sx -n $fmt "$tmp/c.wav" synth 0.04 pinknoise gain -8 fade q 0.001 0.04 0.035 lowpass 1500
+  sx -m "$tmp/a.wav" "$tmp/b.wav" "$tmp/d.wav" "$tmp/c.wav" $fmt "$tmp/m.wav"
+  sx "$tmp/m.wav" $fmt "$out" highpass 50 gain -n -3
+  ;;
+fire)
+  # the release: a quick rising glassy chirp over a short breath of air
+  sx -n $fmt "$tmp/a.wav" synth 0.16 sine 380-1100 fade q 0.004 0.16 0.12
+  sx -n $fmt "$tmp/b.wav" synth 0.16 triangle 760-2200 fade q 0.004 0.16 0.12 gain -14
+  sx -n $fmt "$tmp/c.wav" synth 0.20 pinknoise gain -12 fade q 0.02 0.20 0.17 bandpass 2500 1.2q
+  sx -m "$tmp/a.wav" "$tmp/b.wav" "$tmp/c.wav" $fmt "$tmp/m.wav"
+  sx "$tmp/m.wav" $fmt "$out" pad 0 0.04 reverb 20 50 30 gain -n -3 gain -4
+  ;;
+pop)
+  # a bubble bursting: a bright click dropping fast in pitch, a tiny splash
+  sx -n $fmt "$tmp/a.wav" synth 0.07 sine 1400-420 fade q 0.001 0.07 0.06
+  sx -n $fmt "$tmp/b.wav" synth 0.05 sine 2600-900 fade q 0.001 0.05 0.045 gain -8
+  sx -n $fmt "$tmp/c.wav" synth 0.03 whitenoise gain -14 fade q 0.0005 0.03 0.028 highpass 3000
+  sx -m "$tmp/a.wav" "$tmp/b.wav" "$tmp/c.wav" $fmt "$tmp/m.wav"
+  sx "$tmp/m.wav" $fmt "$out" pad 0 0.08 reverb 15 50 20 gain -n -3 gain -3
+  ;;
+star)
+  # a sparkle: a quick rising arpeggio of bells (G6 C7 E7 G7) with a shimmer
+  i=0
+  for f in 1568 2093 2637 3136; do
+    sx -n $fmt "$tmp/n$i.wav" synth 0.26 sine $f sine $((f * 2)) fade q 0.002 0.26 0.24 gain -6 pad $(echo "$i * 0.045" | bc -l | sed 's/^\./0./') 0
+    i=$((i + 1))
+  done
+  sx -n $fmt "$tmp/s.wav" synth 0.40 whitenoise gain -26 fade q 0.05 0.40 0.3 highpass 7000
+  sx -m "$tmp/n0.wav" "$tmp/n1.wav" "$tmp/n2.wav" "$tmp/n3.wav" "$tmp/s.wav" $fmt "$tmp/m.wav"
+  sx "$tmp/m.wav" $fmt "$tmp/r.wav" pad 0 0.06 reverb 30 50 40 fade q 0 0.46 0.12
+  sx "$tmp/r.wav" $fmt "$out" gain -n -3 gain -5
+  ;;
+*)
+  echo "unknown sound: $name" >&2
+  exit 1
+  ;;
+esac
