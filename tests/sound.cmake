@@ -1,0 +1,7 @@
+# Sound: the WAV reader, the mixer, the sound calls, the MIDI reader, sequencer and player, the device.
+orbvault_test(sound_tests
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/SoundWavTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/SoundMixerTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/SoundApiTest.cpp
+  LIBS ov_sound)
