@@ -1,0 +1,315 @@
+// The game's menus: the main menu loop, the settings menu and what it stores, the pause menu.
+#include "Menus.h"
+#include "KestrelConfiguration.h"
+#include "KestrelEngine.h"
+#include "KestrelMenu.h"
+#include "MenuTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <wx/uiaction.h>
+
+namespace
+{
+class MenusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mEngine = std::make_unique<TestEngine>(1024, 768);
+        mStore = std::make_unique<TestSettingsStore>();
+    }
+    void TearDown() override
+    {
+        mStore.reset();
+        mEngine.reset();
+    }
+
+    std::unique_ptr<TestEngine> mEngine;
+    std::unique_ptr<TestSettingsStore> mStore;
+};
+
+CKestrelMenuChoice* Choice(CKestrelMenu& menu, int index)
+{
+    return FindChild<CKestrelMenuChoice>(&menu, index);
+}
+
+CKestrelMenuKeyButton* KeyButton(CKestrelMenu& menu, int index)
+{
+    return FindChild<CKestrelMenuKeyButton>(&menu, index);
+}
+
+void Click(CKestrelMenu& menu, const char* title)
+{
+    CKestrelMenuButton* button = FindButton(&menu, title);
+    ASSERT_NE(nullptr, button) << title;
+    button->HandleClick();
+}
+
+// Changes every value of the settings menu: difficulty Hard, music Off, keys A, D and Return, speed Fast,
+// direction Reverse.
+void EditEverything(CKestrelMenu& menu)
+{
+    SendChar(Choice(menu, 0), WXK_RIGHT);
+    SendChar(Choice(menu, 1), WXK_LEFT);
+    SendChar(Choice(menu, 1), WXK_LEFT);
+    const int keys[] = { 'A', 'D', WXK_RETURN };
+    for (int i = 0; i < 3; ++i)
+    {
+        KeyButton(menu, i)->HandleClick();
+        PressKey(KeyButton(menu, i), keys[i]);
+    }
+    SendChar(Choice(menu, 2), WXK_RIGHT);
+    SendChar(Choice(menu, 3), WXK_RIGHT);
+}
+
+struct Stored
+{
+    const char* key;
+    const char* value;
+};
+
+const Stored kDefaultsWritten[] = {
+    { "/Player/Difficulty", "1" },
+    { "/Player/Music", "2" },
+    { "/Control/Speed", "1" },
+    { "/Control/Direction", "0" },
+    { "/Control/Left", "314" },
+    { "/Control/Right", "316" },
+    { "/Control/Fire", "32" },
+};
+
+TEST_F(MenusTest, SettingsMenuShowsTheStoredValues)
+{
+    config_set_music_control(5);
+    std::vector<wxString> titles;
+    wxWindow* focus = nullptr;
+    ScriptMenus({ [&](CKestrelMenu& menu)
+        {
+            for (int i = 0; i < 4; ++i)
+                titles.push_back(Choice(menu, i)->GetButtonTitle());
+            for (int i = 0; i < 3; ++i)
+                titles.push_back(KeyButton(menu, i)->GetButtonTitle());
+            focus = wxWindow::FindFocus();
+            Click(menu, "Cancel");
+        } });
+    GameRunSettingsMenu();
+    // A stored music value beyond the list shows its first entry.
+    EXPECT_EQ(
+        std::vector<wxString>({ "Medium", "Off", "Normal", "Normal", "Left", "Right", "Space" }), titles);
+    EXPECT_EQ(wxID_OK, focus ? focus->GetId() : 0);
+}
+
+TEST_F(MenusTest, SettingsOkStoresAllSevenValuesAndFlushes)
+{
+    struct Case
+    {
+        const char* name;
+        MenuScript script;
+        std::vector<Stored> stored;
+    };
+    const Case cases[] = {
+        { "OK without changes rewrites the old values", [](CKestrelMenu& menu) { Click(menu, "OK"); },
+            { std::begin(kDefaultsWritten), std::end(kDefaultsWritten) } },
+        { "OK after edits stores them",
+            [](CKestrelMenu& menu)
+            {
+                EditEverything(menu);
+                Click(menu, "OK");
+            },
+            { { "/Player/Difficulty", "2" }, { "/Player/Music", "0" }, { "/Control/Speed", "2" },
+                { "/Control/Direction", "1" }, { "/Control/Left", "65" }, { "/Control/Right", "68" },
+                { "/Control/Fire", "13" } } },
+        { "Return reaching the dialog confirms like OK",
+            [](CKestrelMenu& menu)
+            {
+                SendChar(Choice(menu, 0), WXK_LEFT);
+                SendChar(&menu, WXK_RETURN);
+            },
+            { { "/Player/Difficulty", "0" }, { "/Player/Music", "2" }, { "/Control/Fire", "32" } } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mStore = std::make_unique<TestSettingsStore>();
+        ASSERT_EQ("", mStore->Read("/Player/Difficulty"));
+        ScriptMenus({ c.script });
+        GameRunSettingsMenu();
+        std::string file = mStore->FileContents();
+        for (const Stored& s : c.stored)
+        {
+            EXPECT_EQ(s.value, mStore->Read(s.key)) << s.key;
+            std::string name = std::string(s.key).substr(std::string(s.key).rfind('/') + 1);
+            EXPECT_NE(std::string::npos, file.find(name + "=" + s.value)) << name << " not flushed";
+        }
+        EXPECT_FALSE(Kestrel_WantsQuit());
+    }
+}
+
+TEST_F(MenusTest, SettingsLeftWithoutOkStoreNothing)
+{
+    struct Case
+    {
+        const char* name;
+        MenuScript script;
+        bool quits;
+    };
+    const Case cases[] = {
+        { "Cancel",
+            [](CKestrelMenu& menu)
+            {
+                EditEverything(menu);
+                Click(menu, "Cancel");
+            },
+            false },
+        { "Escape",
+            [](CKestrelMenu& menu)
+            {
+                EditEverything(menu);
+                PressKey(Choice(menu, 0), WXK_ESCAPE);
+            },
+            false },
+        { "a close request",
+            [](CKestrelMenu& menu)
+            {
+                EditEverything(menu);
+                menu.Close();
+            },
+            true },
+        { "the quit command",
+            [](CKestrelMenu& menu)
+            {
+                EditEverything(menu);
+                wxCommandEvent quit(wxEVT_MENU, wxID_EXIT);
+                gEngineData->frame->GetEventHandler()->ProcessEvent(quit);
+            },
+            true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gEngineData->quit = false;
+        mStore = std::make_unique<TestSettingsStore>();
+        ScriptMenus({ c.script });
+        GameRunSettingsMenu();
+        for (const Stored& s : kDefaultsWritten)
+            EXPECT_EQ("", mStore->Read(s.key)) << s.key;
+        EXPECT_EQ(1, config_get_player_difficulty());
+        EXPECT_EQ(32, config_get_control_fire());
+        EXPECT_EQ(c.quits, Kestrel_WantsQuit());
+    }
+}
+
+TEST_F(MenusTest, SettingsAreEditableWithTheKeyboardAlone)
+{
+    // Real key presses through the display server: from OK back to the controls and home again.
+    ScriptMenus({ [](CKestrelMenu& menu)
+        {
+            wxUIActionSimulator keyboard;
+            keyboard.MouseMove(menu.GetScreenRect().GetPosition() + menu.GetSize() / 2);
+            Pump();
+            auto press = [&](int key, int modifiers = 0)
+            {
+                keyboard.Char(key, modifiers);
+                Pump();
+            };
+            press(WXK_TAB, wxMOD_SHIFT); // Direction
+            press(WXK_RIGHT); // Reverse
+            press(WXK_TAB, wxMOD_SHIFT); // Speed
+            press(WXK_LEFT); // Slow
+            press(WXK_TAB, wxMOD_SHIFT); // Drop key
+            press(WXK_RETURN); // armed
+            press('X');
+            press(WXK_TAB); // Speed
+            press(WXK_TAB); // Direction
+            press(WXK_TAB); // OK
+            press(WXK_RETURN);
+        } });
+    GameRunSettingsMenu();
+    EXPECT_EQ(1, config_get_control_direction());
+    EXPECT_EQ(0, config_get_control_speed());
+    EXPECT_EQ('X', config_get_control_fire());
+    EXPECT_EQ(314, config_get_control_left());
+    EXPECT_EQ("88", mStore->Read("/Control/Fire"));
+}
+
+TEST_F(MenusTest, PauseMenuContinuesOnlyOnItsAffirmativeId)
+{
+    struct Case
+    {
+        const char* name;
+        MenuScript script;
+        bool continues;
+        bool quits;
+    };
+    const Case cases[] = {
+        { "Return right away continues", [](CKestrelMenu&) { PressKey(wxWindow::FindFocus(), WXK_RETURN); },
+            true, false },
+        { "Continue", [](CKestrelMenu& menu) { Click(menu, "Continue"); }, true, false },
+        { "Abort", [](CKestrelMenu& menu) { Click(menu, "Abort"); }, false, false },
+        { "Escape", [](CKestrelMenu&) { PressKey(wxWindow::FindFocus(), WXK_ESCAPE); }, false, false },
+        { "a close request", [](CKestrelMenu& menu) { menu.Close(); }, false, true },
+        { "the quit command",
+            [](CKestrelMenu& menu)
+            {
+                wxCommandEvent quit(wxEVT_MENU, wxID_EXIT);
+                menu.GetEventHandler()->ProcessEvent(quit);
+            },
+            false, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gEngineData->quit = false;
+        wxWindow* focus = nullptr;
+        ScriptMenus({ [&](CKestrelMenu& menu)
+            {
+                focus = wxWindow::FindFocus();
+                c.script(menu);
+            } });
+        EXPECT_EQ(c.continues, GameRunPausedMenu());
+        EXPECT_EQ(c.quits, Kestrel_WantsQuit());
+        EXPECT_EQ(wxID_OK, focus ? focus->GetId() : 0);
+    }
+}
+
+TEST_F(MenusTest, MainMenuLoopsUntilThePlayerLeaves)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<MenuScript> menus;
+        bool quits;
+    };
+    MenuScript escape = [](CKestrelMenu& menu) { PressKey(FindButton(&menu, "Play"), WXK_ESCAPE); };
+    MenuScript settings = [](CKestrelMenu& menu) { Click(menu, "Settings"); };
+    const Case cases[] = {
+        { "Escape ends it", { escape }, false },
+        { "Quit ends it", { [](CKestrelMenu& menu) { Click(menu, "Quit"); } }, false },
+        { "a close request ends it", { [](CKestrelMenu& menu) { menu.Close(); } }, false },
+        { "Return on the dialog shows it again",
+            { [](CKestrelMenu& menu) { SendChar(&menu, WXK_RETURN); }, escape }, false },
+        { "the settings menu returns to it",
+            { settings, [](CKestrelMenu& menu) { Click(menu, "Cancel"); }, escape }, false },
+        { "quitting in the settings menu ends it too", { settings, [](CKestrelMenu& menu) { menu.Close(); } },
+            true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gEngineData->quit = false;
+        ScriptMenus(c.menus);
+        int before = MenusScripted();
+        GameRunMenus();
+        EXPECT_EQ(static_cast<int>(c.menus.size()), MenusScripted() - before);
+        EXPECT_EQ(c.quits, Kestrel_WantsQuit());
+    }
+}
+
+TEST_F(MenusTest, MainMenuIsNotShownOnceQuitIsRequested)
+{
+    Kestrel_PropogateQuit();
+    GameRunMenus();
+    EXPECT_EQ(0, MenusScripted());
+}
+} // namespace

@@ -1,0 +1,11 @@
+# Menus: the owner-drawn buttons, the menu dialog, the game's menus and the text bitmaps.
+set(menus_support ${CMAKE_CURRENT_SOURCE_DIR}/gui/MenuTestSupport.cpp)
+orbvault_test(menu_buttons_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/MenuButtonsTest.cpp ${menus_support}
+  LIBS ov_all GUI)
+orbvault_test(menu_dialog_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/MenuDialogTest.cpp ${menus_support}
+  LIBS ov_all GUI)
+orbvault_test(menus_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/MenusTest.cpp ${menus_support}
+  LIBS ov_all GUI)
