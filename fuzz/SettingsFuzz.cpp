@@ -27,11 +27,12 @@ protected:
     }
 };
 
-void AbortOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+void AbortOnAssert(
+    const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
 {
-    std::fprintf(stderr, "toolkit assertion escaped: %s:%d %s %s %s\n", static_cast<const char*>(file.utf8_str()),
-        line, static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
-        static_cast<const char*>(msg.utf8_str()));
+    std::fprintf(stderr, "toolkit assertion escaped: %s:%d %s %s %s\n",
+        static_cast<const char*>(file.utf8_str()), line, static_cast<const char*>(func.utf8_str()),
+        static_cast<const char*>(cond.utf8_str()), static_cast<const char*>(msg.utf8_str()));
     std::abort();
 }
 
@@ -55,28 +56,61 @@ struct Sandbox
     std::string file;
 };
 
+// The toolkit is not instrumented, so the fuzzer's only view of how far parsing got is through
+// these branches: one per setting read away from its default, and loops whose hit counts grow
+// with the number of array entries read.
 int Checksum()
 {
-    int sum = 0;
-    const int scalars[] = { config_get_player_difficulty(), config_get_music_control(), config_get_has_run_tutorial(),
-        config_get_control_speed(), config_get_control_direction(), config_get_control_fire(),
-        config_get_control_left(), config_get_control_right(), config_get_current_stage_easy(),
-        config_get_current_stage_medium(), config_get_current_stage_hard(), config_get_max_level_easy(),
-        config_get_max_level_medium(), config_get_max_level_hard(), config_get_eula_version(),
-        config_get_display_index(), config_get_display_client_top(), config_get_display_client_left(),
-        config_get_display_client_width(), config_get_display_client_height(), config_get_display_game_width(),
-        config_get_display_game_height(), config_get_display_game_depth() };
-    for (int v : scalars)
-        sum ^= v;
+    int changed = 0;
+#define READ(name, def)                                                                                      \
+    if (config_get_##name() != (def))                                                                        \
+        ++changed;
+    READ(player_difficulty, 1)
+    READ(music_control, 2)
+    READ(has_run_tutorial, 0)
+    READ(control_speed, 1)
+    READ(control_direction, 0)
+    READ(control_fire, 32)
+    READ(control_left, 314)
+    READ(control_right, 316)
+    READ(current_stage_easy, 0)
+    READ(current_stage_medium, 0)
+    READ(current_stage_hard, 0)
+    READ(max_level_easy, 0)
+    READ(max_level_medium, 0)
+    READ(max_level_hard, 0)
+    READ(eula_version, 0)
+    READ(display_index, -1)
+    READ(display_client_top, 0)
+    READ(display_client_left, 0)
+    READ(display_client_width, 0)
+    READ(display_client_height, 0)
+    READ(display_game_width, 0)
+    READ(display_game_height, 0)
+    READ(display_game_depth, 0)
+#undef READ
     for (unsigned stage = 0; stage < 4; ++stage)
-        sum ^= config_get_current_level_easy(stage) ^ config_get_current_level_medium(stage)
-            ^ config_get_current_level_hard(stage);
-    const int* arrays[] = { config_array_get_high_scores_easy(), config_array_get_high_scores_medium(),
-        config_array_get_high_scores_hard() };
-    for (const int* a : arrays)
-        for (int i = 0; i < 40; ++i)
-            sum ^= a[i];
-    return sum;
+    {
+        if (config_get_current_level_easy(stage) != 0)
+            ++changed;
+        if (config_get_current_level_medium(stage) != 0)
+            ++changed;
+        if (config_get_current_level_hard(stage) != 0)
+            ++changed;
+    }
+    const int* easy = config_array_get_high_scores_easy();
+    const int* medium = config_array_get_high_scores_medium();
+    const int* hard = config_array_get_high_scores_hard();
+    for (int i = 0; i < 40; ++i)
+    {
+        if (easy[i] != 0)
+            ++changed;
+        if (medium[i] != 0)
+            ++changed;
+        if (hard[i] != 0)
+            ++changed;
+    }
+    return changed;
 }
 } // namespace
 
@@ -101,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     config_flush();
     config_init();
     if (config_get_music_control() != music || config_array_get_high_scores_hard()[39] != music + 1
-        || config_get_current_level_medium(3) != 9) {
+        || config_get_current_level_medium(3) != 9)
+    {
         std::fprintf(stderr, "a value set and flushed did not read back\n");
         std::abort();
     }

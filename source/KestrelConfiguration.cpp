@@ -1,6 +1,8 @@
 #include "KestrelConfiguration.h"
 
 #include <climits>
+#include <cstring>
+#include <cwchar>
 
 #include <wx/confbase.h>
 #include <wx/convauto.h>
@@ -34,16 +36,71 @@ private:
 };
 
 // Reads the settings file in whatever encoding it comes in, but always writes UTF-8: the file is
-// written without a byte order mark, so anything else would not read back on the next run.
+// written without a byte order mark, so anything else would not read back on the next run. A damaged
+// file can decode to characters that have no UTF-8 form; they are written as U+FFFD, since refusing
+// them would make every later write of the settings fail.
 class CSettingsEncoding : public wxConvAuto
 {
 public:
     size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
     {
-        return wxConvUTF8.FromWChar(dst, dstLen, src, srcLen);
+        if (srcLen == wxNO_LEN)
+            srcLen = std::wcslen(src) + 1;
+        size_t need = 0;
+        for (size_t i = 0; i < srcLen; ++i)
+            need += Encode(Scalar(src[i]), nullptr);
+        if (dst == nullptr)
+            return need;
+        if (dstLen < need)
+            return wxCONV_FAILED;
+        for (size_t i = 0; i < srcLen; ++i)
+            dst += Encode(Scalar(src[i]), dst);
+        return need;
     }
     size_t GetMBNulLen() const override { return 1; }
     wxMBConv* Clone() const override { return new CSettingsEncoding(*this); }
+
+private:
+    static uint32_t Scalar(wchar_t c)
+    {
+        const uint32_t u = static_cast<uint32_t>(c);
+        return u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u;
+    }
+    // Writes the UTF-8 form of u to out (when not null) and returns its length.
+    static size_t Encode(uint32_t u, char* out)
+    {
+        unsigned char b[4];
+        size_t n;
+        if (u < 0x80)
+        {
+            b[0] = static_cast<unsigned char>(u);
+            n = 1;
+        }
+        else if (u < 0x800)
+        {
+            b[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+            b[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            n = 2;
+        }
+        else if (u < 0x10000)
+        {
+            b[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
+            b[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            b[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            n = 3;
+        }
+        else
+        {
+            b[0] = static_cast<unsigned char>(0xF0 | (u >> 18));
+            b[1] = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+            b[2] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            b[3] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            n = 4;
+        }
+        if (out != nullptr)
+            std::memcpy(out, b, n);
+        return n;
+    }
 };
 
 // The file store of the settings. It creates a missing configuration directory before writing and

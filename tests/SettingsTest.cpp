@@ -372,32 +372,50 @@ TEST_F(Settings, UnreadableValuesFallBackToTheirDefaults)
     EXPECT_EQ(1, config_get_has_run_tutorial());
 }
 
-TEST_F(Settings, OtherEncodingsAreDetected)
+TEST_F(Settings, FileInAnyEncodingReadsAndWritesBack)
 {
-    // UTF-16 with a byte order mark, as an editor on another system might save it.
     const std::string text = "[Player]\nMusic=1\n[Control]\nFire=13\nName=\xe9\n";
+    // UTF-16 with a byte order mark, as an editor on another system might save it.
     std::string utf16("\xff\xfe", 2);
     for (char c : text)
     {
         utf16.push_back(c);
         utf16.push_back('\0');
     }
-    WriteFile(utf16);
-    config_init();
-    EXPECT_EQ(1, config_get_music_control());
-    EXPECT_EQ(13, config_get_control_fire());
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* name_written; // how Name= comes back
+    } cases[] = {
+        { "UTF-16", utf16, "Name=\xc3\xa9" },
+        { "UTF-8 with a byte order mark",
+            "\xef\xbb\xbf[Player]\nMusic=1\n[Control]\nFire=13\nName=\xc3\xa9\n", "Name=\xc3\xa9" },
+        { "Latin-1", text, "Name=\xc3\xa9" },
+        // Beyond the last code point: no UTF-8 form, so it must not block later writes.
+        { "damaged UTF-8", "[Player]\nMusic=1\n[Control]\nFire=13\nName=\xf4\xbb\x9a\x8f\n",
+            "Name=\xef\xbf\xbd" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.bytes);
+        config_init();
+        EXPECT_EQ(1, config_get_music_control());
+        EXPECT_EQ(13, config_get_control_fire());
 
-    // Written back, it must still read on the next run.
-    config_set_control_left(65);
-    config_flush();
-    const std::string written = ReadFile();
-    EXPECT_NE(std::string::npos, written.find("Left=65")) << "not rewritten as UTF-8";
-    EXPECT_NE(std::string::npos, written.find("Name=\xc3\xa9")) << "other entries must keep their text";
-    std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
-    config_init();
-    EXPECT_EQ(1, config_get_music_control());
-    EXPECT_EQ(13, config_get_control_fire());
-    EXPECT_EQ(65, config_get_control_left());
+        config_set_control_left(65);
+        config_flush();
+        const std::string written = ReadFile();
+        EXPECT_NE(std::string::npos, written.find("Left=65")) << "not rewritten as UTF-8";
+        EXPECT_NE(std::string::npos, written.find(c.name_written)) << written;
+        std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
+        config_init();
+        EXPECT_EQ(1, config_get_music_control());
+        EXPECT_EQ(13, config_get_control_fire());
+        EXPECT_EQ(65, config_get_control_left());
+        delete wxConfigBase::Set(nullptr);
+    }
 }
 
 TEST_F(Settings, DirectoryInPlaceOfTheFileGivesDefaults)
