@@ -1,3 +1,4 @@
+find_package(X11 REQUIRED)
 # Engine: game window, OpenGL canvas, frame loop, drawing, images, dialogs, display.
 orbvault_library(ov_engine
   SOURCES
@@ -10,4 +11,4 @@ orbvault_library(ov_engine
     source/foundation/source/ui/Utilities.cpp
     source/foundation/source/ui/MultiLineSizedText.cpp
     source/foundation/source/ui/LicenseAgreementDialog.cpp
-  LIBS ov_foundation ov_sound wx::gui OpenGL::GL ${CMAKE_DL_LIBS})
+  LIBS ov_foundation ov_sound wx::gui OpenGL::GL X11::X11 ${CMAKE_DL_LIBS})

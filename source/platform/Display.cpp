@@ -7,6 +7,8 @@
 #include <wx/log.h>
 #include <wx/toplevel.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 
 unsigned int PlatformDisplay_GetCount()
@@ -72,10 +74,50 @@ bool PlatformDisplay_ChangeMode(unsigned int index, const wxVideoMode& mode)
     return wxDisplay(index).ChangeMode(mode);
 }
 
+namespace
+{
+
+// Whether a window manager runs that places full-screen windows over the desktop's panels. Without
+// one there is nothing to cover, and the toolkit's own stand-in sizes the window a pixel too large.
+bool WindowManagerHasFullScreen()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return true;
+    bool found = false;
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True);
+    if (supported != None && fullScreen != None)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type,
+                &format, &count, &after, &data)
+                == Success
+            && data && format == 32)
+        {
+            const Atom* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count && !found; ++i)
+                found = atoms[i] == fullScreen;
+        }
+        if (data)
+            XFree(data);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+} // namespace
+
 void PlatformDisplay_SetFullScreen(wxTopLevelWindow* window, bool fullScreen)
 {
-    if (window && window->IsFullScreen() != fullScreen)
-        window->ShowFullScreen(fullScreen, wxFULLSCREEN_ALL);
+    if (!window || window->IsFullScreen() == fullScreen)
+        return;
+    if (fullScreen && !WindowManagerHasFullScreen())
+        return;
+    window->ShowFullScreen(fullScreen, wxFULLSCREEN_ALL);
 }
 
 // This desktop has no screen fades and no menu bar to hide.
