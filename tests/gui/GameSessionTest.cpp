@@ -1,0 +1,428 @@
+// The session's progression rules, with scripted screens in place of the selection screens and the
+// level, and once end to end through the real screens with scripted input.
+#include "Game.h"
+#include "GameLevelMenu.h"
+#include "GameLogic.h"
+#include "GameStageMenu.h"
+#include "KestrelConfiguration.h"
+#include "KestrelEngine.h"
+#include "KestrelMacSound.h"
+#include "gui/PlayHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/defs.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> sCalls;
+std::deque<std::function<bool(GameConfig&)>> sStageAnswers;
+std::deque<std::function<bool(GameConfig&)>> sLevelAnswers;
+// (state code, seconds) of each level played; an exhausted list abandons the level.
+std::deque<std::pair<uint32_t, uint32_t>> sPlays;
+std::function<void()> sDuringStageMenu;
+
+std::string Where(const GameConfig& config)
+{
+    return std::to_string(config.stage) + "," + std::to_string(config.level);
+}
+
+bool FakeStageMenu(GameConfig& config)
+{
+    sCalls.push_back("stage " + std::to_string(config.stage));
+    if (sDuringStageMenu)
+        sDuringStageMenu();
+    if (sStageAnswers.empty())
+        return false;
+    auto answer = sStageAnswers.front();
+    sStageAnswers.pop_front();
+    return answer(config);
+}
+
+bool FakeLevelMenu(GameConfig& config)
+{
+    sCalls.push_back("level " + Where(config));
+    if (sLevelAnswers.empty())
+        return false;
+    auto answer = sLevelAnswers.front();
+    sLevelAnswers.pop_front();
+    return answer(config);
+}
+
+uint32_t FakePlayLevel(GameConfig& config)
+{
+    sCalls.push_back("play " + Where(config));
+    if (sPlays.empty())
+        return 5;
+    auto play = sPlays.front();
+    sPlays.pop_front();
+    config.level_time = play.second;
+    return play.first;
+}
+
+void FakeTutorial()
+{
+    sCalls.push_back("tutorial");
+}
+
+void FakeLevelWon(GameConfig& config)
+{
+    sCalls.push_back("level won " + Where(config));
+}
+
+void FakeStageWon(GameConfig& config)
+{
+    sCalls.push_back("stage won " + Where(config));
+}
+
+// Answers of the scripted selection screens.
+std::function<bool(GameConfig&)> ChooseStage(unsigned stage)
+{
+    return [stage](GameConfig& config)
+    {
+        config.stage = stage;
+        config.play_tutorial = false;
+        return true;
+    };
+}
+
+std::function<bool(GameConfig&)> ChooseTutorial()
+{
+    return [](GameConfig& config)
+    {
+        config.stage = 0;
+        config.play_tutorial = true;
+        return true;
+    };
+}
+
+std::function<bool(GameConfig&)> ChooseLevel(unsigned level)
+{
+    return [level](GameConfig& config)
+    {
+        config.level = level;
+        return true;
+    };
+}
+
+std::function<bool(GameConfig&)> PlayShownLevel()
+{
+    return [](GameConfig&) { return true; };
+}
+
+class GameSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mSaved = gGameSessionScreens;
+        Reset();
+    }
+
+    // Scripted screens, no answers, a fresh Easy campaign.
+    void Reset()
+    {
+        gGameSessionScreens
+            = { FakeStageMenu, FakeTutorial, FakeLevelMenu, FakePlayLevel, FakeLevelWon, FakeStageWon };
+        sCalls.clear();
+        sStageAnswers.clear();
+        sLevelAnswers.clear();
+        sPlays.clear();
+        sDuringStageMenu = nullptr;
+
+        config_set_player_difficulty(0);
+        config_set_music_control(0);
+        config_set_has_run_tutorial(1);
+        config_set_current_stage_easy(0);
+        config_set_max_level_easy(0);
+        for (unsigned stage = 0; stage < 4; ++stage)
+            config_set_current_level_easy(stage, 0);
+        for (unsigned i = 0; i < 40; ++i)
+            config_set_high_scores_easy(i, 0);
+    }
+
+    void TearDown() override
+    {
+        gGameSessionScreens = mSaved;
+        PlayHarness::ResetQuit();
+    }
+
+    GameSessionScreens mSaved;
+};
+
+TEST_F(GameSessionTest, BestTimeIsStoredOnlyWhenBetterOrWhenThereIsNone)
+{
+    struct Case
+    {
+        int old_best;
+        uint32_t time;
+        int stored;
+    } cases[] = { { 80, 75, 75 }, { 75, 75, 75 }, { 60, 75, 60 }, { 0, 900, 900 } };
+    for (const Case& c : cases)
+    {
+        Reset();
+        config_set_high_scores_easy(13, c.old_best);
+        config_set_max_level_easy(20);
+        sStageAnswers = { ChooseStage(1) };
+        sLevelAnswers = { ChooseLevel(3) };
+        sPlays = { { 7, c.time } };
+        GameRunGame();
+        EXPECT_EQ(config_array_get_high_scores_easy()[13], c.stored) << "old best " << c.old_best;
+        EXPECT_EQ(config_get_max_level_easy(), 20) << "a win below the furthest level unlocks nothing";
+    }
+}
+
+TEST_F(GameSessionTest, WinningTheLastLevelOfAStageShowsBothScreensAndOffersTheNextStage)
+{
+    config_set_high_scores_easy(19, 80);
+    config_set_max_level_easy(19);
+    sStageAnswers = { ChooseStage(1) };
+    sLevelAnswers = { ChooseLevel(9) };
+    sPlays = { { 7, 75 } };
+    GameRunGame();
+
+    const std::vector<std::string> expected
+        = { "stage 0", "level 1,0", "play 1,9", "level won 1,9", "stage won 1,10", "stage 2" };
+    EXPECT_EQ(sCalls, expected);
+    EXPECT_EQ(config_array_get_high_scores_easy()[19], 75);
+    EXPECT_EQ(config_get_max_level_easy(), 20);
+    EXPECT_EQ(config_get_current_stage_easy(), 2);
+    EXPECT_EQ(config_get_current_level_easy(1), 9);
+}
+
+TEST_F(GameSessionTest, AWonLevelUnlocksTheNextAndTheLevelScreenOffersIt)
+{
+    sStageAnswers = { ChooseStage(0) };
+    sLevelAnswers = { PlayShownLevel() };
+    sPlays = { { 7, 42 } };
+    GameRunGame();
+
+    const std::vector<std::string> expected
+        = { "stage 0", "level 0,0", "play 0,0", "level won 0,0", "level 0,1", "stage 0" };
+    EXPECT_EQ(sCalls, expected);
+    EXPECT_EQ(config_get_max_level_easy(), 1);
+    EXPECT_EQ(config_array_get_high_scores_easy()[0], 42);
+    // Leaving the level screen stores the level it was left on.
+    EXPECT_EQ(config_get_current_level_easy(0), 1);
+}
+
+TEST_F(GameSessionTest, AnAbandonedOrLostLevelIsOfferedAgainAndStoresNoTime)
+{
+    for (uint32_t code : { 5u, 6u })
+    {
+        Reset();
+        config_set_max_level_easy(4);
+        sStageAnswers = { ChooseStage(0) };
+        sLevelAnswers = { ChooseLevel(4), PlayShownLevel() };
+        sPlays = { { code, 30 }, { code, 31 } };
+        GameRunGame();
+
+        const std::vector<std::string> expected
+            = { "stage 0", "level 0,0", "play 0,4", "level 0,4", "play 0,4", "level 0,4", "stage 0" };
+        EXPECT_EQ(sCalls, expected) << "state " << code;
+        EXPECT_EQ(config_array_get_high_scores_easy()[4], 0);
+        EXPECT_EQ(config_get_max_level_easy(), 4);
+        EXPECT_EQ(config_get_current_level_easy(0), 4);
+    }
+}
+
+TEST_F(GameSessionTest, AQuitRequestDuringPlayUnwindsWithoutAnotherScreen)
+{
+    // The pause menu ended by the quit command sets the flag and abandons the level.
+    gGameSessionScreens.play_level = [](GameConfig& config) -> uint32_t
+    {
+        FakePlayLevel(config);
+        Kestrel_PropogateQuit();
+        return 5;
+    };
+    config_set_max_level_easy(30);
+    sStageAnswers = { ChooseStage(2), ChooseStage(0) };
+    sLevelAnswers = { ChooseLevel(6), PlayShownLevel() };
+    GameRunGame();
+
+    const std::vector<std::string> expected = { "stage 0", "level 2,0", "play 2,6" };
+    EXPECT_EQ(sCalls, expected);
+    EXPECT_EQ(config_get_current_stage_easy(), 2);
+    EXPECT_EQ(config_get_current_level_easy(2), 6);
+}
+
+TEST_F(GameSessionTest, AQuitRequestAfterAWinStillRecordsItButSkipsTheWonScreens)
+{
+    gGameSessionScreens.play_level = [](GameConfig& config) -> uint32_t
+    {
+        FakePlayLevel(config);
+        config.level_time = 50;
+        Kestrel_PropogateQuit();
+        return 7;
+    };
+    config_set_max_level_easy(39);
+    sStageAnswers = { ChooseStage(3), ChooseStage(0) };
+    sLevelAnswers = { ChooseLevel(9), PlayShownLevel() };
+    GameRunGame();
+
+    const std::vector<std::string> expected = { "stage 0", "level 3,0", "play 3,9" };
+    EXPECT_EQ(sCalls, expected);
+    EXPECT_EQ(config_array_get_high_scores_easy()[39], 50);
+    EXPECT_EQ(config_get_max_level_easy(), 40);
+    // The last stage is done: 4 is stored and clamped back at the next session.
+    EXPECT_EQ(config_get_current_stage_easy(), 4);
+}
+
+TEST_F(GameSessionTest, StoredStageAndLevelBeyondTheCampaignAreClamped)
+{
+    config_set_current_stage_easy(4);
+    config_set_current_level_easy(3, 12);
+    sStageAnswers = { [](GameConfig& config) { return config.stage == 3; } };
+    GameRunGame();
+
+    const std::vector<std::string> expected = { "stage 3", "level 3,9", "stage 3" };
+    EXPECT_EQ(sCalls, expected);
+    EXPECT_EQ(config_get_current_level_easy(3), 9);
+    EXPECT_EQ(config_get_current_stage_easy(), 3);
+}
+
+TEST_F(GameSessionTest, TheTutorialRunsAndTheStageScreenComesBack)
+{
+    config_set_has_run_tutorial(0);
+    std::vector<bool> seen;
+    sStageAnswers = { [&](GameConfig& config)
+        {
+            seen.push_back(config.has_run_tutorial);
+            return ChooseTutorial()(config);
+        },
+        [&](GameConfig& config)
+        {
+            seen.push_back(config.has_run_tutorial);
+            return false;
+        } };
+    GameRunGame();
+
+    const std::vector<std::string> expected = { "stage 0", "tutorial", "stage 0" };
+    EXPECT_EQ(sCalls, expected);
+    EXPECT_EQ(seen, (std::vector<bool> { false, true }));
+    EXPECT_EQ(config_get_has_run_tutorial(), 1);
+}
+
+TEST_F(GameSessionTest, AnUnknownDifficultyPlaysButStoresNoProgress)
+{
+    config_set_player_difficulty(7);
+    config_set_current_stage_easy(2);
+    sStageAnswers = { [](GameConfig& config)
+        {
+            EXPECT_EQ(config.stage, 0u);
+            EXPECT_EQ(config.high_scores, nullptr);
+            return ChooseStage(0)(config);
+        } };
+    sLevelAnswers = { ChooseLevel(0) };
+    sPlays = { { 7, 10 } };
+    GameRunGame();
+
+    const std::vector<std::string> expected
+        = { "stage 0", "level 0,0", "play 0,0", "level won 0,0", "level 0,1", "stage 0" };
+    EXPECT_EQ(sCalls, expected);
+    EXPECT_EQ(config_get_current_stage_easy(), 2);
+    EXPECT_EQ(config_get_max_level_easy(), 0);
+    EXPECT_EQ(config_array_get_high_scores_easy()[0], 0);
+}
+
+TEST_F(GameSessionTest, TheMusicSettingChoosesHowTheMusicPlaysAndTheSessionReleasesIt)
+{
+    ASSERT_NE(gMusicEngineInternal, nullptr);
+    struct Case
+    {
+        int setting;
+        bool chosen;
+        uint32_t flags;
+    } cases[] = { { 0, false, 0 }, { 1, true, 0 }, { 2, true, 16 } };
+    for (const Case& c : cases)
+    {
+        Reset();
+        config_set_music_control(c.setting);
+        bool chosen = false;
+        uint32_t flags = 99;
+        bool active = false;
+        sDuringStageMenu = [&]
+        {
+            chosen = gMusicEngineInternal->mMusic != nullptr;
+            flags = gMusicEngineInternal->mFlags;
+            active = gMusicEngineInternal->mIsActive;
+        };
+        GameRunGame();
+        EXPECT_EQ(chosen, c.chosen) << "music setting " << c.setting;
+        if (c.chosen)
+        {
+            EXPECT_EQ(flags, c.flags) << "music setting " << c.setting;
+        }
+        EXPECT_TRUE(active) << "sound output runs during the session";
+        EXPECT_EQ(gMusicEngineInternal->mMusic, nullptr) << "the session frees its music";
+        EXPECT_FALSE(gMusicEngineInternal->mIsActive);
+    }
+}
+
+// The real screens, driven by scripted input: a stage and a level chosen with Return, the level
+// paused with Escape and abandoned, then both screens left with Escape.
+TEST(GameSessionScreens, ALevelAbandonedFromThePauseMenuReturnsToTheLevelScreen)
+{
+    using namespace PlayHarness;
+    config_set_player_difficulty(0);
+    config_set_has_run_tutorial(1);
+    config_set_current_stage_easy(0);
+    config_set_current_level_easy(0, 0);
+    config_set_max_level_easy(0);
+    config_set_high_scores_easy(0, 0);
+
+    auto on
+        = [](KestrelEventHandler handler) { return [handler] { return gEngineData->handler == handler; }; };
+    int frames = 0;
+    uint32_t level_state_before_pause = 99;
+    unsigned level_shown_again = 99;
+    SetScript({ on(StageMenu::MenuEventHandler),
+        []
+        {
+            Type(WXK_RETURN);
+            return true;
+        },
+        on(LevelMenu::MenuEventHandler),
+        []
+        {
+            Type(WXK_RETURN);
+            return true;
+        },
+        on(GameEventHandler), [&] { return ++frames > 40; },
+        [&]
+        {
+            level_state_before_pause = Current<GameState>()->state;
+            Send(kEventKeyDown, WXK_ESCAPE);
+            EndNextMenu(wxID_CANCEL);
+            Send(kEventKeyUp, WXK_ESCAPE);
+            return true;
+        },
+        on(LevelMenu::MenuEventHandler),
+        [&]
+        {
+            level_shown_again = Current<LevelMenuState>()->current;
+            Type(WXK_ESCAPE);
+            return true;
+        },
+        on(StageMenu::MenuEventHandler),
+        []
+        {
+            Type(WXK_ESCAPE);
+            return true;
+        } });
+    GameRunGame();
+
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(level_state_before_pause, 0u);
+    EXPECT_EQ(level_shown_again, 0u);
+    EXPECT_EQ(config_array_get_high_scores_easy()[0], 0);
+    EXPECT_EQ(config_get_max_level_easy(), 0);
+    EXPECT_EQ(config_get_current_stage_easy(), 0);
+    EXPECT_FALSE(Kestrel_WantsQuit());
+}
+}

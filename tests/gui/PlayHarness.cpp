@@ -1,0 +1,163 @@
+#include "PlayHarness.h"
+
+#include "KestrelConfiguration.h"
+#include "KestrelDisplay.h"
+#include "KestrelEngine.h"
+#include "KestrelMacSound.h"
+#include "KestrelMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/timer.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <deque>
+#include <unistd.h>
+
+namespace
+{
+std::deque<PlayHarness::Step> sScript;
+uint64_t sClock = 1000000;
+
+// Every reading moves the clock by 8 ms, so frames are 8 ms long whatever the machine does.
+wxLongLong ScriptedClock()
+{
+    sClock += 8;
+    while (!sScript.empty() && sScript.front()())
+        sScript.pop_front();
+    return wxLongLong((wxLongLong_t)sClock);
+}
+
+// Ends the first menu dialog that registers itself with the engine.
+class CMenuEnder : public wxTimer
+{
+public:
+    int mResult = 0;
+    void Notify() override
+    {
+        if (gEngineData && gEngineData->dialog)
+        {
+            Stop();
+            gEngineData->dialog->EndModal(mResult);
+        }
+    }
+};
+CMenuEnder* sMenuEnder = nullptr;
+
+class CPlayEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        // Settings go to a scratch home, so tests neither see nor touch the player's.
+        char home[] = "/tmp/orbvault-play-XXXXXX";
+        ASSERT_NE(mkdtemp(home), nullptr);
+        setenv("HOME", home, 1);
+        setenv("XDG_CONFIG_HOME", home, 1);
+
+        static int argc = 1;
+        static char name[] = "orbvault-test";
+        static char* argv[] = { name, nullptr };
+        wxApp::SetInstance(new wxApp());
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxLog::EnableLogging(false);
+        // The resources are found under <prefix>/share/orbvault, beside bin/ of the build tree.
+        wxTheApp->SetAppName("orbvault");
+        wxImage::AddHandler(new wxPNGHandler);
+        config_init();
+
+        KestrelSound_Initialize();
+        ASSERT_TRUE(KestrelDisplay_ChooseDisplay(false));
+        KestrelEngine_Initialize();
+        ASSERT_NE(gEngineData, nullptr);
+        KestrelEngine_SetTimeSource(ScriptedClock);
+        sMenuEnder = new CMenuEnder;
+    }
+
+    void TearDown() override
+    {
+        delete sMenuEnder;
+        KestrelEngine_SetTimeSource(nullptr);
+        KestrelEngine_Terminate();
+        KestrelSound_Terminate();
+        wxEntryCleanup();
+    }
+};
+
+::testing::Environment* const sEnvironment = ::testing::AddGlobalTestEnvironment(new CPlayEnvironment);
+}
+
+void PlayHarness::SetScript(std::initializer_list<Step> steps)
+{
+    sScript.assign(steps.begin(), steps.end());
+}
+
+void PlayHarness::AppendStep(Step step)
+{
+    sScript.push_back(std::move(step));
+}
+
+void PlayHarness::ClearScript()
+{
+    sScript.clear();
+}
+
+bool PlayHarness::ScriptDone()
+{
+    return sScript.empty();
+}
+
+void* PlayHarness::CurrentData()
+{
+    return gEngineData ? gEngineData->handler_data : nullptr;
+}
+
+void PlayHarness::Send(unsigned code, int key)
+{
+    if (gEngineData && gEngineData->handler)
+        gEngineData->handler(gEngineData->handler_data, code, &key);
+}
+
+void PlayHarness::SendMouse(unsigned code, int x, int y)
+{
+    // Mouse payloads arrive with y downward.
+    CScreenPoint point(x, KestrelEngine_GetHeight() - y);
+    if (gEngineData && gEngineData->handler)
+        gEngineData->handler(gEngineData->handler_data, code, &point);
+}
+
+void PlayHarness::Type(int key)
+{
+    Send(kEventKeyDown, key);
+    Send(kEventChar, key);
+    Send(kEventKeyUp, key);
+}
+
+void PlayHarness::EndNextMenu(int result)
+{
+    sMenuEnder->mResult = result;
+    sMenuEnder->Start(20);
+}
+
+std::string PlayHarness::ReadFrame(int& width, int& height)
+{
+    const CScreenSize size = KestrelEngine_GetSize();
+    width = size.width;
+    height = size.height;
+    std::string pixels((size_t)width * height * 3, '\0');
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, &pixels[0]);
+    return pixels;
+}
+
+void PlayHarness::ResetQuit()
+{
+    if (gEngineData)
+        gEngineData->quit = false;
+}
