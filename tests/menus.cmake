@@ -9,3 +9,6 @@ orbvault_test(menu_dialog_test
 orbvault_test(menus_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/MenusTest.cpp ${menus_support}
   LIBS ov_all GUI)
+orbvault_test(text_bitmaps_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/TextBitmapsTest.cpp ${menus_support}
+  LIBS ov_all GUI)

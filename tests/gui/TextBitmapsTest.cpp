@@ -1,0 +1,131 @@
+// Text drawn into engine bitmaps: button labels, captions and text printed on a picture.
+#include "KestrelEngine.h"
+#include "KestrelUtilityText.h"
+#include "MenuTestSupport.h"
+#include "ui/Image.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+struct Pixel
+{
+    int r, g, b, a;
+};
+
+// Pixel (x, y) counted from the top, as the picture is seen; bitmaps are stored bottom-up.
+Pixel At(const Bitmap* bitmap, unsigned x, unsigned y)
+{
+    const uint8_t* p = bitmap->data + (bitmap->height - 1 - y) * bitmap->stride + 4 * x;
+    return { p[0], p[1], p[2], p[3] };
+}
+
+struct BitmapDeleter
+{
+    void operator()(Bitmap* bitmap) const { KestrelEngine_FreeBitmap(bitmap); }
+};
+typedef std::unique_ptr<Bitmap, BitmapDeleter> BitmapPtr;
+
+TEST(TextBitmapsTest, ButtonLabelIsDrawnInsideItsInsetBox)
+{
+    BitmapPtr plain(KestrelEngine_CreateBitmap(LoadScaledPngBitmap("button", 256, 64).ConvertToImage()));
+    BitmapPtr labelled(CreateButtonBitmap("Abort"));
+    ASSERT_TRUE(plain && labelled);
+    EXPECT_EQ(256u, labelled->width);
+    EXPECT_EQ(64u, labelled->height);
+    EXPECT_EQ(1024u, labelled->stride);
+    int changed = 0;
+    unsigned left = 256, right = 0, top = 64, bottom = 0;
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 256; ++x)
+        {
+            Pixel a = At(plain.get(), x, y), b = At(labelled.get(), x, y);
+            if (a.r == b.r && a.g == b.g && a.b == b.b)
+                continue;
+            ++changed;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            // The label is black: it only darkens the artwork.
+            EXPECT_LE(b.r, a.r);
+        }
+    ASSERT_GT(changed, 100);
+    EXPECT_GE(left, 6u);
+    EXPECT_LT(right, 250u);
+    EXPECT_GE(top, 6u);
+    EXPECT_LT(bottom, 58u);
+    // Centred: the margins left and right of the label are alike.
+    EXPECT_NEAR(static_cast<int>(left), 255 - static_cast<int>(right), 4);
+}
+
+TEST(TextBitmapsTest, CaptionIsWhiteTextOnBlack)
+{
+    BitmapPtr caption(CreateTextBitmap("Best Time: --unavailable--", 512, 32));
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(512u, caption->width);
+    EXPECT_EQ(32u, caption->height);
+    int bright = 0;
+    int black = 0;
+    for (unsigned y = 0; y < 32; ++y)
+        for (unsigned x = 0; x < 512; ++x)
+        {
+            Pixel p = At(caption.get(), x, y);
+            // Greys only: white glyphs smoothed into the black.
+            EXPECT_TRUE(p.r == p.g && p.g == p.b) << x << "," << y;
+            bright += p.r > 200;
+            black += p.r == 0;
+            // The one-pixel frame of the doubled box never holds glyphs.
+            if (x == 0 || y == 0 || x == 511 || y == 31)
+                EXPECT_EQ(0, p.r) << x << "," << y;
+        }
+    EXPECT_GT(bright, 100);
+    EXPECT_GT(black, 512 * 32 / 2);
+    // The text is centred across the width.
+    unsigned left = 512, right = 0;
+    for (unsigned y = 0; y < 32; ++y)
+        for (unsigned x = 0; x < 512; ++x)
+            if (At(caption.get(), x, y).r > 0)
+                left = std::min(left, x), right = std::max(right, x);
+    EXPECT_NEAR(static_cast<int>(left), 511 - static_cast<int>(right), 4);
+    EXPECT_EQ(nullptr, CreateTextBitmap("x", 0, 32));
+}
+
+TEST(TextBitmapsTest, TextOnAPictureKeepsItsTransparency)
+{
+    wxImage clean = LoadPngImage("tutorial_plate");
+    ASSERT_TRUE(clean.IsOk());
+    ASSERT_TRUE(clean.HasAlpha());
+    const char* text
+        = "Turn the dropper with the arrow keys and drop a bubble with the space bar. Three of a kind "
+          "burst; free every star before the bubbles run out.";
+    BitmapPtr plate(LoadBitmapResourceWithText("tutorial_plate", text, 0.09375, 0.1875, 0.8125, 0.625));
+    ASSERT_TRUE(plate);
+    unsigned w = static_cast<unsigned>(clean.GetWidth());
+    unsigned h = static_cast<unsigned>(clean.GetHeight());
+    ASSERT_EQ(w, plate->width);
+    ASSERT_EQ(h, plate->height);
+    int transparentCorners = 0;
+    int darkened = 0;
+    int outsideChanged = 0;
+    unsigned boxLeft = unsigned(w * 0.09375), boxTop = unsigned(h * 0.1875);
+    unsigned boxRight = boxLeft + unsigned(w * 0.8125), boxBottom = boxTop + unsigned(h * 0.625);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x)
+        {
+            Pixel p = At(plate.get(), x, y);
+            ASSERT_EQ(clean.GetAlpha(x, y), p.a) << x << "," << y;
+            transparentCorners += p.a == 0;
+            bool inBox = boxLeft <= x && x < boxRight && boxTop <= y && y < boxBottom;
+            bool changed = p.r != clean.GetRed(x, y) && p.a > 0;
+            if (inBox)
+                darkened += changed && p.r < clean.GetRed(x, y);
+            else
+                outsideChanged += changed && p.a == 255; // soft edges shift a little through premultiplying
+        }
+    EXPECT_GT(transparentCorners, 0);
+    EXPECT_GT(darkened, 200);
+    // Glyphs may overhang the box by a pixel or so; nothing is printed far from it.
+    EXPECT_LT(outsideChanged, 50);
+    EXPECT_EQ(nullptr, LoadBitmapResourceWithText("no_such_picture", text, 0, 0, 1, 1));
+}
+} // namespace
