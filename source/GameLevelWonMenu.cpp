@@ -614,6 +614,34 @@ void LevelWonDrawFrame(WonLevelMenuState& state)
     kgl_ProjectionPopMatrix();
 }
 
+void LevelWonLoadImages(WonLevelMenuState& state)
+{
+    state.bubble_bitmap = KestrelEngine_LoadBitmap("bubble");
+    state.bubble_texture = KestrelEngine_CreateTexture(state.bubble_bitmap, true);
+    state.picture_bitmap = KestrelEngine_LoadBitmap("levels", 256 * state.stage, 0, 256, 128);
+    state.picture_texture = KestrelEngine_CreateTexture(state.picture_bitmap, true);
+    state.numbers_bitmap = KestrelEngine_LoadBitmap("text_numbers");
+    state.numbers_texture = KestrelEngine_CreateTexture(state.numbers_bitmap, true);
+    state.label_bitmap = KestrelEngine_LoadBitmap("text_level");
+    state.label_texture = KestrelEngine_CreateTexture(state.label_bitmap, true);
+    state.completed_bitmap = KestrelEngine_LoadBitmap("text_completed");
+    state.completed_texture = KestrelEngine_CreateTexture(state.completed_bitmap, true);
+}
+
+void LevelWonFreeImages(WonLevelMenuState& state)
+{
+    KestrelEngine_FreeTexture(state.bubble_texture);
+    KestrelEngine_FreeBitmap(state.bubble_bitmap);
+    KestrelEngine_FreeTexture(state.picture_texture);
+    KestrelEngine_FreeBitmap(state.picture_bitmap);
+    KestrelEngine_FreeTexture(state.numbers_texture);
+    KestrelEngine_FreeBitmap(state.numbers_bitmap);
+    KestrelEngine_FreeTexture(state.label_texture);
+    KestrelEngine_FreeBitmap(state.label_bitmap);
+    KestrelEngine_FreeTexture(state.completed_texture);
+    KestrelEngine_FreeBitmap(state.completed_bitmap);
+}
+
 void GameRunLevelWonMenu(GameConfig& config)
 {
     CRandom random;
@@ -625,16 +653,7 @@ void GameRunLevelWonMenu(GameConfig& config)
     LevelWonInitState(state, config, size.width, size.height);
     KestrelEngine_MouseHide();
 
-    state.bubble_bitmap = KestrelEngine_LoadBitmap("bubble");
-    state.bubble_texture = KestrelEngine_CreateTexture(state.bubble_bitmap, true);
-    state.picture_bitmap = KestrelEngine_LoadBitmap("levels", 256 * state.stage, 0, 256, 128);
-    state.picture_texture = KestrelEngine_CreateTexture(state.picture_bitmap, true);
-    state.numbers_bitmap = KestrelEngine_LoadBitmap("text_numbers");
-    state.numbers_texture = KestrelEngine_CreateTexture(state.numbers_bitmap, true);
-    state.label_bitmap = KestrelEngine_LoadBitmap("text_level");
-    state.label_texture = KestrelEngine_CreateTexture(state.label_bitmap, true);
-    state.completed_bitmap = KestrelEngine_LoadBitmap("text_completed");
-    state.completed_texture = KestrelEngine_CreateTexture(state.completed_bitmap, true);
+    LevelWonLoadImages(state);
 
     KestrelEngine_PushEventHandler(LevelWonMenu::MenuEventHandler, &state);
     while (!state.done)
@@ -647,16 +666,7 @@ void GameRunLevelWonMenu(GameConfig& config)
     }
     KestrelEngine_PopEventHandler();
 
-    KestrelEngine_FreeTexture(state.bubble_texture);
-    KestrelEngine_FreeBitmap(state.bubble_bitmap);
-    KestrelEngine_FreeTexture(state.picture_texture);
-    KestrelEngine_FreeBitmap(state.picture_bitmap);
-    KestrelEngine_FreeTexture(state.numbers_texture);
-    KestrelEngine_FreeBitmap(state.numbers_bitmap);
-    KestrelEngine_FreeTexture(state.label_texture);
-    KestrelEngine_FreeBitmap(state.label_bitmap);
-    KestrelEngine_FreeTexture(state.completed_texture);
-    KestrelEngine_FreeBitmap(state.completed_bitmap);
+    LevelWonFreeImages(state);
     KestrelEngine_MouseShow();
     LevelWonFreeState(state);
 }

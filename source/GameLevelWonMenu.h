@@ -83,6 +83,12 @@ void GameRunLevelWonMenu(GameConfig& config);
 // broadphase with every ball, wall and peg; free it with LevelWonFreeState.
 void LevelWonInitState(WonLevelMenuState& state, const GameConfig& config, int width, int height);
 
+// Loads the five pictures of the screen (for the stage in the state) and makes their textures.
+void LevelWonLoadImages(WonLevelMenuState& state);
+
+// Frees the textures and pictures, each texture before its picture.
+void LevelWonFreeImages(WonLevelMenuState& state);
+
 // Destroys the broadphase of the state (textures are freed by the screen itself).
 void LevelWonFreeState(WonLevelMenuState& state);
 

@@ -219,6 +219,30 @@ void StageWonDrawFrame(WonStageMenuState& state)
     kgl_ProjectionPopMatrix();
 }
 
+void StageWonLoadImages(WonStageMenuState& state, uint32_t stage)
+{
+    state.bubble_bitmap = KestrelEngine_LoadBitmap("bubble");
+    state.bubble_texture = KestrelEngine_CreateTexture(state.bubble_bitmap, true);
+    state.star_bitmap = KestrelEngine_LoadBitmap("star");
+    state.star_texture = KestrelEngine_CreateTexture(state.star_bitmap, true);
+    state.stage_bitmap = KestrelEngine_LoadBitmap("stages", 256 * (stage + 1), 0, 256, 128);
+    state.stage_texture = KestrelEngine_CreateTexture(state.stage_bitmap, true);
+    state.completed_bitmap = KestrelEngine_LoadBitmap("text_completed");
+    state.completed_texture = KestrelEngine_CreateTexture(state.completed_bitmap, true);
+}
+
+void StageWonFreeImages(WonStageMenuState& state)
+{
+    KestrelEngine_FreeTexture(state.bubble_texture);
+    KestrelEngine_FreeBitmap(state.bubble_bitmap);
+    KestrelEngine_FreeTexture(state.star_texture);
+    KestrelEngine_FreeBitmap(state.star_bitmap);
+    KestrelEngine_FreeTexture(state.stage_texture);
+    KestrelEngine_FreeBitmap(state.stage_bitmap);
+    KestrelEngine_FreeTexture(state.completed_texture);
+    KestrelEngine_FreeBitmap(state.completed_bitmap);
+}
+
 void GameRunStageWonMenu(GameConfig& config)
 {
     CRandom random;
@@ -227,14 +251,7 @@ void GameRunStageWonMenu(GameConfig& config)
     WonStageMenuState& state = *holder;
     KestrelEngine_MouseHide();
 
-    state.bubble_bitmap = KestrelEngine_LoadBitmap("bubble");
-    state.bubble_texture = KestrelEngine_CreateTexture(state.bubble_bitmap, true);
-    state.star_bitmap = KestrelEngine_LoadBitmap("star");
-    state.star_texture = KestrelEngine_CreateTexture(state.star_bitmap, true);
-    state.stage_bitmap = KestrelEngine_LoadBitmap("stages", 256 * (config.stage + 1), 0, 256, 128);
-    state.stage_texture = KestrelEngine_CreateTexture(state.stage_bitmap, true);
-    state.completed_bitmap = KestrelEngine_LoadBitmap("text_completed");
-    state.completed_texture = KestrelEngine_CreateTexture(state.completed_bitmap, true);
+    StageWonLoadImages(state, config.stage);
 
     KestrelEngine_PushEventHandler(StageWonMenu::MenuEventHandler, &state);
     while (!state.done)
@@ -247,13 +264,6 @@ void GameRunStageWonMenu(GameConfig& config)
     }
     KestrelEngine_PopEventHandler();
 
-    KestrelEngine_FreeTexture(state.bubble_texture);
-    KestrelEngine_FreeBitmap(state.bubble_bitmap);
-    KestrelEngine_FreeTexture(state.star_texture);
-    KestrelEngine_FreeBitmap(state.star_bitmap);
-    KestrelEngine_FreeTexture(state.stage_texture);
-    KestrelEngine_FreeBitmap(state.stage_bitmap);
-    KestrelEngine_FreeTexture(state.completed_texture);
-    KestrelEngine_FreeBitmap(state.completed_bitmap);
+    StageWonFreeImages(state);
     KestrelEngine_MouseShow();
 }

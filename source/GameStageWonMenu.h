@@ -69,6 +69,12 @@ void MenuRunLogic(WonStageMenuState& state, CRandom& random, double dt);
 void LaunchFirework(WonStageMenuState& state, CRandom& random, const WonStageMenuState::Physics& rocket,
     unsigned count, double speed, const double* color);
 
+// Loads the four pictures of the show for the stage and makes their textures.
+void StageWonLoadImages(WonStageMenuState& state, uint32_t stage);
+
+// Frees the textures and pictures, each texture before its picture.
+void StageWonFreeImages(WonStageMenuState& state);
+
 // Draws one frame of the show.
 void StageWonDrawFrame(WonStageMenuState& state);
 
