@@ -5,3 +5,8 @@ orbvault_test(sound_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/SoundMixerTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SoundApiTest.cpp
   LIBS ov_sound)
+orbvault_test(music_tests
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/MusicSequenceTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/MusicPlayerTest.cpp
+  LIBS ov_sound)

@@ -367,8 +367,9 @@ void CMusicSequencer::Render(uint32_t frames, CMusicSink& sink)
 void CMusicSequencer::ReleaseNotes(CMusicSink& sink)
 {
     for (uint8_t channel = 0; channel < 16; ++channel)
-    {
         sink.SendMessage(uint8_t(0xB0 | channel), 64, 0);
+    for (uint8_t channel = 0; channel < 16; ++channel)
+    {
         for (unsigned note = 0; note < 128; ++note)
         {
             if (mSounding[channel][note >> 4] & (1u << (note & 15)))

@@ -1,0 +1,307 @@
+// The sequencer rendered offline (messages at their frames, loops, stop and resume) and the FluidSynth
+// player.
+#include "platform/MusicPlayer.h"
+#include "SoundTestSupport.h"
+#include "platform/MusicSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+struct Sent
+{
+    uint64_t frame;
+    uint8_t status, data1, data2;
+    bool operator==(const Sent& o) const
+    {
+        return frame == o.frame && status == o.status && data1 == o.data1 && data2 == o.data2;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Sent& s)
+{
+    return out << "{" << s.frame << ", " << std::hex << int(s.status) << " " << std::dec << int(s.data1)
+               << " " << int(s.data2) << "}";
+}
+
+// Records what the sequencer sends, with the frame it was sent at.
+class Recorder : public CMusicSink
+{
+public:
+    explicit Recorder(uint64_t frame = 0)
+        : mFrame(frame)
+    {
+    }
+    void SendMessage(uint8_t status, uint8_t data1, uint8_t data2) override
+    {
+        mSent.push_back(Sent { mFrame, status, data1, data2 });
+    }
+    void RenderFrames(uint32_t frames) override { mFrame += frames; }
+    std::vector<Sent> NoteOns() const
+    {
+        std::vector<Sent> notes;
+        for (const Sent& s : mSent)
+            if ((s.status & 0xF0) == 0x90)
+                notes.push_back(s);
+        return notes;
+    }
+    uint64_t mFrame;
+    std::vector<Sent> mSent;
+};
+
+void Play(CMusicSequencer& sequencer, Recorder& sink, uint64_t frames)
+{
+    while (frames > 0)
+    {
+        const uint32_t n = uint32_t(std::min<uint64_t>(frames, 1024));
+        sequencer.Render(n, sink);
+        frames -= n;
+    }
+}
+
+CMusicSequence Load(const std::string& bytes)
+{
+    CMusicSequence sequence;
+    EXPECT_TRUE(sequence.Load(bytes));
+    return sequence;
+}
+
+// tpq 96. Conductor: 120 bpm, 240 bpm from beat 2. Melody: notes at beats 0, 1 and 2.5.
+std::string TempoFile()
+{
+    const std::string conductor = Tempo(0, 500000) + Tempo(192, 250000) + EndOfTrack(192);
+    const std::string melody = Message(0, 0x90, 60, 100) + Message(48, 0x80, 60, 0)
+        + Message(48, 0x90, 62, 100) + Message(48, 0x80, 62, 0) + Message(96, 0x90, 64, 100)
+        + Message(48, 0x80, 64, 0) + EndOfTrack(0);
+    return Header(1, 2, 96) + Track(conductor) + Track(melody);
+}
+
+// Two tracks of 4 and 6 beats at 120 bpm then 240 bpm from beat 2, with programs, controllers and bends.
+std::string LoopFile()
+{
+    const std::string a = Tempo(0, 500000) + Message(0, 0xC0, 10) + Message(96, 0x90, 60, 100)
+        + Message(96, 0x80, 60, 0) + Tempo(0, 250000) + Message(96, 0xB0, 7, 90) + EndOfTrack(96);
+    const std::string b = Message(0, 0xC1, 20) + Message(0, 0xE1, 0, 0x40) + Message(192, 0xE1, 0, 0x60)
+        + Message(96, 0x91, 70, 100) + Message(96, 0xB1, 10, 30) + Message(96, 0x91, 72, 100)
+        + Message(96, 0x81, 72, 0) + Message(0, 0x81, 70, 0) + EndOfTrack(0);
+    return Header(1, 2, 96) + Track(a) + Track(b);
+}
+
+void LoopAll(CMusicSequence& sequence)
+{
+    double longest = 0;
+    for (unsigned t = 0; t < sequence.GetTrackCount(); ++t)
+        longest = std::max(longest, sequence.GetTrackLength(t));
+    for (unsigned t = 0; t < sequence.GetTrackCount(); ++t)
+        sequence.SetTrackLoop(t, MusicTrackLoopInfo { longest, 0 });
+}
+
+} // namespace
+
+TEST(MusicSequencer, PlaysMessagesAtTheirFramesThroughTempoChanges)
+{
+    CMusicSequence sequence = Load(TempoFile());
+    CMusicSequencer sequencer(sequence, 44100);
+    EXPECT_EQ(sequencer.BeatToSeconds(2.0), 1.0);
+    EXPECT_EQ(sequencer.BeatToSeconds(3.0), 1.25);
+    EXPECT_EQ(sequencer.SecondsToBeat(1.25), 3.0);
+    Recorder sink;
+    Play(sequencer, sink, 3 * 44100);
+    // A beat is 22050 frames, then 11025 from beat 2: beat 2.5 is at 44100 + 5512.5, rounded.
+    const std::vector<Sent> expected = {
+        { 0, 0x90, 60, 100 },
+        { 11025, 0x80, 60, 0 },
+        { 22050, 0x90, 62, 100 },
+        { 33075, 0x80, 62, 0 },
+        { 49613, 0x90, 64, 100 },
+        { 55125, 0x80, 64, 0 },
+    };
+    EXPECT_EQ(sink.mSent, expected);
+    EXPECT_EQ(sink.mFrame, 3u * 44100);
+    EXPECT_DOUBLE_EQ(sequencer.GetBeat(), 2.0 + 2.0 / 0.25);
+}
+
+TEST(MusicSequencer, LoopsEveryTrackWithTheLongestPeriod)
+{
+    CMusicSequence sequence = Load(LoopFile());
+    LoopAll(sequence); // 6 beats: 2 at 120 bpm and 4 at 240 bpm, 2 seconds a pass
+    CMusicSequencer sequencer(sequence, 44100);
+    EXPECT_DOUBLE_EQ(sequencer.BeatToSeconds(6.0), 2.0);
+    EXPECT_DOUBLE_EQ(sequencer.BeatToSeconds(7.0), 2.5); // the tempo starts over with each pass
+    EXPECT_DOUBLE_EQ(sequencer.SecondsToBeat(4.75), 13.5);
+    Recorder sink;
+    Play(sequencer, sink, 3 * 88200 + 1); // and the first frame of the fourth pass
+    // Track a's note at beat 1 (0.5 s), track b's at beats 3 (1.25 s) and 5 (1.75 s), every 2 seconds.
+    std::vector<Sent> expected;
+    for (uint64_t pass = 0; pass < 3; ++pass)
+    {
+        expected.push_back({ pass * 88200 + 22050, 0x90, 60, 100 });
+        expected.push_back({ pass * 88200 + 55125, 0x91, 70, 100 });
+        expected.push_back({ pass * 88200 + 77175, 0x91, 72, 100 });
+    }
+    EXPECT_EQ(sink.NoteOns(), expected);
+    // The releases right at the loop's end are played before the next pass begins.
+    unsigned sounding = 0;
+    for (const Sent& s : sink.mSent)
+    {
+        if ((s.status & 0xF0) == 0x90)
+            ++sounding;
+        if ((s.status & 0xF0) == 0x80)
+            --sounding;
+        if (s.frame % 88200 == 0 && s.status == 0xC0)
+        {
+            EXPECT_EQ(sounding, 0u) << "a note hangs into the pass at " << s.frame;
+        }
+    }
+    EXPECT_EQ(sequencer.GetSoundingNoteCount(), 0u);
+}
+
+TEST(MusicSequencer, AFinishedPieceFallsSilent)
+{
+    CMusicSequence sequence = Load(LoopFile());
+    CMusicSequencer sequencer(sequence, 44100);
+    Recorder sink;
+    Play(sequencer, sink, 5 * 44100);
+    EXPECT_EQ(sink.NoteOns().size(), 3u); // played once
+}
+
+TEST(MusicSequencer, StopReleasesNotesAndResumeRestoresTheStateAtTheBeat)
+{
+    CMusicSequence sequence = Load(LoopFile());
+    LoopAll(sequence);
+
+    // The reference: an uninterrupted run.
+    CMusicSequencer whole(sequence, 44100);
+    Recorder all;
+    Play(whole, all, 4 * 88200);
+
+    // Stop inside the second pass while track b's note 70 sounds (beat 10.5 = 3.625 s).
+    CMusicSequencer first(sequence, 44100);
+    Recorder before;
+    Play(first, before, uint64_t(3.625 * 44100));
+    const double beat = first.GetBeat();
+    EXPECT_NEAR(beat, 10.5, 1e-4);
+    EXPECT_EQ(first.GetSoundingNoteCount(), 1u);
+    before.mSent.clear();
+    first.ReleaseNotes(before);
+    EXPECT_EQ(first.GetSoundingNoteCount(), 0u);
+    ASSERT_EQ(before.mSent.size(), 17u); // sustain off on every channel, then the one note
+    EXPECT_EQ(before.mSent.back(), (Sent { before.mFrame, 0x81, 70, 0 }));
+
+    // Resume: first the programs, controllers and bends in force at that beat, in time order.
+    CMusicSequencer second(sequence, 44100);
+    Recorder chase;
+    second.Locate(beat, chase);
+    std::vector<std::pair<int, int>> state;
+    for (const Sent& s : chase.mSent)
+        state.push_back({ s.status, s.data1 | (s.data2 << 8) });
+    // Track a has finished its second pass: that pass's state. Track b is inside its second pass: the
+    // whole first pass, then the second up to the beat.
+    const std::vector<std::pair<int, int>> expected = {
+        { 0xC1, 20 }, { 0xE1, 0x4000 }, { 0xE1, 0x6000 }, { 0xB1, 10 | (30 << 8) }, // beats 0 to 4
+        { 0xC0, 10 }, { 0xC1, 20 }, { 0xE1, 0x4000 }, { 0xE1, 0x6000 }, // beats 6 to 8
+        { 0xB0, 7 | (90 << 8) }, { 0xB1, 10 | (30 << 8) }, // beats 9 and 10
+    };
+    EXPECT_EQ(state, expected);
+
+    // And then the music goes on exactly as the uninterrupted run did.
+    const uint64_t resumeFrame = second.BeatToFrame(beat);
+    Recorder after(resumeFrame);
+    Play(second, after, 2 * 88200);
+    std::vector<Sent> reference;
+    for (const Sent& s : all.mSent)
+        if (s.frame >= resumeFrame && s.frame < after.mFrame)
+            reference.push_back(s);
+    ASSERT_FALSE(reference.empty());
+    EXPECT_EQ(after.mSent, reference);
+}
+
+TEST(MusicSequencer, DegenerateLoopsDoNotHang)
+{
+    // One tick of loop at the fastest tempo: far less than a frame a pass.
+    CMusicSequence sequence = Load(Header(0, 1, 0x7FFF)
+        + Track(Tempo(0, 1) + Message(0, 0x90, 60, 1) + Message(1, 0x80, 60, 0) + EndOfTrack(0)));
+    sequence.SetTrackLoop(0, MusicTrackLoopInfo { sequence.GetTrackLength(0), 0 });
+    CMusicSequencer sequencer(sequence, 44100);
+    Recorder sink;
+    Play(sequencer, sink, 4096);
+    EXPECT_EQ(sink.mFrame, 4096u);
+
+    // A loop of nothing plays nothing.
+    CMusicSequence empty = Load(Header(0, 1, 96) + Track(EndOfTrack(0)));
+    empty.SetTrackLoop(0, MusicTrackLoopInfo { 0.0, 0 });
+    CMusicSequencer silent(empty, 44100);
+    Recorder none;
+    Play(silent, none, 4096);
+    EXPECT_TRUE(none.mSent.empty());
+}
+
+namespace
+{
+float Peak(const std::vector<float>& samples, size_t from, size_t to)
+{
+    float peak = 0;
+    for (size_t i = from; i < to && i < samples.size(); ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+} // namespace
+
+TEST(MusicPlayer, RendersThroughFluidSynthStopsAndResumes)
+{
+    if (MusicPlayer_FindSoundFont().empty())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    // A long held piano chord.
+    const std::string events = Message(0, 0xC0, 0) + Message(0, 0x90, 60, 110) + Message(0, 0x90, 64, 110)
+        + Message(0, 0x90, 67, 110) + Message(96 * 16, 0x80, 60, 0) + Message(0, 0x80, 64, 0)
+        + Message(0, 0x80, 67, 0) + EndOfTrack(0);
+    CMusicSequence sequence = Load(Header(0, 1, 96) + Track(events));
+    CMusicPlayer player;
+    ASSERT_TRUE(player.SetSequence(&sequence));
+    ASSERT_TRUE(player.SetTime(0.0));
+    ASSERT_TRUE(player.Preroll());
+    ASSERT_TRUE(player.StartOffline());
+    EXPECT_TRUE(player.IsPlaying());
+    std::vector<float> out(2 * 44100);
+    for (size_t f = 0; f < 44100; f += 1024)
+        player.Render(out.data() + 2 * f, uint32_t(std::min<size_t>(1024, 44100 - f)));
+    EXPECT_GT(Peak(out, 2 * 22050, out.size()), 0.05f); // sounding half a second in
+
+    double beats = -1;
+    ASSERT_TRUE(player.GetTime(beats));
+    EXPECT_NEAR(beats, 2.0, 1e-3);
+    ASSERT_TRUE(player.Stop());
+    EXPECT_FALSE(player.IsPlaying());
+    ASSERT_TRUE(player.GetTime(beats));
+    EXPECT_NEAR(beats, 2.0, 1e-3);
+
+    // The released chord fades out over a short stretch and then the output is silent.
+    std::vector<float> tail(2 * 8192);
+    for (size_t f = 0; f < 8192; f += 1024)
+        player.Render(tail.data() + 2 * f, 1024);
+    EXPECT_GT(Peak(tail, 0, 256), 0.01f);
+    EXPECT_EQ(Peak(tail, 2 * 2048, tail.size()), 0.0f);
+
+    // Resuming from the saved beat.
+    ASSERT_TRUE(player.SetTime(beats));
+    ASSERT_TRUE(player.Preroll());
+    ASSERT_TRUE(player.StartOffline());
+    ASSERT_TRUE(player.GetTime(beats));
+    EXPECT_NEAR(beats, 2.0, 1e-3);
+}
+
+TEST(MusicPlayer, FailsCleanlyWithoutASequence)
+{
+    CMusicPlayer player;
+    EXPECT_FALSE(player.Preroll());
+    EXPECT_FALSE(player.StartOffline());
+    EXPECT_FALSE(player.SetTime(-1.0));
+    EXPECT_FALSE(player.SetTime(NAN));
+    EXPECT_TRUE(player.Stop());
+    std::vector<float> out(2048, 1.0f);
+    player.Render(out.data(), 1024);
+    EXPECT_EQ(Peak(out, 0, out.size()), 0.0f);
+}
