@@ -64,16 +64,14 @@ inline GameState::Ball* FindBallAt(GameState& state, double x, double y)
 inline void ClearToWorld(GameState& state)
 {
     for (unsigned int i = state.ball_count; i-- > 0;)
-        if (i < state.ball_count && !state.balls[i]->world)
+        if (!state.balls[i]->world)
             DestroyBall(state, state.balls[i]);
-    for (unsigned int i = state.ball_count; i-- > 0;)
-        if (i < state.ball_count && !state.balls[i]->world)
-            DestroyBall(state, state.balls[i]);
-    state.stars_remaining = 0;
+    state.freed_star_count = 0;
+    state.play_star = false;
 }
 
-// Puts a ball into play at `position`, linked to every ball closer than the link distance.
-inline GameState::Ball* AddBall(GameState& state, CPoint position, uint8_t color, bool fixed)
+// Puts a ball into play at `position`, linked (if asked) to every ball closer than the link distance.
+inline GameState::Ball* AddBall(GameState& state, CPoint position, uint8_t color, bool fixed, bool link = true)
 {
     GameState::Ball* ball = state.balls[state.ball_count++];
     ball->fixed = fixed;
@@ -88,7 +86,7 @@ inline GameState::Ball* AddBall(GameState& state, CPoint position, uint8_t color
     state.collisions->SetObjectBounds(ball->collision_id, position, kBallTouchingRadius);
     if (!fixed)
         state.moving_count++;
-    for (unsigned int i = 0; i + 1 < state.ball_count; i++)
+    for (unsigned int i = 0; link && i + 1 < state.ball_count; i++)
     {
         GameState::Ball* other = state.balls[i];
         const double dx = other->position.x - position.x, dy = other->position.y - position.y;
