@@ -6,6 +6,7 @@
 #include "KestrelDisplay.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
+#include "Menus.h"
 #include "ui/LicenseAgreementDialog.h"
 
 #include <wx/image.h>
@@ -42,11 +43,14 @@ const char kLicenseAgreement[]
       "Lantern about the game. If you do not agree, choose Cancel and the game will "
       "close.\n";
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(CKestrelApplication, wxApp)
     EVT_COMMAND(kStartupEventId, kStartupEventType, CKestrelApplication::OnStartupMessage)
-        EVT_ACTIVATE_APP(CKestrelApplication::OnActivateApp) wxEND_EVENT_TABLE()
+    EVT_ACTIVATE_APP(CKestrelApplication::OnActivateApp)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-            bool CKestrelApplication::OnInit()
+bool CKestrelApplication::OnInit()
 {
     // The resources live in <prefix>/share/orbvault beside <prefix>/bin/orbvault.
     SetAppName(kApplicationResourceName);
@@ -100,43 +104,8 @@ bool CKestrelApplication::ShowGameWindow()
         return true;
     KestrelSound_Initialize();
     KestrelEngine_Initialize();
-    RunPlainEngineScreen();
+    GameRunMenus();
     KestrelEngine_Terminate();
     KestrelSound_Terminate();
     return true;
-}
-
-namespace
-{
-
-struct PlainScreenState
-{
-    bool done;
-};
-
-void PlainScreenHandler(void* userData, unsigned int code, void* payload)
-{
-    PlainScreenState* state = static_cast<PlainScreenState*>(userData);
-    if (code == kEventQuit)
-        state->done = true;
-    else if (code == kEventKeyDown && *static_cast<int*>(payload) == WXK_ESCAPE)
-        state->done = true;
-}
-
-} // namespace
-
-void RunPlainEngineScreen()
-{
-    PlainScreenState state = { false };
-    KestrelEngine_PushEventHandler(PlainScreenHandler, &state);
-    while (!state.done && !Kestrel_WantsQuit())
-    {
-        KestrelEngine_Idle();
-        if (state.done)
-            break;
-        KestrelEngine_BeginFrame();
-        kgl_clear_screen();
-        KestrelEngine_EndFrame();
-    }
-    KestrelEngine_PopEventHandler();
 }

@@ -34,5 +34,3 @@ private:
 
 wxDECLARE_APP(CKestrelApplication);
 
-// The plain engine screen: black frames until Escape or the quit command.
-void RunPlainEngineScreen();
