@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,66 @@ TEST_F(GameSessionTest, TheMusicSettingChoosesHowTheMusicPlaysAndTheSessionRelea
         EXPECT_EQ(gMusicEngineInternal->mMusic, nullptr) << "the session frees its music";
         EXPECT_FALSE(gMusicEngineInternal->mIsActive);
     }
+}
+
+TEST(GameEventHandlerTest, TurnsDropsAndPausesOnTheReleaseOfEscape)
+{
+    using namespace PlayHarness;
+    std::unique_ptr<GameState> holder(new GameState());
+    GameState& state = *holder;
+    config_set_control_left(WXK_LEFT);
+    config_set_control_right(WXK_RIGHT);
+    config_set_control_fire(' ');
+
+    int key = WXK_LEFT;
+    GameEventHandler(&state, kEventKeyDown, &key);
+    EXPECT_TRUE(state.left_held);
+    key = WXK_RIGHT;
+    GameEventHandler(&state, kEventKeyDown, &key);
+    EXPECT_TRUE(state.right_held);
+    GameEventHandler(&state, kEventKeyUp, &key);
+    EXPECT_FALSE(state.right_held);
+    EXPECT_TRUE(state.left_held);
+
+    key = WXK_LEFT;
+    GameEventHandler(&state, kEventChar, &key);
+    EXPECT_FALSE(state.fire_requested) << "only the drop key's character drops";
+    key = ' ';
+    GameEventHandler(&state, kEventChar, &key);
+    EXPECT_TRUE(state.fire_requested);
+    state.fire_requested = false;
+    CScreenPoint point(3, 4);
+    GameEventHandler(&state, kEventMouseDown, &point);
+    EXPECT_TRUE(state.fire_requested);
+
+    CVector motion(3.5, 9);
+    GameEventHandler(&state, kEventMouseDelta, &motion);
+    GameEventHandler(&state, kEventMouseDelta, &motion);
+    EXPECT_EQ(state.mouse_motion, 7.0);
+
+    // Keys are read from the settings at every event, so a change applies at once.
+    config_set_control_left('A');
+    key = 'A';
+    GameEventHandler(&state, kEventKeyUp, &key);
+    EXPECT_FALSE(state.left_held);
+    config_set_control_left(WXK_LEFT);
+
+    // Escape's press does nothing; its release opens the pause menu, here answered with Abort.
+    const int sound_starts = gSoundEngineActiveCount;
+    EndNextMenu(wxID_CANCEL);
+    key = WXK_ESCAPE;
+    GameEventHandler(&state, kEventKeyDown, &key);
+    EXPECT_EQ(state.state, 0u);
+    GameEventHandler(&state, kEventKeyUp, &key);
+    EXPECT_EQ(state.state, 5u);
+    EXPECT_EQ(gSoundEngineActiveCount, sound_starts);
+
+    // The quit command pauses too; Continue leaves the level as it was.
+    state.state = 0;
+    EndNextMenu(wxID_OK);
+    GameEventHandler(&state, kEventQuit, nullptr);
+    EXPECT_EQ(state.state, 0u);
+    EXPECT_FALSE(Kestrel_WantsQuit());
 }
 
 // The real screens, driven by scripted input: a stage and a level chosen with Return, the level
