@@ -12,3 +12,6 @@ orbvault_test(menus_test
 orbvault_test(text_bitmaps_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/TextBitmapsTest.cpp ${menus_support}
   LIBS ov_all GUI)
+orbvault_test(menu_screenshots_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/MenuScreenshotsTest.cpp ${menus_support}
+  LIBS ov_all GUI)

@@ -117,8 +117,12 @@ TestEngine::~TestEngine()
         gScripter->mScripts.clear();
         gScripter->mScripted = 0;
     }
+    // Gone from the screen at once, so the next test's windows are the only ones shown.
+    gEngineData->frame->Hide();
     gEngineData->frame->Destroy();
     Pump();
+    for (int i = 0; i < 10 && wxTheApp->ProcessIdle(); ++i)
+        Pump();
     delete gEngineData;
     gEngineData = nullptr;
 }

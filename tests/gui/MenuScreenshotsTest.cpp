@@ -1,0 +1,96 @@
+// The three menus over a canvas of the whole screen: each sits centred and inside the screen. With
+// ORBVAULT_SCREENSHOT_DIR set, each is also saved there as menu-<name>-<width>x<height>.png.
+#include "KestrelEngine.h"
+#include "KestrelMenu.h"
+#include "MenuTestSupport.h"
+#include "Menus.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <wx/display.h>
+
+namespace
+{
+class MenuScreenshotsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mScreen = wxDisplay(0u).GetGeometry().GetSize();
+        mEngine = std::make_unique<TestEngine>(mScreen.x, mScreen.y);
+        mStore = std::make_unique<TestSettingsStore>();
+    }
+    void TearDown() override
+    {
+        mStore.reset();
+        mEngine.reset();
+    }
+
+    // Checks the menu's place on the screen and saves what the player sees.
+    void Look(CKestrelMenu& menu, const char* name)
+    {
+        // Let the display server map and paint the menu before it is looked at.
+        for (int i = 0; i < 40; ++i)
+        {
+            Pump();
+            wxMilliSleep(10);
+        }
+        wxRect rect = menu.GetScreenRect();
+        EXPECT_GE(rect.x, 0);
+        EXPECT_GE(rect.y, 0);
+        EXPECT_LE(rect.GetRight(), mScreen.x - 1);
+        EXPECT_LE(rect.GetBottom(), mScreen.y - 1);
+        EXPECT_NEAR(rect.x, mScreen.x - rect.GetRight() - 1, 1);
+        EXPECT_NEAR(rect.y, mScreen.y - rect.GetBottom() - 1, 1);
+        for (wxWindow* child : menu.GetChildren())
+            EXPECT_TRUE(wxRect(menu.GetClientSize()).Contains(child->GetRect())) << name;
+
+        const char* dir = std::getenv("ORBVAULT_SCREENSHOT_DIR");
+        if (!dir)
+            return;
+        // Read back from the display server: what is on the screen, not what the toolkit last drew.
+        wxString command
+            = wxString::Format("import -window root '%s/menu-%s-%dx%d.png'", dir, name, mScreen.x, mScreen.y);
+        EXPECT_EQ(0, std::system(command.utf8_str())) << command.utf8_str();
+    }
+
+    wxSize mScreen;
+    std::unique_ptr<TestEngine> mEngine;
+    std::unique_ptr<TestSettingsStore> mStore;
+};
+
+TEST_F(MenuScreenshotsTest, MainMenu)
+{
+    ScriptMenus({ [this](CKestrelMenu& menu)
+        {
+            FindButton(&menu, "Play")->SetFocus();
+            Look(menu, "main");
+            PressKey(FindButton(&menu, "Play"), WXK_ESCAPE);
+        } });
+    GameRunMenus();
+}
+
+TEST_F(MenuScreenshotsTest, SettingsMenu)
+{
+    // Reached from the main menu, as the player does.
+    ScriptMenus({ [](CKestrelMenu& menu) { FindButton(&menu, "Settings")->HandleClick(); },
+        [this](CKestrelMenu& menu)
+        {
+            Look(menu, "settings");
+            menu.EndModal(wxID_CANCEL);
+        },
+        [](CKestrelMenu& menu) { menu.EndModal(wxID_CANCEL); } });
+    GameRunMenus();
+}
+
+TEST_F(MenuScreenshotsTest, PauseMenu)
+{
+    ScriptMenus({ [this](CKestrelMenu& menu)
+        {
+            Look(menu, "pause");
+            menu.EndModal(wxID_CANCEL);
+        } });
+    GameRunPausedMenu();
+}
+} // namespace
