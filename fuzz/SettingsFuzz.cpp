@@ -52,6 +52,11 @@ struct Sandbox
         delete wxLog::SetActiveTarget(new CAbortingLog);
         wxSetAssertHandler(AbortOnAssert);
     }
+    ~Sandbox()
+    {
+        std::remove(file.c_str());
+        rmdir(root.c_str());
+    }
     std::string root;
     std::string file;
 };
