@@ -16,18 +16,23 @@ wxPoint sCentre;
 wxPoint sLast;
 bool sHaveLast = false;
 
-// The centre of the game window in screen pixels.
+bool WindowOnScreen()
+{
+    return sWindow && sWindow->IsShownOnScreen();
+}
+
+// The centre of the game window in screen pixels; where the cursor is while the window is not up.
 wxPoint WindowCentre()
 {
-    if (!sWindow)
-        return wxPoint(0, 0);
+    if (!WindowOnScreen())
+        return wxGetMousePosition();
     const wxSize size = sWindow->GetClientSize();
     return sWindow->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
 }
 
 void WarpTo(const wxPoint& screen)
 {
-    if (!sWindow)
+    if (!WindowOnScreen())
         return;
     const wxPoint client = sWindow->ScreenToClient(screen);
     sWindow->WarpPointer(client.x, client.y);

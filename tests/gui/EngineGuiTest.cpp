@@ -1,0 +1,744 @@
+// The engine on a real display: the window and canvas, drawing read back, input, menus over the
+// canvas, activation; images from resources, text measured on real device contexts, dialog layout,
+// the agreement dialog and the display choice.
+#include "KestrelConfiguration.h"
+#include "KestrelDisplay.h"
+#include "KestrelEngine.h"
+#include "KestrelMenu.h"
+#include "ui/DialogLayout.h"
+#include "ui/Image.h"
+#include "ui/LicenseAgreementDialog.h"
+#include "ui/Utilities.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/display.h>
+#include <wx/init.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/stdpaths.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/wx.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::string gResources;
+
+// Ends any modal dialog a broken test left up, so that it fails instead of hanging.
+class Watchdog : public wxTimer
+{
+public:
+    void Notify() override
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            wxDialog* dialog = wxDynamicCast(window, wxDialog);
+            if (dialog && dialog->IsModal())
+            {
+                ADD_FAILURE() << "a dialog was left open: " << dialog->GetTitle().utf8_str();
+                dialog->EndModal(wxID_CANCEL);
+            }
+        }
+    }
+};
+
+class Toolkit : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "orbvault";
+        static char* argv[] = { name, nullptr };
+        wxApp::SetInstance(new wxApp());
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxTheApp->SetAppName("orbvault");
+        wxTheApp->CallOnInit();
+        wxImage::AddHandler(new wxPNGHandler);
+        wxSetAssertHandler(
+            [](const wxString& file, int line, const wxString& func, const wxString& cond,
+                const wxString& msg)
+            {
+                ADD_FAILURE() << "toolkit assertion " << cond.utf8_str() << " (" << msg.utf8_str() << ") in "
+                              << func.utf8_str() << " at " << file.utf8_str() << ":" << line;
+            });
+        // Resources of our own in <prefix>/share/orbvault.
+        char pattern[] = "/tmp/orbvault-engine-XXXXXX";
+        const std::string prefix = mkdtemp(pattern);
+        gResources = prefix + "/share/orbvault";
+        ASSERT_EQ(std::system(("mkdir -p '" + gResources + "'").c_str()), 0);
+        static_cast<wxStandardPaths&>(wxStandardPaths::Get()).SetInstallPrefix(prefix);
+        mWatchdog = new Watchdog;
+        mWatchdog->Start(15000);
+    }
+    void TearDown() override
+    {
+        delete mWatchdog;
+        wxEntryCleanup();
+    }
+    Watchdog* mWatchdog = nullptr;
+};
+::testing::Environment* const gToolkit = ::testing::AddGlobalTestEnvironment(new Toolkit);
+
+void Pump()
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+}
+
+// A picture resource whose pixel (x, y) has red x, green y and blue 77.
+void WriteResource(const char* name, int w, int h, bool alpha = false)
+{
+    wxImage image(w, h);
+    if (alpha)
+        image.SetAlpha();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            image.SetRGB(x, y, x & 255, y & 255, 77);
+            if (alpha)
+                image.SetAlpha(x, y, (x + y) & 255);
+        }
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(gResources + "/" + name + ".png"), wxBITMAP_TYPE_PNG));
+}
+
+// Images from resources.
+
+TEST(Resources, MissingOrDamagedPicturesLoadAsNothing)
+{
+    std::ofstream(gResources + "/damaged.png") << "\x89PNG\r\n\x1a\n this is not a picture";
+    for (const char* name : { "missing", "damaged" })
+    {
+        EXPECT_FALSE(LoadPngImage(name).IsOk()) << name;
+        EXPECT_FALSE(LoadPngBitmap(name).IsOk()) << name;
+        EXPECT_FALSE(LoadScaledPngBitmap(name, 10, -1).IsOk()) << name;
+        EXPECT_FALSE(LoadFitPngBitmap(name, 10, 10).IsOk()) << name;
+        EXPECT_EQ(KestrelEngine_LoadBitmap(name), nullptr) << name;
+        CSprite sprite(name, 2, 1);
+        EXPECT_EQ(sprite.mColumns, 0u) << name;
+        EXPECT_TRUE(sprite.mFrames.empty()) << name;
+    }
+}
+
+TEST(Resources, ScaledAndFittedSizes)
+{
+    WriteResource("wide", 200, 100);
+    EXPECT_EQ(LoadPngImage("wide").GetSize(), wxSize(200, 100));
+    EXPECT_EQ(LoadFitPngBitmap("wide", 100, 100).GetSize(), wxSize(100, 50));
+    EXPECT_EQ(LoadFitPngBitmap("wide", 100, 20).GetSize(), wxSize(40, 20));
+    EXPECT_EQ(LoadScaledPngBitmap("wide", 50, -1).GetSize(), wxSize(50, 25));
+    EXPECT_EQ(LoadScaledPngBitmap("wide", -1, 10).GetSize(), wxSize(20, 10));
+    EXPECT_EQ(LoadPngBitmap("wide").GetSize(), wxSize(200, 100));
+}
+
+TEST(Resources, BitmapCellsAreCutFromTheTopLeftAndChecked)
+{
+    WriteResource("sheet", 64, 32, true);
+    Bitmap* cell = KestrelEngine_LoadBitmap("sheet", 16, 8, 4, 2);
+    ASSERT_NE(cell, nullptr);
+    // The bottom stored row is image row 9.
+    EXPECT_EQ(cell->data[0], 16);
+    EXPECT_EQ(cell->data[1], 9);
+    EXPECT_EQ(cell->data[3], 25);
+    KestrelEngine_FreeBitmap(cell);
+    EXPECT_EQ(KestrelEngine_LoadBitmap("sheet", 62, 0, 4, 2), nullptr);
+    EXPECT_EQ(KestrelEngine_LoadBitmap("sheet", 0, 31, 1, 2), nullptr);
+}
+
+TEST(Resources, SpriteSheetsAreCutAndScaled)
+{
+    WriteResource("pair", 128, 64);
+    {
+        CSprite sprite("pair", 2, 1, 64, 64);
+        EXPECT_EQ(sprite.mFrameWidth, 64u);
+        EXPECT_EQ(sprite.mFrameHeight, 64u);
+        ASSERT_EQ(sprite.mFrames.size(), 2u);
+        Bitmap* right = sprite.Get(1, 0);
+        ASSERT_NE(right, nullptr);
+        EXPECT_EQ(right->width, 64u);
+        // Unscaled: the right frame's bottom-left pixel is image pixel (64, 63).
+        EXPECT_EQ(right->data[0], 64);
+        EXPECT_EQ(right->data[1], 63);
+        EXPECT_EQ(sprite.Get(2, 0), nullptr);
+        EXPECT_EQ(sprite.Get(0, 1), nullptr);
+
+        Texture* textures[3] = {};
+        KestrelEngine_CreateTextures(&sprite, true, textures, 3);
+        ASSERT_NE(textures[2], nullptr);
+        EXPECT_FALSE(textures[2]->created);
+        EXPECT_EQ(textures[0]->bitmap, sprite.Get(0, 0));
+        KestrelEngine_FreeTextures(textures, 3);
+    }
+    {
+        // Frames of 32 x 32 scale the sheet to 64 x 32 first.
+        CSprite sprite("pair", 2, 1, 32, 32);
+        ASSERT_NE(sprite.Get(1, 0), nullptr);
+        EXPECT_EQ(sprite.Get(1, 0)->width, 32u);
+        EXPECT_EQ(sprite.Get(1, 0)->height, 32u);
+        const wxImage scaled = UtilityScaleImage(LoadPngImage("pair"), 64, 32);
+        EXPECT_EQ(sprite.Get(1, 0)->data[0], scaled.GetRed(32, 31));
+        EXPECT_EQ(sprite.Get(1, 0)->data[1], scaled.GetGreen(32, 31));
+    }
+    {
+        CSprite derived("pair", 4, 2);
+        EXPECT_EQ(derived.mFrameWidth, 32u);
+        EXPECT_EQ(derived.mFrameHeight, 32u);
+        ASSERT_NE(derived.Get(3, 1), nullptr);
+        // Frames go row by row from the top of the image.
+        EXPECT_EQ(derived.mFrames[7], derived.Get(3, 1));
+        EXPECT_EQ(derived.Get(3, 1)->data[0], 96);
+        EXPECT_EQ(derived.Get(3, 1)->data[1], 63);
+    }
+    CSprite none("pair", 0, 1);
+    EXPECT_EQ(none.mRows, 0u);
+    EXPECT_TRUE(none.mFrames.empty());
+}
+
+// Text on a real device context, in a fixed-pitch font so that the widths are predictable.
+
+class Text : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mBitmap = wxBitmap(400, 200, 24);
+        mDc.SelectObject(mBitmap);
+        mDc.SetFont(wxFont(wxFontInfo(12).Family(wxFONTFAMILY_TELETYPE)));
+    }
+    void TearDown() override { mDc.SelectObject(wxNullBitmap); }
+    int Width(const char* s) { return mDc.GetTextExtent(s).GetWidth(); }
+    std::vector<std::string> Wrap(const char* text, int width)
+    {
+        std::list<wxString> lines;
+        WordWrapText(mDc, wxString::FromUTF8(text), width, lines);
+        std::vector<std::string> out;
+        for (const wxString& line : lines)
+            out.push_back(std::string(line.utf8_str()));
+        return out;
+    }
+    wxBitmap mBitmap;
+    wxMemoryDC mDc;
+};
+
+TEST_F(Text, WordWrapping)
+{
+    typedef std::vector<std::string> Lines;
+    const int wide = 1000;
+    EXPECT_EQ(Wrap("hello world", Width("hello ") + 1), (Lines { "hello", "world" }));
+    EXPECT_EQ(Wrap("hello world", wide), (Lines { "hello world" }));
+    EXPECT_EQ(Wrap("one\ntwo", wide), (Lines { "one", "two" }));
+    EXPECT_EQ(Wrap("one\n", wide), (Lines { "one", "" }));
+    EXPECT_EQ(Wrap("", wide), (Lines { "" }));
+    EXPECT_EQ(Wrap("abcdefgh", Width("abc") + 1), (Lines { "abc", "def", "gh" }));
+    // A newline right after the breaking space ends the line there, space kept: no empty line follows.
+    EXPECT_EQ(Wrap("hello \nworld", Width("hello ") + 1), (Lines { "hello ", "world" }));
+    // Not even one character fits: two a line, still progressing.
+    EXPECT_EQ(Wrap("abcd", 0), (Lines { "ab", "cd", " " }));
+}
+
+TEST_F(Text, FontSizesAreSearchedOnceAndCached)
+{
+    GetCachedFonts().clear();
+    SetDcFontSize(&mDc, 23);
+    ASSERT_EQ(GetCachedFonts().count(23), 1u);
+    const wxFont chosen = mDc.GetFont();
+    EXPECT_LE(mDc.GetCharHeight(), 23);
+    EXPECT_GT(chosen.GetPointSize(), 6);
+
+    // Another dc gets the cached font, whatever bounds it asks for.
+    wxBitmap other(10, 10, 24);
+    wxMemoryDC dc(other);
+    SetDcFontSize(&dc, 23, 30, 40);
+    EXPECT_EQ(dc.GetFont().GetPointSize(), chosen.GetPointSize());
+
+    SetDcFontSize(&dc, 5000);
+    EXPECT_EQ(dc.GetFont().GetPointSize(), 74);
+    SetDcFontSize(&dc, 1);
+    EXPECT_EQ(dc.GetFont().GetPointSize(), 6);
+}
+
+TEST_F(Text, CenteredTextShrinksWhenTooWide)
+{
+    const wxString text = "Best Time: --unavailable--";
+    SetDcFontSize(&mDc, 20);
+    const int points = mDc.GetFont().GetPointSize();
+    const int full = mDc.GetTextExtent(text).GetWidth();
+    const int box = full / 2;
+    const int right = DrawCenteredTextLimited(&mDc, 10, 0, box, 40, text, 20, 0);
+    EXPECT_EQ(mDc.GetFont().GetPointSize(), box * points / full);
+    const int shrunk = mDc.GetTextExtent(text).GetWidth();
+    EXPECT_EQ(right, 10 + (box - shrunk) / 2 + shrunk);
+
+    // A text that fits keeps the chosen size and is centred.
+    const int narrow = DrawCenteredTextLimited(&mDc, CScreenRect(0, 0, 300, 40), "Go", 20, 0);
+    EXPECT_EQ(mDc.GetFont().GetPointSize(), points);
+    const int go = mDc.GetTextExtent("Go").GetWidth();
+    EXPECT_EQ(narrow, (300 - go) / 2 + go);
+}
+
+TEST_F(Text, WrappedTextTallerThanItsBoxShowsItsMiddle)
+{
+    mDc.SetBackground(*wxBLACK_BRUSH);
+    mDc.Clear();
+    mDc.SetTextForeground(*wxWHITE);
+    const int lineHeight = mDc.GetTextExtent("one two three").GetHeight();
+    const int width = Width("three ") + 1;
+    ASSERT_EQ(Wrap("one two three", width).size(), 3u);
+    // Three lines in a box one line high at y = 100: the first starts a line above the box.
+    DrawWrappedText(&mDc, "one two three", 20, 100, width, lineHeight, true);
+    mDc.SelectObject(wxNullBitmap);
+    const wxImage image = mBitmap.ConvertToImage();
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) > 128)
+            {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+    EXPECT_GE(top, 100 - lineHeight);
+    EXPECT_LT(top, 100);
+    EXPECT_GE(bottom, 100 + lineHeight);
+    EXPECT_LT(bottom, 100 + 2 * lineHeight);
+    mDc.SelectObject(mBitmap);
+}
+
+// Dialog layout.
+
+TEST(DialogLayout, SizerTreeOfTextsAndAButton)
+{
+    wxDialog* dialog = new wxDialog(nullptr, -1, "layout");
+    wxStaticText* first = nullptr;
+    wxButton* ok = nullptr;
+    {
+        CDialogLayout layout(dialog, false);
+        first = layout.AddStaticText(-1, "first", 17);
+        layout.AddStaticText(-1, "second", 16);
+        ok = layout.AddDialogButton(wxID_OK, true, wxString());
+    }
+    wxSizer* outer = dialog->GetSizer();
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(outer->GetItemCount(), 1u);
+    wxSizerItem* rootItem = outer->GetItem(size_t(0));
+    EXPECT_EQ(rootItem->GetFlag(), wxEXPAND | wxALL);
+    EXPECT_EQ(rootItem->GetBorder(), 5);
+    wxBoxSizer* root = wxDynamicCast(rootItem->GetSizer(), wxBoxSizer);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetOrientation(), wxVERTICAL);
+    ASSERT_EQ(root->GetItemCount(), 3u);
+    EXPECT_EQ(root->GetItem(size_t(0))->GetWindow(), first);
+    EXPECT_EQ(root->GetItem(size_t(0))->GetFlag(), wxALL);
+    EXPECT_EQ(root->GetItem(size_t(1))->GetFlag(), wxALL | wxCENTRE);
+    EXPECT_EQ(root->GetItem(size_t(1))->GetBorder(), 5);
+    wxSizerItem* row = root->GetItem(size_t(2));
+    EXPECT_NE(wxDynamicCast(row->GetSizer(), wxStdDialogButtonSizer), nullptr);
+    EXPECT_EQ(row->GetFlag(), wxEXPAND | wxALL);
+    EXPECT_EQ(row->GetBorder(), 5);
+    EXPECT_EQ(dialog->GetDefaultItem(), ok);
+    EXPECT_EQ(ok->GetLabel(), wxGetStockLabel(wxID_OK));
+    dialog->Destroy();
+}
+
+TEST(DialogLayout, GroupsGridsSectionsAndFlags)
+{
+    wxDialog* dialog = new wxDialog(nullptr, -1, "layout");
+    {
+        CDialogLayout layout(dialog, true);
+        wxSizer* group = layout.BeginGroup(false, true);
+        wxFlexGridSizer* grid = wxDynamicCast(layout.BeginGrid(2, 3), wxFlexGridSizer);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->GetCols(), 3);
+        EXPECT_EQ(grid->GetVGap(), 0);
+        EXPECT_EQ(grid->GetHGap(), 0);
+        layout.AddSpacer(7, 9, 2);
+        EXPECT_EQ(layout.EndGrid(), grid);
+        wxStaticBoxSizer* section = wxDynamicCast(layout.BeginSection("Sound"), wxStaticBoxSizer);
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->GetStaticBox()->GetLabel(), "Sound");
+        layout.AddStaticText(-1, "right", 2);
+        layout.AddStaticText(-1, "wide", 3);
+        EXPECT_EQ(section->GetItem(size_t(0))->GetFlag(), wxALIGN_RIGHT);
+        EXPECT_EQ(section->GetItem(size_t(1))->GetFlag(), wxEXPAND);
+        EXPECT_EQ(layout.EndSection(), section);
+        EXPECT_EQ(layout.EndGroup(), group);
+        // The grid went in unbordered, the section bordered.
+        EXPECT_EQ(group->GetItem(size_t(0))->GetFlag(), wxEXPAND);
+        EXPECT_EQ(group->GetItem(size_t(1))->GetFlag(), wxEXPAND | wxALL);
+        EXPECT_EQ(grid->GetItem(size_t(0))->GetSize(), wxSize(7, 9));
+        EXPECT_EQ(grid->GetItem(size_t(0))->GetProportion(), 2);
+    }
+    dialog->Destroy();
+}
+
+TEST(DialogLayout, UnbalancedStacksThrowTheirSites)
+{
+    wxDialog* dialog = new wxDialog(nullptr, -1, "layout");
+    {
+        CDialogLayout layout(dialog, false);
+        try
+        {
+            layout.EndGroup();
+            ADD_FAILURE() << "no throw";
+        }
+        catch (const char* site)
+        {
+            EXPECT_STREQ(site, "{74663E4A-0E33-4bca-904E-2D9FA7404551}");
+        }
+    }
+    wxDialog* open = new wxDialog(nullptr, -1, "layout");
+    try
+    {
+        CDialogLayout layout(open, false);
+        layout.BeginGroup(true, false);
+    }
+    catch (const char* site)
+    {
+        EXPECT_STREQ(site, "{46A447EF-631B-4af7-BD8E-BB2C769A8E10}");
+    }
+    EXPECT_EQ(open->GetSizer(), nullptr);
+    dialog->Destroy();
+    open->Destroy();
+}
+
+// The agreement dialog.
+
+TEST(AgreementDialog, CancelIsTheDefaultAndAgreeTheOtherButton)
+{
+    CLicenseAgreementDialog dialog("We agree.");
+    EXPECT_EQ(dialog.GetTitle(), "License Agreement");
+    wxWindow* def = dialog.GetDefaultItem();
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->GetId(), wxID_CANCEL);
+    wxButton* agree = wxDynamicCast(dialog.FindWindow(wxID_OK), wxButton);
+    ASSERT_NE(agree, nullptr);
+    EXPECT_EQ(agree->GetLabelText(), "Agree");
+    wxTextCtrl* text = nullptr;
+    for (wxWindow* child : dialog.GetChildren())
+        if ((text = wxDynamicCast(child, wxTextCtrl)) != nullptr)
+            break;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetValue(), "We agree.");
+    EXPECT_FALSE(text->IsEditable());
+    EXPECT_TRUE(text->IsMultiLine());
+    EXPECT_GE(text->GetSize().GetWidth(), 400);
+    EXPECT_GE(text->GetSize().GetHeight(), 300);
+}
+
+// The display dialog and choice on the one display of this server.
+
+TEST(DisplayDialog, ListsTheModesOfItsDisplay)
+{
+    CDisplayDialog dialog;
+    EXPECT_EQ(dialog.GetTitle(), "Display Settings");
+    EXPECT_EQ(dialog.mDisplayIndex, 0);
+    ASSERT_FALSE(dialog.mItems.empty());
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_TRUE(
+        dialog.mListBox->GetString(0).StartsWith(wxString::Format("%d by %d pixels. ", screen.x, screen.y)))
+        << dialog.mListBox->GetString(0).utf8_str();
+    EXPECT_FALSE(dialog.mOkButton->IsEnabled());
+    dialog.mListBox->SetSelection(0);
+    dialog.UpdateDialog();
+    EXPECT_TRUE(dialog.mOkButton->IsEnabled());
+}
+
+TEST(DisplayChoice, OneAcceptableDisplayNeedsNoDialogAndStoresNothing)
+{
+    const ConfigurationSettings before = gConfigurationSettings;
+    ASSERT_TRUE(KestrelDisplay_ChooseDisplay(false)); // a dialog would be ended by the watchdog: false
+    ASSERT_NE(gDisplayConfiguration.mGameMode, nullptr);
+    EXPECT_EQ(gDisplayConfiguration.mGameMode->w, wxGetDisplaySize().x);
+    EXPECT_EQ(gDisplayConfiguration.mGameMode->refresh, 0);
+    EXPECT_EQ(gConfigurationSettings.display_index, before.display_index);
+    EXPECT_EQ(gConfigurationSettings.display_game_width, before.display_game_width);
+}
+
+// The engine itself.
+
+struct Received
+{
+    std::vector<unsigned int> codes;
+    std::vector<int> keys;
+    std::vector<CScreenPoint> points;
+};
+
+void Record(void* data, unsigned int code, void* payload)
+{
+    Received* r = static_cast<Received*>(data);
+    if (code == kEventMouseMove || code == kEventMouseDelta)
+        return;
+    r->codes.push_back(code);
+    if ((code & 0xF00) == 0x200)
+        r->keys.push_back(*static_cast<int*>(payload));
+    if ((code & 0xF00) == 0x100)
+        r->points.push_back(*static_cast<CScreenPoint*>(payload));
+}
+
+class Engine : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(KestrelDisplay_ChooseDisplay(false));
+        KestrelEngine_Initialize();
+    }
+    static void TearDownTestSuite()
+    {
+        KestrelEngine_Terminate();
+        Pump();
+        EXPECT_EQ(gEngineData, nullptr);
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(gEngineData, nullptr);
+        KestrelEngine_PushEventHandler(Record, &mReceived);
+    }
+    void TearDown() override { KestrelEngine_PopEventHandler(); }
+    Received mReceived;
+};
+
+TEST_F(Engine, WindowAndCanvasCoverTheDisplay)
+{
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_EQ(KestrelEngine_GetSize().width, screen.x);
+    EXPECT_EQ(KestrelEngine_GetSize().height, screen.y);
+    EXPECT_EQ(KestrelEngine_GetHeight(), screen.y);
+    EXPECT_EQ(KestrelEngine_GetMenuSize().width, screen.x);
+    EXPECT_TRUE(gEngineData->frame->IsShown());
+    EXPECT_EQ(gEngineData->frame->GetScreenPosition(), wxPoint(0, 0));
+    EXPECT_EQ(gEngineData->stage->GetClientSize(), screen);
+    EXPECT_EQ(gEngineData->stage->GetParent(), gEngineData->frame);
+    EXPECT_EQ(KestrelEngine_Private_GetParentWindow(), gEngineData->stage);
+    EXPECT_EQ(gEngineData->frame->GetTitle(), "Orb Vault");
+    EXPECT_TRUE(gEngineData->active);
+    EXPECT_TRUE(gDisplayConfiguration.mIsInGameMode);
+}
+
+// Linear filtering may blend a unit or two into a texel's colour.
+struct Pixel
+{
+    int r, g, b;
+    bool operator==(const Pixel& o) const
+    {
+        return std::abs(r - o.r) <= 3 && std::abs(g - o.g) <= 3 && std::abs(b - o.b) <= 3;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Pixel& p)
+{
+    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+Pixel ReadPixel(int x, int y)
+{
+    unsigned char rgba[4] = {};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return Pixel { rgba[0], rgba[1], rgba[2] };
+}
+
+TEST_F(Engine, TexturedQuadReadsBackWithItsColoursInPlace)
+{
+    // Rows (red, green) over (blue, white): the bottom left of the quad is blue.
+    wxImage image(2, 2);
+    image.SetRGB(0, 0, 255, 0, 0);
+    image.SetRGB(1, 0, 0, 255, 0);
+    image.SetRGB(0, 1, 0, 0, 255);
+    image.SetRGB(1, 1, 255, 255, 255);
+    Bitmap* bitmap = KestrelEngine_CreateBitmap(image);
+    KestrelEngine_BeginFrame();
+    Texture* texture = KestrelEngine_CreateTexture(bitmap, false);
+    ASSERT_TRUE(texture->created);
+    kgl_clear_screen();
+    kgl_color();
+    kgl_draw_textured_quad(texture, 100, 100, 300, 300, 1, 1, 0, 0);
+    EXPECT_EQ(ReadPixel(150, 150), (Pixel { 0, 0, 255 }));
+    EXPECT_EQ(ReadPixel(250, 150), (Pixel { 255, 255, 255 }));
+    EXPECT_EQ(ReadPixel(150, 250), (Pixel { 255, 0, 0 }));
+    EXPECT_EQ(ReadPixel(250, 250), (Pixel { 0, 255, 0 }));
+    EXPECT_EQ(ReadPixel(50, 50), (Pixel { 0, 0, 0 }));
+    EXPECT_EQ(ReadPixel(350, 150), (Pixel { 0, 0, 0 }));
+
+    // The colour modulates; sizes above 1 tile the texture.
+    kgl_clear_screen();
+    kgl_color(0.0, 1.0, 0.0);
+    kgl_draw_textured_quad(texture, 0, 0, 400, 400, 2, 2, 0, 0);
+    EXPECT_EQ(ReadPixel(50, 50), (Pixel { 0, 0, 0 }));
+    EXPECT_EQ(ReadPixel(150, 50), (Pixel { 0, 255, 0 }));
+    EXPECT_EQ(ReadPixel(350, 50), (Pixel { 0, 255, 0 }));
+    EXPECT_EQ(ReadPixel(250, 350), (Pixel { 0, 0, 0 }));
+
+    // Matrices apply to the drawing: move the whole quad right by 500.
+    kgl_clear_screen();
+    kgl_color();
+    kgl_PushMatrix();
+    kgl_Translate(500, 0);
+    kgl_draw_textured_quad(texture, 100, 100, 300, 300, 1, 1, 0, 0);
+    kgl_PopMatrix();
+    EXPECT_EQ(ReadPixel(650, 150), (Pixel { 0, 0, 255 }));
+    EXPECT_EQ(ReadPixel(150, 150), (Pixel { 0, 0, 0 }));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    KestrelEngine_EndFrame();
+    KestrelEngine_FreeTexture(texture);
+    KestrelEngine_FreeBitmap(bitmap);
+}
+
+TEST_F(Engine, FrameClockUsesTheReplaceableTime)
+{
+    static wxLongLong now = 5000;
+    KestrelEngine_SetTimeSource([] { return now; });
+    KestrelEngine_BeginFrame();
+    now += 40;
+    KestrelEngine_EndFrame();
+    EXPECT_EQ(KestrelEngine_GetFrameDeltaTime(), 40u);
+    KestrelEngine_SetTimeSource(nullptr);
+}
+
+TEST_F(Engine, KeysAndClicksReachTheCurrentHandlerOnly)
+{
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_LEFT;
+    gEngineData->stage->GetEventHandler()->ProcessEvent(down);
+    wxKeyEvent up(wxEVT_KEY_UP);
+    up.m_keyCode = WXK_LEFT;
+    gEngineData->frame->GetEventHandler()->ProcessEvent(up);
+    wxKeyEvent character(wxEVT_CHAR);
+    character.m_keyCode = ' ';
+    gEngineData->stage->GetEventHandler()->ProcessEvent(character);
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.m_x = 12;
+    click.m_y = 34;
+    gEngineData->stage->GetEventHandler()->ProcessEvent(click);
+    wxMouseEvent release(wxEVT_LEFT_UP);
+    gEngineData->stage->GetEventHandler()->ProcessEvent(release);
+
+    EXPECT_EQ(mReceived.codes, (std::vector<unsigned int> { 513, 514, 512, 256, 257 }));
+    EXPECT_EQ(mReceived.keys, (std::vector<int> { 314, 314, 32 }));
+    ASSERT_EQ(mReceived.points.size(), 2u);
+    EXPECT_EQ(mReceived.points[0].x, 12);
+    EXPECT_EQ(mReceived.points[0].y, 34);
+    // The key press is skipped so that the toolkit goes on to the character event.
+    EXPECT_TRUE(down.GetSkipped());
+    EXPECT_FALSE(character.GetSkipped());
+
+    // With no handler, events are dropped.
+    KestrelEngine_PopEventHandler();
+    gEngineData->stage->GetEventHandler()->ProcessEvent(down);
+    KestrelEngine_PushEventHandler(Record, &mReceived);
+    EXPECT_EQ(mReceived.codes.size(), 5u);
+}
+
+TEST_F(Engine, QuitCommandAndCloseRequestDuringPlay)
+{
+    wxCommandEvent quit(wxEVT_MENU, wxID_EXIT);
+    gEngineData->frame->GetEventHandler()->ProcessEvent(quit);
+    EXPECT_EQ(mReceived.codes, (std::vector<unsigned int> { kEventQuit }));
+
+    // A close request is vetoed and does nothing else.
+    EXPECT_FALSE(gEngineData->frame->Close(false));
+    Pump();
+    EXPECT_TRUE(gEngineData->frame->IsShown());
+    EXPECT_EQ(mReceived.codes.size(), 1u);
+    EXPECT_FALSE(Kestrel_WantsQuit());
+}
+
+TEST_F(Engine, QuitCommandAndCloseRequestEndAMenu)
+{
+    for (int way = 0; way < 2; ++way)
+    {
+        CKestrelMenu* menu = new CKestrelMenu(wxID_OK, wxID_CANCEL);
+        menu->AddStaticText("Menu");
+        EXPECT_EQ(menu->GetParent(), gEngineData->stage);
+        wxTheApp->CallAfter(
+            [way]
+            {
+                ASSERT_NE(gEngineData->dialog, nullptr);
+                EXPECT_EQ(gEngineData->mouse_suspend_count, 1);
+                if (way == 0)
+                {
+                    wxCommandEvent quit(wxEVT_MENU, wxID_EXIT);
+                    gEngineData->frame->GetEventHandler()->ProcessEvent(quit);
+                }
+                else
+                    gEngineData->frame->Close(false);
+            });
+        EXPECT_EQ(menu->ShowModal(), wxID_EXIT) << way;
+        EXPECT_EQ(gEngineData->dialog, nullptr);
+        EXPECT_EQ(gEngineData->mouse_suspend_count, 0);
+        menu->Destroy();
+    }
+    EXPECT_TRUE(mReceived.codes.empty());
+    Pump();
+}
+
+TEST_F(Engine, DeactivationMinimisesAndFreezesUntilActivation)
+{
+    KestrelEngine_NotifyActivate(false);
+    EXPECT_FALSE(gEngineData->active);
+    EXPECT_FALSE(gDisplayConfiguration.mIsInGameMode);
+    // Minimised (only a window manager can show that), not hidden, so that the taskbar still leads back to
+    // the game.
+    EXPECT_TRUE(gEngineData->frame->IsShown());
+    EXPECT_TRUE(gEngineData->stage->IsShown());
+
+    // Idle waits, pumping events, until the application is active again.
+    bool reactivated = false;
+    wxTheApp->CallAfter(
+        [&reactivated]
+        {
+            reactivated = true;
+            KestrelEngine_NotifyActivate(true);
+        });
+    KestrelEngine_Idle();
+    EXPECT_TRUE(reactivated);
+    EXPECT_TRUE(gEngineData->active);
+    EXPECT_TRUE(gDisplayConfiguration.mIsInGameMode);
+    EXPECT_FALSE(gEngineData->frame->IsIconized());
+    EXPECT_TRUE(gEngineData->frame->IsShown());
+    // A repeated notification changes nothing.
+    KestrelEngine_NotifyActivate(true);
+    EXPECT_TRUE(gEngineData->active);
+    Pump();
+}
+
+TEST_F(Engine, LeavingGameModePresentsABlackFrame)
+{
+    KestrelEngine_BeginFrame();
+    glClearColor(1, 1, 1, 1);
+    kgl_clear_screen();
+    glClearColor(0, 0, 0, 1);
+    KestrelEngine_EndFrame();
+    KestrelEngine_EnterGameMode();
+    KestrelEngine_LeaveGameMode();
+    glReadBuffer(GL_FRONT);
+    unsigned char rgba[4] = { 9, 9, 9, 9 };
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(rgba[0] + rgba[1] + rgba[2], 0);
+}
+
+TEST(EngineLifeCycle, ActivationWithoutAnEngineIsIgnored)
+{
+    ASSERT_EQ(gEngineData, nullptr);
+    KestrelEngine_NotifyActivate(false);
+    KestrelEngine_NotifyActivate(true);
+    KestrelEngine_Terminate();
+    EXPECT_EQ(gEngineData, nullptr);
+}
+
+} // namespace
