@@ -10,3 +10,9 @@ orbvault_test(music_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/MusicSequenceTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MusicPlayerTest.cpp
   LIBS ov_sound)
+orbvault_test(sound_device_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SoundDeviceTest.cpp
+  LIBS ov_sound)
+orbvault_test(sound_quiet_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SoundQuietTest.cpp
+  LIBS ov_sound)

@@ -176,8 +176,6 @@ bool AudioOutput_AddCallback(AudioDeviceID device, AudioOutputCallback callback,
     }
     stream->sdl_device = id;
     stream->opened = true;
-    // The device runs from now on; the stream's running flag decides whether the callback is called.
-    SDL_PauseAudioDevice(id, 0);
     return true;
 }
 
@@ -186,6 +184,9 @@ bool AudioOutput_Start(AudioDeviceID device)
     Stream* stream = Find(device);
     if (stream == nullptr || !stream->opened)
         return false;
+    // Unpaused first: the device then runs for good, and the running flag alone decides whether the
+    // callback is called, so stopping never has to wait on the device from inside its own callback.
+    SDL_PauseAudioDevice(stream->sdl_device, 0);
     stream->running = true;
     return true;
 }

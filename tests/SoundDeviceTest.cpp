@@ -1,0 +1,185 @@
+// Sound through the real device layer: SDL's disk audio driver plays the part of the sound card, writing
+// every buffer the device thread fills to a file.
+#include "KestrelMacSound.h"
+#include "SoundTestSupport.h"
+#include "platform/MusicPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+
+const int gDiskDriver = setenv("SDL_AUDIODRIVER", "disk", 1);
+
+// Waits, up to a generous limit, until the condition holds; returns whether it did.
+template <typename F> bool WaitFor(F condition, double seconds = 10.0)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+uint32_t Clock()
+{
+    wxCriticalSectionLocker lock(gSoundEngineLock);
+    return gSoundEngineInternal->mClock;
+}
+
+std::vector<float> ReadSamples(const std::string& path)
+{
+    const std::string bytes = ReadFile(path);
+    std::vector<float> samples(bytes.size() / 4);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+    return samples;
+}
+
+class SoundDevice : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mOutput = TempPath("device.raw");
+        setenv("SDL_DISKAUDIOFILE", mOutput.c_str(), 1);
+        gSoundEngineActiveCount = gMusicEngineActiveCount = 0;
+    }
+    void TearDown() override
+    {
+        while (gSoundMusicEngineInitCount > 0)
+            KestrelSound_Terminate();
+        std::remove(mOutput.c_str());
+    }
+    std::string mOutput;
+};
+
+} // namespace
+
+TEST_F(SoundDevice, AnEffectReachesTheDeviceFromTheDeviceThread)
+{
+    KestrelSound_Initialize();
+    CSoundData* sound = MakeSound(std::vector<float>(2000, 0.5f));
+    KestrelSound_PlaySound(sound, 1);
+    KestrelSound_FreeSound(sound); // the mixer keeps it alive while it plays
+    KestrelSound_Start();
+    CSoundEngine* engine = gSoundEngineInternal;
+    ASSERT_TRUE(engine->mIsOpen);
+    // Only the device thread mixes: the clock moves while this thread waits.
+    ASSERT_TRUE(WaitFor([] { return Clock() >= 8192; }));
+    EXPECT_GT(AudioOutput_GetCallbackCount(engine->mDevice), 0u);
+    EXPECT_EQ(engine->mPlayingCount, 0u);
+
+    KestrelSound_Stop();
+    KestrelSound_Terminate(); // returns once the fade-out has closed the channel
+
+    // The file holds what the device was given: the effect fading in (group and master ramps), then silence.
+    // The device may have written silent buffers before the channel started: skip them.
+    std::vector<float> out = ReadSamples(mOutput);
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0.0f)
+        ++first;
+    out.erase(out.begin(), out.begin() + long(first / 2048 * 2048));
+    ASSERT_GE(out.size(), 2u * 8192);
+    const double k = 1.0 / 5512.5;
+    for (uint32_t i = 0; i < 2000; i += 97)
+    {
+        EXPECT_NEAR(out[2 * i], 0.5 * (i * k) * (i * k), 1e-6) << i;
+        EXPECT_EQ(out[2 * i], out[2 * i + 1]);
+    }
+    EXPECT_GT(out[2 * 1999], 0.06f);
+    for (size_t s = 2 * 2000; s < out.size(); ++s)
+        ASSERT_EQ(out[s], 0.0f) << s;
+}
+
+TEST_F(SoundDevice, StopAndStartAgainReopensTheChannel)
+{
+    KestrelSound_Initialize();
+    CSoundEngine* engine = gSoundEngineInternal;
+    KestrelSound_Start();
+    ASSERT_TRUE(engine->mIsOpen);
+    KestrelSound_Stop();
+    ASSERT_TRUE(WaitFor([engine] { return !engine->mIsOpen; }));
+    const uint32_t stopped = Clock();
+    KestrelSound_Start();
+    EXPECT_TRUE(engine->mIsOpen);
+    ASSERT_TRUE(WaitFor([stopped] { return Clock() > stopped + 4096; }));
+    // A start during the fade-out keeps the channel open and fades back in.
+    KestrelSound_Stop();
+    KestrelSound_Start();
+    EXPECT_FALSE(engine->mIsClosing);
+    EXPECT_EQ(engine->mTargetVolume[0], 1.0f);
+    const uint32_t now = Clock();
+    ASSERT_TRUE(WaitFor([now] { return Clock() > now + 8192; }));
+    EXPECT_TRUE(engine->mIsOpen);
+    KestrelSound_Stop();
+}
+
+TEST_F(SoundDevice, TerminateDoesNotHangOnADeviceThatStopsCallingBack)
+{
+    KestrelSound_Initialize();
+    KestrelSound_Start();
+    CSoundEngine* engine = gSoundEngineInternal;
+    ASSERT_TRUE(engine->mIsOpen);
+    ASSERT_TRUE(WaitFor([engine] { return AudioOutput_GetCallbackCount(engine->mDevice) > 0; }));
+    AudioOutput_Stop(engine->mDevice); // the device goes quiet: no callback will close the channel
+    KestrelSound_Terminate();
+    EXPECT_EQ(gSoundEngineInternal, nullptr);
+    EXPECT_EQ(gMusicEngineInternal, nullptr);
+}
+
+TEST_F(SoundDevice, MusicPausesAndResumesWhereItStopped)
+{
+    if (MusicPlayer_FindSoundFont().empty())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    // 64 beats of quarter notes at 120 bpm.
+    std::string events = Message(0, 0xC0, 0);
+    for (int beat = 0; beat < 64; ++beat)
+        events
+            += Message(0, 0x90, uint8_t(60 + beat % 12), 100) + Message(96, 0x80, uint8_t(60 + beat % 12), 0);
+    const std::string path = TempPath("device.mid");
+    WriteFile(path, Header(0, 1, 96) + Track(events + EndOfTrack(0)));
+    CMusicData* music = KestrelSound_LoadMIDFile(path);
+    std::remove(path.c_str());
+    ASSERT_NE(music, nullptr);
+
+    KestrelSound_Initialize();
+    CMusicEngine* engine = gMusicEngineInternal;
+    KestrelSound_PlayMusic(music, 16);
+    EXPECT_FALSE(engine->mIsPlaying); // nothing until output starts
+    KestrelSound_Start();
+    ASSERT_TRUE(engine->mIsPlaying);
+    ASSERT_NE(engine->mPlayer, nullptr);
+    double beats = 0;
+    ASSERT_TRUE(WaitFor([&] { return engine->mPlayer->GetTime(beats) && beats > 1.0; }));
+    KestrelSound_Stop();
+    EXPECT_FALSE(engine->mIsPlaying);
+    const double paused = engine->mPosition;
+    EXPECT_GT(paused, 1.0);
+
+    KestrelSound_Start(); // resumes from the saved beat, not from the beginning
+    ASSERT_TRUE(engine->mIsPlaying);
+    ASSERT_TRUE(engine->mPlayer->GetTime(beats));
+    EXPECT_GE(beats, paused);
+    EXPECT_LT(beats, paused + 0.5);
+    ASSERT_TRUE(WaitFor([&] { return engine->mPlayer->GetTime(beats) && beats > paused + 0.5; }));
+    KestrelSound_Stop();
+    EXPECT_GT(engine->mPosition, paused + 0.5);
+
+    // Freeing the music while it plays stops it; starting again plays nothing.
+    KestrelSound_Start();
+    KestrelSound_FreeMusic(music);
+    EXPECT_EQ(engine->mMusic, nullptr);
+    EXPECT_FALSE(engine->mIsPlaying);
+    KestrelSound_Stop();
+    KestrelSound_Start();
+    EXPECT_FALSE(engine->mIsPlaying);
+    KestrelSound_Stop();
+}
