@@ -1,0 +1,21 @@
+# Resources: the built pictures, sounds and music, and the desktop files.
+orbvault_test(resources_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ResourcesTest.cpp
+  LIBS ov_sound ov_foundation wx::gui)
+target_compile_definitions(resources_tests PRIVATE
+  ORBVAULT_RESOURCE_DIR="${ORBVAULT_SHARE_DIR}"
+  ORBVAULT_ICON_PNG="${ORBVAULT_ICON_PNG}")
+add_dependencies(resources_tests ov_resources ov_icon)
+
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+  add_test(NAME desktop_entry_valid
+    COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/packaging/orbvault.desktop)
+  set_tests_properties(desktop_entry_valid PROPERTIES FAIL_REGULAR_EXPRESSION "error|warning")
+endif()
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+  add_test(NAME appstream_metainfo_valid
+    COMMAND ${APPSTREAMCLI} validate --no-net --explain
+            ${CMAKE_SOURCE_DIR}/packaging/net.amberlantern.OrbVault.metainfo.xml)
+endif()
