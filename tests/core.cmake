@@ -3,3 +3,5 @@ orbvault_test(core_collisions_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/Collision
 orbvault_test(core_level_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LevelGenerationTest.cpp LIBS ov_core)
 orbvault_test(core_logic_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GameLogicTest.cpp LIBS ov_core)
 orbvault_test(core_physics_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GamePhysicsTest.cpp LIBS ov_core)
+# The soak bot; its long run: core_soak_test --gtest_filter=CoreSoak.LongRun --soak-minutes=10000
+orbvault_test(core_soak_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CoreSoakTest.cpp LIBS ov_core)

@@ -1,0 +1,168 @@
+// A bot plays random input over many levels and checks the level's invariants after every frame.
+// The short run is part of the suite; a long run is asked for on the command line:
+//   core_soak_test --gtest_filter=CoreSoak.LongRun --soak-minutes=10000 [--soak-seed=N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "CoreTestSupport.h"
+
+namespace
+{
+double gSoakMinutes = 0;
+int gSoakSeed = 1;
+
+// Frame-end transitions of the level's state code; a frame may take two steps (0 to 2 to 6, 0 to 1 to 7).
+bool AllowedTransition(uint32_t from, uint32_t to)
+{
+    if (from == to)
+        return true;
+    switch (from)
+    {
+    case 0:
+        return to == 1 || to == 2 || to == 6 || to == 7;
+    case 1:
+        return to == 7;
+    case 2:
+        return to == 1 || to == 6 || to == 7;
+    default:
+        return false;
+    }
+}
+
+struct SoakTotals
+{
+    unsigned long levels = 0, won = 0, lost = 0, unfinished = 0, frames = 0, drops = 0, pops = 0;
+    double simulated = 0;
+    unsigned int mostBalls = 0, mostMoving = 0;
+};
+
+::testing::AssertionResult CheckFrame(const GameState& state)
+{
+    ::testing::AssertionResult pool = PoolIsConsistent(state);
+    if (!pool)
+        return pool;
+    if (state.dropper_count > 6 || state.burst_count > 64 || state.freed_star_count > 16)
+        return ::testing::AssertionFailure() << "animation or dropper count out of range";
+    if (state.state == 0 && state.bubbles_remaining < state.dropper_count)
+        return ::testing::AssertionFailure() << "more bubbles queued than remain";
+    if (!std::isfinite(state.dropper_angle) || !(state.dropper_distance >= 0.1 && state.dropper_distance < 3))
+        return ::testing::AssertionFailure()
+            << "dropper at " << state.dropper_angle << ", " << state.dropper_distance;
+    for (unsigned int i = 0; i < state.dropper_count; i++)
+        if (state.dropper_queue[i].color < 1 || state.dropper_queue[i].color > state.color_count)
+            return ::testing::AssertionFailure() << "queued colour " << int(state.dropper_queue[i].color);
+    return ::testing::AssertionSuccess();
+}
+
+// Plays one level with the bot; returns false once a check failed.
+bool PlayLevel(CRandom& bot, SoakTotals& totals, double levelLimit)
+{
+    const int difficulty = bot.Get(3);
+    const unsigned int stage = unsigned(bot.Get(4)), number = unsigned(bot.Get(10));
+    TestLevel level(difficulty, stage, number, bot.Get(1000000), bot.Get(3), bot.Get(2));
+    GameState& state = *level;
+    // Some levels have their stars freed by force part-way, so clearing and winning get played too.
+    const double freeStarsAt = bot.Get(3) == 0 ? bot.GetFloat() * 120 : -1;
+    double time = 0, turnUntil = 0;
+    uint32_t previous = state.state;
+    while (state.state < 4 && time < levelLimit)
+    {
+        if (time >= turnUntil)
+        {
+            const int turn = bot.Get(3);
+            state.left_held = turn == 0;
+            state.right_held = turn == 1;
+            turnUntil = time + bot.GetFloat() * 2;
+        }
+        if (bot.Get(8) == 0)
+            state.mouse_motion += (bot.GetFloat() - 0.5) * 400;
+        if (bot.Get(6) == 0)
+            state.fire_requested = true;
+        if (freeStarsAt >= 0 && time >= freeStarsAt && state.stars_remaining > 0)
+            for (unsigned int i = state.ball_count; i-- > 0;)
+                if (state.balls[i]->has_star)
+                    DestroyBall(state, state.balls[i]);
+
+        const int kind = bot.Get(100);
+        const double frame = kind < 85 ? 1.0 / 60 : kind < 97 ? bot.GetFloat() * 0.1 : bot.GetFloat();
+        GameLogicRunLogic(state, level.random, frame);
+        time += frame;
+        totals.frames++;
+        totals.drops += state.play_fire ? 1 : 0;
+        totals.pops += state.play_pop ? 1 : 0;
+        state.play_fire = state.play_pop = state.play_star = state.play_bounce = false;
+        if (state.ball_count > totals.mostBalls)
+            totals.mostBalls = state.ball_count;
+        if (state.moving_count > totals.mostMoving)
+            totals.mostMoving = state.moving_count;
+
+        ::testing::AssertionResult check = CheckFrame(state);
+        if (!check || !AllowedTransition(previous, state.state))
+        {
+            ADD_FAILURE() << "difficulty " << difficulty << " stage " << stage << " level " << number
+                          << " at " << time << " s: " << (check ? "state " : check.message())
+                          << (check ? std::to_string(previous) + " -> " + std::to_string(state.state) : "");
+            return false;
+        }
+        previous = state.state;
+    }
+    totals.levels++;
+    totals.simulated += time;
+    if (state.state == 7)
+        totals.won++;
+    else if (state.state == 6)
+        totals.lost++;
+    else
+        totals.unfinished++;
+    return true;
+}
+
+void Soak(double minutes, int seed, double levelLimit)
+{
+    CRandom bot(seed);
+    SoakTotals totals;
+    while (totals.simulated < minutes * 60)
+        if (!PlayLevel(bot, totals, levelLimit))
+            return;
+    std::printf(
+        "soak seed %d: %lu levels (%lu won, %lu lost, %lu cut off), %.0f simulated minutes, %lu frames, "
+        "%lu drops, %lu frames with pops, at most %u balls and %u loose\n",
+        seed, totals.levels, totals.won, totals.lost, totals.unfinished, totals.simulated / 60, totals.frames,
+        totals.drops, totals.pops, totals.mostBalls, totals.mostMoving);
+    EXPECT_GT(totals.won, 0u);
+    EXPECT_GT(totals.lost, 0u);
+}
+} // namespace
+
+TEST(CoreSoak, ShortRun)
+{
+    Soak(40, 20261218, 6 * 60);
+}
+
+TEST(CoreSoak, LongRun)
+{
+    if (gSoakMinutes <= 0)
+        GTEST_SKIP() << "pass --soak-minutes=N to run it";
+    Soak(gSoakMinutes, gSoakSeed, 60 * 60);
+}
+
+int main(int argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; i++)
+    {
+        if (std::strncmp(argv[i], "--soak-minutes=", 15) == 0)
+            gSoakMinutes = std::atof(argv[i] + 15);
+        else if (std::strncmp(argv[i], "--soak-seed=", 12) == 0)
+            gSoakSeed = std::atoi(argv[i] + 12);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
