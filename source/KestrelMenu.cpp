@@ -11,6 +11,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 // Layout flags of the builder: pictures centred, everything else at the start; both bordered.
@@ -23,6 +26,47 @@ const int kFirstChoiceItemId = 10001;
 int MenuTextHeight()
 {
     return KestrelEngine_GetMenuSize().height / 24;
+}
+
+// Every static text of the sizer tree, with the sizer that holds it.
+void CollectLabels(wxSizer* sizer, std::vector<std::pair<wxSizerItem*, wxSizer*>>& labels)
+{
+    for (wxSizerItem* item : sizer->GetChildren())
+    {
+        if (item->IsSizer())
+            CollectLabels(item->GetSizer(), labels);
+        else if (item->IsWindow() && dynamic_cast<wxStaticText*>(item->GetWindow()))
+            labels.push_back(std::make_pair(item, sizer));
+    }
+}
+
+// Labels sit level with the buttons beside them, and the buttons after the labels of the sections line up in
+// one column.
+void AlignLabels(wxSizer* root, const std::list<std::pair<wxString, wxSizer*>>& sections)
+{
+    std::vector<std::pair<wxSizerItem*, wxSizer*>> labels;
+    CollectLabels(root, labels);
+    for (const auto& label : labels)
+    {
+        wxBoxSizer* box = dynamic_cast<wxBoxSizer*>(label.second);
+        bool inRow
+            = (box && box->GetOrientation() == wxHORIZONTAL) || dynamic_cast<wxFlexGridSizer*>(label.second);
+        if (inRow)
+            label.first->SetFlag(label.first->GetFlag() | wxALIGN_CENTER_VERTICAL);
+    }
+    // One column for the whole menu, so that the sections line up with each other too.
+    std::vector<std::pair<wxSizerItem*, wxSizer*>> sectionLabels;
+    for (const auto& section : sections)
+        CollectLabels(section.second, sectionLabels);
+    int width = 0;
+    for (const auto& label : sectionLabels)
+    {
+        wxStaticText* text = static_cast<wxStaticText*>(label.first->GetWindow());
+        width = std::max(width, text->GetTextExtent(text->GetLabel()).GetWidth());
+        width = std::max(width, text->GetBestSize().GetWidth());
+    }
+    for (const auto& label : sectionLabels)
+        label.first->GetWindow()->SetMinSize(wxSize(width, -1));
 }
 
 int CountChoices(const char** choices)
@@ -400,6 +444,8 @@ int CKestrelMenu::ShowModal()
 {
     if (mLayout)
     {
+        if (!mLayout->mSizerStack.empty())
+            AlignLabels(mLayout->mSizerStack.front(), mSections);
         // Finishing sizes the menu to its contents and centres it over the canvas.
         CDialogLayout* layout = mLayout;
         mLayout = nullptr;

@@ -15,3 +15,7 @@ orbvault_test(text_bitmaps_test
 orbvault_test(menu_screenshots_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/MenuScreenshotsTest.cpp ${menus_support}
   LIBS ov_all GUI)
+# The menus load the game's pictures.
+foreach(t menu_buttons_test menu_dialog_test menus_test text_bitmaps_test menu_screenshots_test)
+  add_dependencies(${t} ov_resources)
+endforeach()

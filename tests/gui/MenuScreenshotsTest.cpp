@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <wx/display.h>
+#include <wx/stattext.h>
 
 namespace
 {

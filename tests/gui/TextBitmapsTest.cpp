@@ -41,7 +41,8 @@ TEST(TextBitmapsTest, ButtonLabelIsDrawnInsideItsInsetBox)
         for (unsigned x = 0; x < 256; ++x)
         {
             Pixel a = At(plain.get(), x, y), b = At(labelled.get(), x, y);
-            if (a.r == b.r && a.g == b.g && a.b == b.b)
+            // Soft edges shift a little through premultiplying; only opaque artwork shows the label.
+            if (a.a < 255 || (a.r == b.r && a.g == b.g && a.b == b.b))
                 continue;
             ++changed;
             left = std::min(left, x), right = std::max(right, x);
