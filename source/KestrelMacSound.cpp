@@ -5,10 +5,14 @@
 #include "string/format.h"
 #include "string/util.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <wx/stdpaths.h>
 
@@ -58,6 +62,107 @@ struct Ramp
 std::string ResourcesFolder()
 {
     return std::string(wxStandardPaths::Get().GetResourcesDir().utf8_str());
+}
+
+// One pass of one sound at a steady volume: buffer frames [from, to) get samples[0 ...] times volume.
+struct Span
+{
+    uint32_t from;
+    uint32_t to;
+    const float* samples;
+    float volume;
+};
+
+// Where one pass of a sound falls in a buffer of frames starting at clock now, as RawAddSoundToBuffer
+// mixes it; false when it mixes nothing.
+bool PassSpan(
+    const CSoundEngine& engine, const CSoundEngine::PlayingSound& entry, uint32_t frames, Span& span)
+{
+    const uint64_t now = engine.mClock;
+    const uint64_t start = entry.start_frame;
+    const uint64_t end = start + entry.sound->mFrameCount;
+    if (end <= now || start >= now + frames)
+        return false;
+    const unsigned group = entry.flags & CSoundEngine::kGroupMask;
+    if (engine.mCurrentVolume[group] == 0.0f && engine.mTargetVolume[group] == 0.0f)
+        return false;
+    const uint64_t first = start > now ? start : now;
+    const uint64_t last = end < now + frames ? end : now + frames;
+    span = Span { uint32_t(first - now), uint32_t(last - now), entry.sound->mSamples + (first - start),
+        engine.mTargetVolume[group] };
+    return true;
+}
+
+// Adds count sounds into stereo frames, frame by frame in entry order: each sum is the same float
+// operation, in the same order, as mixing the sounds one after another, but the buffer is read and
+// written once.
+void MixFrames(float* out, const float* const* samples, const float* volumes, unsigned count, uint32_t frames)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    __m128 scale[2 * CSoundEngine::kMaxPlaying];
+    for (unsigned j = 0; j < count; ++j)
+        scale[j] = _mm_set1_ps(volumes[j]);
+    for (; i + 4 <= frames; i += 4)
+    {
+        __m128 low = _mm_loadu_ps(out + 2 * i);
+        __m128 high = _mm_loadu_ps(out + 2 * i + 4);
+        for (unsigned j = 0; j < count; ++j)
+        {
+            const __m128 value = _mm_mul_ps(_mm_loadu_ps(samples[j] + i), scale[j]);
+            low = _mm_add_ps(_mm_unpacklo_ps(value, value), low);
+            high = _mm_add_ps(_mm_unpackhi_ps(value, value), high);
+        }
+        _mm_storeu_ps(out + 2 * i, low);
+        _mm_storeu_ps(out + 2 * i + 4, high);
+    }
+#endif
+    for (; i < frames; ++i)
+    {
+        float left = out[2 * i];
+        float right = out[2 * i + 1];
+        for (unsigned j = 0; j < count; ++j)
+        {
+            const float value = samples[j][i] * volumes[j];
+            left = value + left;
+            right = value + right;
+        }
+        out[2 * i] = left;
+        out[2 * i + 1] = right;
+    }
+}
+
+// Mixes the spans into a stereo buffer, cut where the set of sounding passes changes.
+void MixSpans(float* out, const Span* spans, unsigned count)
+{
+    uint32_t cuts[4 * CSoundEngine::kMaxPlaying];
+    unsigned cutCount = 0;
+    for (unsigned s = 0; s < count; ++s)
+    {
+        cuts[cutCount++] = spans[s].from;
+        cuts[cutCount++] = spans[s].to;
+    }
+    std::sort(cuts, cuts + cutCount);
+    cutCount = unsigned(std::unique(cuts, cuts + cutCount) - cuts);
+    for (unsigned c = 0; c + 1 < cutCount; ++c)
+    {
+        const uint32_t from = cuts[c];
+        const uint32_t to = cuts[c + 1];
+        const float* samples[2 * CSoundEngine::kMaxPlaying];
+        float volumes[2 * CSoundEngine::kMaxPlaying];
+        unsigned active = 0;
+        for (unsigned s = 0; s < count; ++s)
+        {
+            if (spans[s].from <= from && to <= spans[s].to)
+            {
+                samples[active] = spans[s].samples + (from - spans[s].from);
+                volumes[active] = spans[s].volume;
+                ++active;
+            }
+        }
+        if (active > 0)
+            MixFrames(out + 2 * size_t(from), samples, volumes, active, to - from);
+    }
 }
 
 } // namespace
@@ -338,8 +443,51 @@ void CSoundEngine::FillBuffer(AudioBufferList* list)
         if (!(mCurrentVolume[0] == 0.0f && mTargetVolume[0] == 0.0f))
         {
             unsigned mixed = 0;
-            for (uint32_t i = 0; i < mPlayingCount; ++i)
-                mixed += AddSoundToBuffer(buffer, mPlaying[i]) ? 1 : 0;
+            // The usual buffer, stereo with every group at a steady volume and no loop shorter than the
+            // buffer, is mixed in one pass over it; the results are the same to the bit.
+            bool steady = buffer.channels == 2;
+            for (uint32_t i = 0; i < mPlayingCount && steady; ++i)
+            {
+                const PlayingSound& entry = mPlaying[i];
+                const unsigned group = entry.flags & kGroupMask;
+                steady = mCurrentVolume[group] == mTargetVolume[group]
+                    && (!(entry.flags & kLoopFlag) || entry.sound->mFrameCount >= frames);
+            }
+            if (steady)
+            {
+                Span spans[2 * kMaxPlaying];
+                unsigned spanCount = 0;
+                for (uint32_t i = 0; i < mPlayingCount; ++i)
+                {
+                    PlayingSound& entry = mPlaying[i];
+                    const uint32_t count = entry.sound->mFrameCount;
+                    bool any = false;
+                    // A loop at least a buffer long ends a pass in this buffer at most once.
+                    if ((entry.flags & kLoopFlag) && uint32_t(entry.start_frame + count - mClock) < frames)
+                    {
+                        if (PassSpan(*this, entry, frames, spans[spanCount]))
+                        {
+                            ++spanCount;
+                            any = true;
+                        }
+                        entry.start_frame += count;
+                    }
+                    if (PassSpan(*this, entry, frames, spans[spanCount]))
+                    {
+                        ++spanCount;
+                        any = true;
+                    }
+                    if (!(entry.flags & kLoopFlag) && uint32_t(entry.start_frame + count - mClock) < frames)
+                        entry.is_finished = true;
+                    mixed += any ? 1 : 0;
+                }
+                MixSpans(buffer.data, spans, spanCount);
+            }
+            else
+            {
+                for (uint32_t i = 0; i < mPlayingCount; ++i)
+                    mixed += AddSoundToBuffer(buffer, mPlaying[i]) ? 1 : 0;
+            }
             if (mixed > 0 && !(mCurrentVolume[0] == 1.0f && mTargetVolume[0] == 1.0f))
             {
                 const Ramp ramp(mCurrentVolume[0], mTargetVolume[0], frames);

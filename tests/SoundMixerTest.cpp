@@ -315,3 +315,51 @@ TEST(Mixer, SeveralBuffersInOneCallbackAreConsecutive)
     EXPECT_EQ(engine.mClock, 1024u);
     sound->RemoveRef();
 }
+
+TEST(Mixer, StereoBuffersMixToTheSameBitsAsAnyOtherLayout)
+{
+    // Stereo buffers at steady volumes take a one-pass path; three-channel buffers mix sound by sound.
+    // Channels 0 and 1 must agree to the bit, through starts, ends and loop restarts inside buffers.
+    CSoundEngine stereo, wide;
+    std::vector<CSoundData*> sounds;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 8; ++i)
+    {
+        std::vector<float> samples(1024 + 731 * i);
+        for (float& v : samples)
+        {
+            seed = seed * 1103515245u + 12345u;
+            v = float(int32_t(seed >> 8) % 65536) / 65536.0f;
+        }
+        sounds.push_back(MakeSound(samples));
+    }
+    for (CSoundEngine* engine : { &stereo, &wide })
+    {
+        engine->mCurrentVolume[1] = engine->mTargetVolume[1] = 0.7f;
+        engine->mCurrentVolume[2] = engine->mTargetVolume[2] = 0.3f;
+        engine->mCurrentVolume[0] = engine->mTargetVolume[0] = 0.9f;
+    }
+    TestOutput a(1024, 2), b(1024, 3);
+    for (int buffer = 0; buffer < 24; ++buffer)
+    {
+        if (buffer < 8)
+            for (CSoundEngine* engine : { &stereo, &wide })
+                engine->Play(sounds[size_t(buffer)], (buffer % 2 ? 2 : 1) | (buffer % 3 == 0 ? 16 : 0));
+        if (buffer == 12) // a fade: both take the ramp path for a while
+            for (CSoundEngine* engine : { &stereo, &wide })
+                engine->mTargetVolume[2] = 1.0f;
+        a.Clear();
+        b.Clear();
+        stereo.FillBuffer(&a.list);
+        wide.FillBuffer(&b.list);
+        for (uint32_t i = 0; i < 1024; ++i)
+        {
+            ASSERT_EQ(a.At(i, 0), b.At(i, 0)) << "buffer " << buffer << " frame " << i;
+            ASSERT_EQ(a.At(i, 1), b.At(i, 1)) << "buffer " << buffer << " frame " << i;
+        }
+        ASSERT_EQ(stereo.mPlayingCount, wide.mPlayingCount);
+    }
+    EXPECT_GT(stereo.mPlayingCount, 0u);
+    for (CSoundData* s : sounds)
+        s->RemoveRef();
+}
