@@ -24,6 +24,9 @@ COLORS=(
   "0.62 0.32 0.72" "0.9 0.45 0.0" "0.1 0.6 1.0" "0.66 0.53 0.24"
   "0.8 0.8 0.8" "0.98 0.55 0.55" "0.4 0.2 0.1" "0.4 0.4 0.4")
 
+# calc EXPR: floating-point arithmetic
+calc() { awk "BEGIN { print $1 }"; }
+
 # tint IN "r g b" OUT: multiplies the colour channels, as the game's texture modulation does
 tint() {
   local r g b
@@ -79,12 +82,12 @@ section "backgrounds: each tile repeated 2 x 2" "$T/reps.png" "$T/s_backgrounds.
 K=3
 X0=-125 X1=30 Y0=95 Y1=240
 W=$(((X1 - X0) * K)) H=$(((Y1 - Y0) * K))
-px() { echo "($1 - ($X0)) * $K" | bc -l; }
-py() { echo "($Y1 - ($1)) * $K" | bc -l; }
+px() { calc "($1 - ($X0)) * $K"; }
+py() { calc "($Y1 - ($1)) * $K"; }
 convert -size ${W}x${H} tile:"$T/tile0.png" "$T/disp.png"
 # the image's lower-left 0.99 x 0.99 covers the quad (-111.5, 103)-(16.5, 231)
-side=$(echo "128 / 0.99 * $K" | bc -l)
-top=$(py "$(echo "103 + 128 / 0.99" | bc -l)")
+side=$(calc "128 / 0.99 * $K")
+top=$(py "$(calc "103 + 128 / 0.99")")
 convert "$R/dispenser.png" -resize "$(printf %.0f "$side")x" "$T/dimg.png"
 convert "$T/disp.png" "$T/dimg.png" -geometry "+$(printf %.0f "$(px -111.5)")+$(printf %.0f "$top")" -composite "$T/disp.png"
 # the counter: "42" in grey 0.5, digit cells taken from the numbers at 5x size
@@ -92,22 +95,22 @@ convert "$R/text_numbers.png" -resize 1280x640 "$T/num5.png"
 count=42
 n=${#count}
 dw=10.2937
-x=$(echo "-35 - $n * $dw / 2" | bc -l)
+x=$(calc "-35 - $n * $dw / 2")
 for ((i = 0; i < n; i++)); do
   d=${count:$i:1}
   cx=$(((d % 5) * 183)) cy=$(((d / 5) * 320))
-  convert "$T/num5.png" -crop 183x320+$cx+$cy +repage -resize "$(printf %.0f "$(echo "$dw * $K" | bc -l)")x$((18 * K))!" \
+  convert "$T/num5.png" -crop 183x320+$cx+$cy +repage -resize "$(printf %.0f "$(calc "$dw * $K")")x$((18 * K))!" \
     -channel RGB -evaluate multiply 0.5 +channel "$T/dig.png"
   convert "$T/disp.png" "$T/dig.png" -geometry "+$(printf %.0f "$(px "$x")")+$(printf %.0f "$(py 192.5)")" -composite "$T/disp.png"
-  x=$(echo "$x + $dw" | bc -l)
+  x=$(calc "$x + $dw")
 done
 # five queued bubbles on the quarter circle of radius 95 round (0, 231)
-convert "$R/bubble.png" -resize "$(printf %.0f "$(echo "26.4 * $K" | bc -l)")x" "$T/qb.png"
+convert "$R/bubble.png" -resize "$(printf %.0f "$(calc "26.4 * $K")")x" "$T/qb.png"
 k=0
 for pos in 1.0 0.78 0.56 0.34 0.12; do
   tint "$T/qb.png" "${COLORS[$(((k * 5 + 2) % 12))]}" "$T/q.png"
-  bx=$(echo "-95 * c($pos * 3.14159265 / 2) - 13.2" | bc -l)
-  by=$(echo "231 - 95 * s($pos * 3.14159265 / 2) + 13.2" | bc -l)
+  bx=$(calc "-95 * cos($pos * 3.14159265 / 2) - 13.2")
+  by=$(calc "231 - 95 * sin($pos * 3.14159265 / 2) + 13.2")
   convert "$T/disp.png" "$T/q.png" -geometry "+$(printf %.0f "$(px "$bx")")+$(printf %.0f "$(py "$by")")" -composite "$T/disp.png"
   k=$((k + 1))
 done
@@ -157,7 +160,7 @@ convert "$T/tl.png" -resize x128 "$T/tl.png"
 on_black "$R/arrows.png" "$T/arrows.png"
 convert "$T/arrows.png" \( "$T/arrows.png" -channel RGB -evaluate multiply 0.7 +channel \) \
   \( "$T/arrows.png" -channel RGB -evaluate multiply 0.4 +channel \) -background black -splice 8x0 +append "$T/arrows3.png"
-convert "$T/num.png" "$T/tl.png" "$T/arrows3.png" -background "$BG" -gravity center -splice 16x0 +append "$T/nla.png"
+convert "$T/num.png" "$T/tl.png" "$T/arrows3.png" -background "$BG" -gravity west -splice 16x0 -gravity center +append "$T/nla.png"
 section "text_numbers (x2), text_level, arrows (normal, pressed, disabled)" "$T/nla.png" "$T/s_numbers.png"
 
 # text buttons of the selection screens: the base at 256 x 64 with a black label
@@ -175,7 +178,7 @@ menu_buttons() {
   local h=$1 out=$2 d pt row=()
   for state in normal selected focused; do
     if [ $state = selected ]; then d=$((12 * h / 100)); else d=$((10 * h / 100)); fi
-    pt=$(echo "($h - 2 * $d) * 0.72" | bc -l)
+    pt=$(calc "($h - 2 * $d) * 0.72")
     convert "$R/button_$state.png" -resize "x$h" -background black -alpha remove \
       -font "$LABEL_FONT" -pointsize "$pt" -fill black -gravity center -annotate +0+0 "Settings" "$T/mb_$state.png"
     row+=("$T/mb_$state.png")

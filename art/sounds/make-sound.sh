@@ -1,7 +1,8 @@
 #!/bin/sh
 # Synthesizes one sound effect with sox: make-sound.sh NAME OUTPUT.wav
-# Every effect is 44100 Hz mono 16-bit PCM, peaks at -3 dBFS before the last
-# gain, which evens out their loudness (trims measured with `sox FILE -n stats`).
+# Every effect is 44100 Hz mono 16-bit PCM and is normalized to a -3 dBFS peak;
+# the last gain then evens out their loudness, judged by the A-weighted RMS of
+# the loudest 50 ms (about -19 dB; the low thud is left a little under that).
 set -eu
 name="$1"
 out="$2"
@@ -39,14 +40,14 @@ pop)
 star)
   # a sparkle: a quick rising arpeggio of bells (G6 C7 E7 G7) with a shimmer
   i=0
-  for f in 1568 2093 2637 3136; do
-    sx -n $fmt "$tmp/n$i.wav" synth 0.26 sine $f sine $((f * 2)) fade q 0.002 0.26 0.24 gain -6 pad $(echo "$i * 0.045" | bc -l | sed 's/^\./0./') 0
+  for note in 1568:0 2093:0.045 2637:0.090 3136:0.135; do
+    sx -n $fmt "$tmp/n$i.wav" synth 0.30 sine "${note%:*}" fade l 0.002 0.30 0.29 gain -6 pad "${note#*:}" 0
     i=$((i + 1))
   done
   sx -n $fmt "$tmp/s.wav" synth 0.40 whitenoise gain -26 fade q 0.05 0.40 0.3 highpass 7000
   sx -m "$tmp/n0.wav" "$tmp/n1.wav" "$tmp/n2.wav" "$tmp/n3.wav" "$tmp/s.wav" $fmt "$tmp/m.wav"
   sx "$tmp/m.wav" $fmt "$tmp/r.wav" pad 0 0.06 reverb 30 50 40 fade q 0 0.46 0.12
-  sx "$tmp/r.wav" $fmt "$out" gain -n -3 gain -5
+  sx "$tmp/r.wav" $fmt "$out" gain -n -3 gain -2
   ;;
 *)
   echo "unknown sound: $name" >&2
