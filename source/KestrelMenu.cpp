@@ -451,9 +451,28 @@ int CKestrelMenu::ShowModal()
         mLayout = nullptr;
         delete layout;
     }
-    wxWindow* affirmative = FindWindow(GetAffirmativeId());
-    if (affirmative && affirmative != this)
-        affirmative->SetFocus();
+    wxWindow* initial = FindWindow(GetAffirmativeId());
+    if (!initial || initial == this)
+    {
+        // The focus that other toolkits give a dialog on their own: its first button, so that the keys work
+        // from the start.
+        initial = nullptr;
+        for (wxWindow* child : GetChildren())
+        {
+            if (dynamic_cast<CBaseHomemadeButton*>(child))
+            {
+                initial = child;
+                break;
+            }
+        }
+    }
+    if (initial)
+    {
+        initial->SetFocus();
+        // Until the menu is on the screen the toolkit only notes the focus; it is given again once the
+        // modal loop runs, so that the keys reach the button.
+        CallAfter([initial] { initial->SetFocus(); });
+    }
     KestrelEngine_Private_SetDialog(this);
     int result = wxDialog::ShowModal();
     KestrelEngine_Private_SetDialog(nullptr);

@@ -83,6 +83,8 @@ public:
         mScripts.pop_front();
         ++mScripted;
         mRunning = true;
+        // The menu settles first (its initial focus, its painting), as it has by the time a player acts.
+        Pump();
         script(*menu);
         mRunning = false;
     }
@@ -105,6 +107,8 @@ TestEngine::TestEngine(int width, int height)
     gEngineData->stage->SetSize(0, 0, width, height);
     gEngineData->frame->Show();
     gEngineData->size = CScreenSize(width, height);
+    // As the engine leaves it: the canvas has the keyboard.
+    gEngineData->stage->SetFocus();
     Pump();
 }
 

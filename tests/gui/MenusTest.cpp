@@ -306,6 +306,44 @@ TEST_F(MenusTest, MainMenuLoopsUntilThePlayerLeaves)
     }
 }
 
+// Real key presses through the display server, pressed as soon as each menu is up, the pointer left alone.
+void PressReally(CKestrelMenu&, std::initializer_list<int> keys)
+{
+    wxUIActionSimulator keyboard;
+    for (int key : keys)
+    {
+        keyboard.Char(key);
+        Pump();
+    }
+}
+
+TEST_F(MenusTest, MainMenuWorksWithTheKeyboardFromTheStart)
+{
+    // The pointer rests where the menu will come up, as it does after the agreement dialog.
+    wxUIActionSimulator().MouseMove(wxPoint(700, 600));
+    Pump();
+    auto focusedTitle = []
+    {
+        CKestrelMenuButton* focused = dynamic_cast<CKestrelMenuButton*>(wxWindow::FindFocus());
+        return focused ? focused->GetButtonTitle() : wxString("none");
+    };
+    wxString first, second;
+    ScriptMenus({ [&](CKestrelMenu& menu)
+        {
+            first = focusedTitle();
+            PressReally(menu, { WXK_DOWN });
+            second = focusedTitle();
+            // Open the settings; should Down have failed, leave rather than start a session.
+            PressReally(menu, { second == "Settings" ? WXK_RETURN : WXK_ESCAPE });
+        },
+        [](CKestrelMenu& menu) { PressReally(menu, { WXK_ESCAPE }); },
+        [](CKestrelMenu& menu) { PressReally(menu, { WXK_ESCAPE }); } });
+    GameRunMenus();
+    EXPECT_EQ("Play", first);
+    EXPECT_EQ("Settings", second);
+    EXPECT_EQ(3, MenusScripted());
+}
+
 TEST_F(MenusTest, MainMenuIsNotShownOnceQuitIsRequested)
 {
     Kestrel_PropogateQuit();
