@@ -9,7 +9,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 unsigned int PlatformDisplay_GetCount()
 {
@@ -132,39 +131,17 @@ void PlatformDisplay_HideMenuBar() { }
 
 void PlatformDisplay_ShowMenuBar() { }
 
-namespace
-{
-
-typedef void (*GtkWidgetFunction)(void*);
-
-// The toolkit's own GTK, already loaded into the process.
-GtkWidgetFunction GtkFunction(const char* name)
-{
-    return reinterpret_cast<GtkWidgetFunction>(dlsym(RTLD_DEFAULT, name));
-}
-
-} // namespace
-
-// Hiding through the toolkit would end the dialog's modal run; GTK itself hides a modal window
-// by dropping its grab and takes the grab again when it is shown.
+// The dialog goes down with the game window, as the window manager expects of a transient
+// window: hiding it would take it out of the manager's sight, and the manager would then refuse
+// to bring back the game window it belongs to.
 void PlatformDisplay_SuspendDialog(wxDialog* dialog)
 {
-    if (!dialog)
-        return;
-    GtkWidgetFunction hide = GtkFunction("gtk_widget_hide");
-    if (hide && dialog->GetHandle())
-        hide(dialog->GetHandle());
-    else
+    if (dialog)
         dialog->Iconize(true);
 }
 
 void PlatformDisplay_ResumeDialog(wxDialog* dialog)
 {
-    if (!dialog)
-        return;
-    GtkWidgetFunction show = GtkFunction("gtk_widget_show");
-    if (show && dialog->GetHandle())
-        show(dialog->GetHandle());
-    else
+    if (dialog)
         dialog->Iconize(false);
 }

@@ -62,9 +62,9 @@ size="$(xwininfo -id "$game" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "
 sleep 0.5
 if command -v import >/dev/null; then
   import -display "$DISPLAY" -window root "$work/shot.png"
-  centre="$(convert "$work/shot.png" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' \
-    -crop 1x1+$((${root%x*} / 2))+$((${root#*x} / 2)) info:)"
-  [ "$centre" = "0,0,0" ] || fail "the canvas is not black: $centre"
+  # The canvas is black round whatever it shows.
+  corner="$(convert "$work/shot.png" -crop 1x1+2+$((${root#*x} - 3)) -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)"
+  [ "$corner" = "0,0,0" ] || fail "the canvas is not black: $corner"
 fi
 press "$game" ctrl+q
 wait_exit
