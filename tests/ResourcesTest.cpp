@@ -23,7 +23,7 @@ const std::string kDir = ORBVAULT_RESOURCE_DIR;
 
 std::string Path(const std::string& name, const char* extension) { return kDir + "/" + name + extension; }
 
-wxImage Load(const std::string& name)
+wxImage LoadFile(const std::string& path)
 {
     static bool registered = false;
     if (!registered)
@@ -32,8 +32,10 @@ wxImage Load(const std::string& name)
         registered = true;
     }
     wxLogNull quiet;
-    return wxImage(wxString::FromUTF8(Path(name, ".png")), wxBITMAP_TYPE_PNG);
+    return wxImage(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
 }
+
+wxImage Load(const std::string& name) { return LoadFile(Path(name, ".png")); }
 
 int Alpha(const wxImage& image, int x, int y) { return image.HasAlpha() ? image.GetAlpha(x, y) : 255; }
 
@@ -294,8 +296,7 @@ TEST(Pictures, TutorialPlateTextBoxIsLight)
 
 TEST(Pictures, IconIs256Square)
 {
-    wxLogNull quiet;
-    wxImage icon(wxString::FromUTF8(ORBVAULT_ICON_PNG), wxBITMAP_TYPE_PNG);
+    const wxImage icon = LoadFile(ORBVAULT_ICON_PNG);
     ASSERT_TRUE(icon.IsOk());
     EXPECT_EQ(icon.GetWidth(), 256);
     EXPECT_EQ(icon.GetHeight(), 256);
