@@ -1,0 +1,128 @@
+# Authoring helper: assembles music.abc from sections; checks every bar's length.
+# Run from anywhere with python3; the build itself only reads the files it writes.
+import os
+ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+import re
+chords = {
+ 'C':  ('C,', 'G,', 'E,', '[CEGB]', 'c e g b'.split()),
+}
+# chord -> (bass root, fifth, third/approach, ep voicing, pad voicing)
+CH = {
+ 'Cmaj7': ('C,', 'G,,', 'E,', '[EGB]', '[CEGB]'),
+ 'Am7':   ('A,,', 'E,', 'C,', '[EGc]', '[A,CEG]'),
+ 'Dm7':   ('D,', 'A,,', 'F,', '[FAc]', '[DFAc]'),
+ 'G7':    ('G,,', 'D,', 'B,,', '[FGB]', '[G,B,DF]'),
+ 'Em7':   ('E,', 'B,,', 'G,', '[GBd]', '[EGBd]'),
+ 'A7':    ('A,,', 'E,', '^C,', '[G^ce]', '[A,^CEG]'),
+ 'Fmaj7': ('F,', 'C,', 'A,,', '[Ace]', '[FACE]'),
+ 'G':     ('G,,', 'D,', 'B,,', '[GBd]', '[G,B,D]'),
+ 'E7':    ('E,', 'B,,', '^G,', '[^GBd]', '[E^G,B,D]'),
+ 'C':     ('C,', 'G,,', 'E,', '[EGc]', '[CEG]'),
+}
+intro = ['Cmaj7','Am7','Dm7','G7']
+A = ['Cmaj7','Am7','Dm7','G7','Cmaj7','Em7 A7','Dm7 G7','C']
+B = ['Fmaj7','G','Em7','Am7','Dm7','G7','Cmaj7','E7']
+B2 = ['Fmaj7','G','Em7','Am7','Dm7','G7','Cmaj7','G7']
+form = [('intro',intro),('A1',A),('A2',A),('B1',B),('A3',A),('B2',B2),('outro',intro)]
+
+melA = ['z E G c B2 G2','A c B A G2 E2','F A d c A2 F2','G B d B G4',
+        'z E G c e2 d c','B2 G B A2 ^c A','d f e d B G A B','c6 z2']
+melA3 = ['z E G c B2 G2','A c B A G2 E2','F A d c A2 F2','G B d B G4',
+        'z E G c e2 g e','d2 B d ^c2 e c','d f e d B G A B','c4 z4']
+melB = ['A2 c2 f2 e2','d2 B2 G4','G B e d B2 G2','A c e d c2 A2',
+        'F A d c A F D F','G4 B2 d2','e2 d c B c G E','^G2 B2 e2 d2']
+melB2 = ['A2 c2 f2 e2','d2 B2 G4','G B e d B2 G2','A c e d c2 A2',
+        'F A d c A F D F','G4 B2 d2','e d c B c2 G E','D2 G2 B2 d2']
+counterA = ['e4 d4','c4 e4','f4 a4','g8','e4 g4','g4 e4','f4 d4','e8']
+counterB2 = ['c8','B8','B8','c8','A8','B8','G8','B4 d4']
+rest = 'z8'
+outroFlute = ['z4 G2 A2','c4 B2 A2','F4 A2 c2','B6 z2']
+
+def bars_of(section, part):
+    name, ch = section
+    n = len(ch)
+    if part == 'lead':
+        return {'intro':[rest]*4,'A1':melA,'A2':melA,'B1':[rest]*8,'A3':melA3,'B2':melB2,'outro':[rest]*4}[name]
+    if part == 'flute':
+        return {'intro':[rest]*4,'A1':[rest]*8,'A2':counterA,'B1':melB,'A3':[rest]*8,'B2':counterB2,'outro':outroFlute}[name]
+    out=[]
+    for c in ch:
+        cs = c.split()
+        if part == 'bass':
+            if len(cs)==1:
+                r,f,t,_,_ = CH[cs[0]]
+                out.append(f'{r}3 {f} {r}2 {t}2')
+            else:
+                a,b = CH[cs[0]], CH[cs[1]]
+                out.append(f'{a[0]}3 {a[1]} {b[0]}3 {b[1]}')
+        elif part == 'keys':
+            if len(cs)==1:
+                v = CH[cs[0]][3]
+                out.append(f'z2 {v}2 z {v} z2' if name != 'intro' and name != 'outro' else f'{v}4 {v}4')
+            else:
+                a,b = CH[cs[0]][3], CH[cs[1]][3]
+                out.append(f'z2 {a}2 z2 {b}2' if name not in ('intro','outro') else f'{a}4 {b}4')
+        elif part == 'pad':
+            if len(cs)==1:
+                out.append(f'{CH[cs[0]][4]}8')
+            else:
+                out.append(f'{CH[cs[0]][4]}4 {CH[cs[1]][4]}4')
+        elif part == 'drums':
+            # kick C,, ; side stick ^C,, ; closed hat ^F,, ; shaker ^A ; ride ^D,
+            if name in ('intro','outro'):
+                out.append('[C,,^F,,] ^F,, ^F,, ^F,, [C,,^F,,] ^F,, ^F,, ^F,,')
+            elif name.startswith('B'):
+                out.append('[C,,^D,] ^D, [^C,,^D,] ^D, [C,,^D,] [C,,^D,] [^C,,^D,] ^D,')
+            else:
+                out.append('[C,,^F,,] ^F,, [^C,,^F,,] ^F,, [C,,^F,,] [C,,^F,,] [^C,,^F,,] ^F,,')
+    return out
+
+def length(bar):
+    # eighth-note units of a bar; chords count once
+    b = re.sub(r'\[[^\]]*\]', 'X', bar)
+    b = re.sub(r"[_^=]?[A-Ga-gzX][,']*", 'N', b)
+    total = 0
+    for m in re.finditer(r'N(\d*)', b):
+        total += int(m.group(1) or 1)
+    return total
+
+parts = [
+ ('1', 'Vibraphone', 11, 'lead', '!mf!'),
+ ('2', 'Flute', 73, 'flute', '!mp!'),
+ ('3', 'Electric Piano', 4, 'keys', '!p!'),
+ ('4', 'Warm Pad', 89, 'pad', '!pp!'),
+ ('5', 'Bass', 33, 'bass', '!mf!'),
+ ('6', 'Drums', None, 'drums', '!p!'),
+]
+lines = ['X:1', 'T:Orb Vault', 'C:Orb Vault developers', 'M:4/4', 'L:1/8', 'Q:1/4=104', 'K:C',
+         '% A calm, cheerful loop: intro 4 bars, A 8 (vibraphone), A 8 (with a flute',
+         '% counter-melody), B 8 (flute), A 8, B 8 (vibraphone over the flute), outro 4',
+         '% (the intro chords with a flute lead-in back to the start). 48 bars at 104',
+         '% beats a minute, about 111 seconds. Every voice has the same number of bars,',
+         '% so all tracks end together and the piece loops without a seam.']
+nbars = None
+for vid, vname, prog, part, dyn in parts:
+    bars = []
+    for sec in form:
+        bs = bars_of(sec, part)
+        assert len(bs) == len(sec[1]), (part, sec[0])
+        bars += bs
+    for i,b in enumerate(bars):
+        assert length(b) == 8, (part, i, b, length(b))
+    nbars = nbars or len(bars)
+    assert len(bars) == nbars
+    clef = ' clef=bass' if part == 'bass' else ''
+    lines.append(f'V:{vid} name="{vname}"{clef}')
+    if prog is None:
+        lines.append('%%MIDI channel 10')
+    else:
+        lines.append(f'%%MIDI program {prog}')
+    body = []
+    for i in range(0, len(bars), 4):
+        seg = ' | '.join(bars[i:i+4]) + ' |'
+        if i == 0:
+            seg = dyn + seg
+        body.append(seg)
+    lines += body
+open(ART + '/music/music.abc','w').write('\n'.join(lines)+'\n')
+print('bars', nbars)
