@@ -10,12 +10,17 @@
 namespace
 {
 
-// One output stream. The device thread reads only the atomics; the rest changes on the main thread.
+// One output stream. The device thread touches only the atomics; the rest changes on the main thread.
+// A stopped stream is kept open, parked, and handed out again: closing and reopening a device costs
+// the main thread a wait on some sound servers, and the reopened stream starts late.
 struct Stream
 {
-    bool in_use = false;
+    std::atomic<bool> in_use { false };
+    std::atomic<AudioDeviceID> id {
+        0
+    }; // slot number in the low bits, a generation above: stale ids never match
     bool opened = false;
-    AudioDeviceID id = 0; // slot number in the low bits, a generation above, so stale ids never match
+    bool parked = false;
     SDL_AudioDeviceID sdl_device = 0;
     uint32_t buffer_bytes = 0;
     std::atomic<AudioOutputCallback> callback { nullptr };
@@ -26,6 +31,7 @@ struct Stream
 };
 
 constexpr unsigned kMaxStreams = 8;
+constexpr uint32_t kDefaultBufferBytes = 1024 * kAudioOutputChannels * sizeof(float);
 Stream gStreams[kMaxStreams];
 std::mutex gStreamsLock; // the table, on the main thread
 bool gAudioReady = false;
@@ -55,7 +61,7 @@ bool EnsureAudio()
 Stream* Find(AudioDeviceID device)
 {
     const uint32_t slot = device & 15;
-    if (slot == 0 || slot > kMaxStreams)
+    if (device == 0 || slot == 0 || slot > kMaxStreams)
         return nullptr;
     Stream* stream = &gStreams[slot - 1];
     return stream->in_use && stream->id == device ? stream : nullptr;
@@ -93,6 +99,7 @@ void Close(Stream* stream)
     if (stream->opened)
         SDL_CloseAudioDevice(stream->sdl_device);
     stream->opened = false;
+    stream->parked = false;
     stream->sdl_device = 0;
     stream->buffer_bytes = 0;
     stream->callback = nullptr;
@@ -104,15 +111,39 @@ void Close(Stream* stream)
     stream->in_use = false;
 }
 
-void ReleaseStoppedLocked()
+// Stops a stream for good and keeps its device for the next one (main thread).
+void Park(Stream* stream)
+{
+    stream->running = false;
+    stream->callback = nullptr;
+    Synchronize(stream);
+    stream->client_data = nullptr;
+    stream->release_requested = false;
+    stream->id = 0;
+    if (stream->opened)
+        stream->parked = true;
+    else
+        Close(stream);
+}
+
+// Streams stopped from their own callback, or released there, are parked here on the main thread.
+void CollectStoppedLocked()
 {
     for (Stream& stream : gStreams)
     {
-        if (!stream.in_use)
+        if (!stream.in_use || stream.parked)
             continue;
         if (stream.release_requested || (stream.opened && !stream.running && stream.callback == nullptr))
-            Close(&stream);
+            Park(&stream);
     }
+}
+
+AudioDeviceID NewId(unsigned slot)
+{
+    gGeneration = (gGeneration + 1) & 0x0FFFFFFF;
+    if (gGeneration == 0)
+        gGeneration = 1;
+    return (gGeneration << 4) | (slot + 1);
 }
 
 } // namespace
@@ -120,18 +151,29 @@ void ReleaseStoppedLocked()
 AudioDeviceID AudioOutput_GetDefaultDevice()
 {
     std::lock_guard<std::mutex> lock(gStreamsLock);
-    ReleaseStoppedLocked();
+    CollectStoppedLocked();
     if (!EnsureAudio())
         return 0;
     for (unsigned i = 0; i < kMaxStreams; ++i)
     {
-        if (!gStreams[i].in_use)
+        Stream& stream = gStreams[i];
+        if (stream.in_use && stream.parked)
         {
-            gStreams[i].in_use = true;
-            gStreams[i].buffer_bytes = 1024 * kAudioOutputChannels * sizeof(float);
-            gGeneration = (gGeneration + 1) & 0x0FFFFFFF;
-            gStreams[i].id = (gGeneration << 4) | (i + 1);
-            return gStreams[i].id;
+            stream.parked = false;
+            stream.callbacks = 0;
+            stream.id = NewId(i);
+            return stream.id;
+        }
+    }
+    for (unsigned i = 0; i < kMaxStreams; ++i)
+    {
+        Stream& stream = gStreams[i];
+        if (!stream.in_use)
+        {
+            stream.in_use = true;
+            stream.buffer_bytes = kDefaultBufferBytes;
+            stream.id = NewId(i);
+            return stream.id;
         }
     }
     return 0;
@@ -142,9 +184,16 @@ bool AudioOutput_SetBufferSize(AudioDeviceID device, uint32_t bytes)
     std::lock_guard<std::mutex> lock(gStreamsLock);
     Stream* stream = Find(device);
     const uint32_t frameBytes = kAudioOutputChannels * sizeof(float);
-    if (stream == nullptr || stream->opened || bytes == 0 || bytes % frameBytes != 0
+    if (stream == nullptr || stream->callback != nullptr || bytes == 0 || bytes % frameBytes != 0
         || bytes / frameBytes > 32768)
         return false;
+    if (stream->opened && stream->buffer_bytes != bytes)
+    {
+        // A kept device with buffers of another size: open a new one.
+        SDL_CloseAudioDevice(stream->sdl_device);
+        stream->opened = false;
+        stream->sdl_device = 0;
+    }
     stream->buffer_bytes = bytes;
     return true;
 }
@@ -153,8 +202,15 @@ bool AudioOutput_AddCallback(AudioDeviceID device, AudioOutputCallback callback,
 {
     std::lock_guard<std::mutex> lock(gStreamsLock);
     Stream* stream = Find(device);
-    if (stream == nullptr || callback == nullptr || stream->opened)
+    if (stream == nullptr || callback == nullptr || stream->callback != nullptr)
         return false;
+    if (stream->opened)
+    {
+        // A kept device: it runs already, silent until the stream starts.
+        stream->client_data = clientData;
+        stream->callback = callback;
+        return true;
+    }
     SDL_AudioSpec want;
     SDL_zero(want);
     want.freq = kAudioOutputSampleRate;
@@ -163,8 +219,8 @@ bool AudioOutput_AddCallback(AudioDeviceID device, AudioOutputCallback callback,
     want.samples = Uint16(stream->buffer_bytes / (kAudioOutputChannels * sizeof(float)));
     want.callback = Trampoline;
     want.userdata = stream;
-    stream->callback = callback;
     stream->client_data = clientData;
+    stream->callback = callback;
     SDL_AudioSpec have;
     // Nothing may change: SDL converts whatever the device wants to float stereo at 44 100 Hz.
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -176,6 +232,10 @@ bool AudioOutput_AddCallback(AudioDeviceID device, AudioOutputCallback callback,
     }
     stream->sdl_device = id;
     stream->opened = true;
+    // Unpaused at once: a paused device keeps queueing silence ahead of the sound server (more than a
+    // second of it with some servers), which would delay the start. Until the stream starts, the
+    // running flag keeps the callback out and the buffers silent.
+    SDL_PauseAudioDevice(id, 0);
     return true;
 }
 
@@ -184,9 +244,6 @@ bool AudioOutput_Start(AudioDeviceID device)
     Stream* stream = Find(device);
     if (stream == nullptr || !stream->opened)
         return false;
-    // Unpaused first: the device then runs for good, and the running flag alone decides whether the
-    // callback is called, so stopping never has to wait on the device from inside its own callback.
-    SDL_PauseAudioDevice(stream->sdl_device, 0);
     stream->running = true;
     return true;
 }
@@ -218,20 +275,23 @@ void AudioOutput_ReleaseDevice(AudioDeviceID device)
         return;
     if (tCallbackStream != nullptr)
     {
-        // Closing joins the device thread: never from a callback.
+        // Nothing that waits on a device may run inside a callback: the main thread finishes this.
         stream->running = false;
         stream->callback = nullptr;
         stream->release_requested = true;
         return;
     }
     std::lock_guard<std::mutex> lock(gStreamsLock);
-    Close(stream);
+    Park(stream);
 }
 
 void AudioOutput_ReleaseStoppedDevices()
 {
     std::lock_guard<std::mutex> lock(gStreamsLock);
-    ReleaseStoppedLocked();
+    CollectStoppedLocked();
+    for (Stream& stream : gStreams)
+        if (stream.in_use && stream.parked)
+            Close(&stream);
 }
 
 uint64_t AudioOutput_GetCallbackCount(AudioDeviceID device)

@@ -34,8 +34,8 @@ enum : uint32_t
     kAudioOutputChannels = 2,
 };
 
-// A new output stream on the default output device, not yet opened; 0 when the audio system has no device.
-// Also releases the streams that were stopped from their own callback. Main thread only.
+// A new output stream on the default output device, not yet opened (or a kept device of a released
+// stream); 0 when the audio system has no device. Main thread only.
 AudioDeviceID AudioOutput_GetDefaultDevice();
 // Asks for buffers of this many bytes (a whole number of frames); false if the size cannot be used.
 bool AudioOutput_SetBufferSize(AudioDeviceID device, uint32_t bytes);
@@ -46,12 +46,13 @@ bool AudioOutput_Start(AudioDeviceID device);
 // Stops calling the callback. From the callback itself it returns at once; from another thread it waits
 // for a callback in progress, so the caller must not hold a lock that the callback takes.
 bool AudioOutput_Stop(AudioDeviceID device);
-// Removes the callback; the same waiting rule as AudioOutput_Stop.
+// Removes the callback; the same waiting rule as AudioOutput_Stop. A stream stopped with its callback
+// removed is released by the next AudioOutput_GetDefaultDevice or AudioOutput_ReleaseStoppedDevices.
 bool AudioOutput_RemoveCallback(AudioDeviceID device, AudioOutputCallback callback);
-// Closes the stream and frees it. From its own callback the release is put off until the next call on
-// the main thread (AudioOutput_GetDefaultDevice or AudioOutput_ReleaseStoppedDevices).
+// Stops the stream and releases it; its device is kept open for the next stream. From the stream's own
+// callback the release is finished by the next call on the main thread.
 void AudioOutput_ReleaseDevice(AudioDeviceID device);
-// Closes and frees every stream that is stopped with no callback installed. Main thread only.
+// Releases every stopped stream and closes every kept device. Main thread only.
 void AudioOutput_ReleaseStoppedDevices();
 // Number of buffers the stream's callback has been called for (for tests and diagnostics).
 uint64_t AudioOutput_GetCallbackCount(AudioDeviceID device);
