@@ -21,7 +21,10 @@ namespace
 
 const std::string kDir = ORBVAULT_RESOURCE_DIR;
 
-std::string Path(const std::string& name, const char* extension) { return kDir + "/" + name + extension; }
+std::string Path(const std::string& name, const char* extension)
+{
+    return kDir + "/" + name + extension;
+}
 
 wxImage LoadFile(const std::string& path)
 {
@@ -35,9 +38,15 @@ wxImage LoadFile(const std::string& path)
     return wxImage(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
 }
 
-wxImage Load(const std::string& name) { return LoadFile(Path(name, ".png")); }
+wxImage Load(const std::string& name)
+{
+    return LoadFile(Path(name, ".png"));
+}
 
-int Alpha(const wxImage& image, int x, int y) { return image.HasAlpha() ? image.GetAlpha(x, y) : 255; }
+int Alpha(const wxImage& image, int x, int y)
+{
+    return image.HasAlpha() ? image.GetAlpha(x, y) : 255;
+}
 
 // Largest alpha in a rectangle of the image.
 int MaxAlpha(const wxImage& image, int x0, int y0, int x1, int y1)
@@ -200,8 +209,10 @@ TEST(Pictures, BackgroundTilesRepeatWithoutSeams)
 {
     const wxImage bg = Load("backgrounds");
     ASSERT_TRUE(bg.IsOk());
-    auto diff = [&](int x0, int y0, int x1, int y1) {
-        return std::abs(bg.GetRed(x0, y0) - bg.GetRed(x1, y1)) + std::abs(bg.GetGreen(x0, y0) - bg.GetGreen(x1, y1))
+    auto diff = [&](int x0, int y0, int x1, int y1)
+    {
+        return std::abs(bg.GetRed(x0, y0) - bg.GetRed(x1, y1))
+            + std::abs(bg.GetGreen(x0, y0) - bg.GetGreen(x1, y1))
             + std::abs(bg.GetBlue(x0, y0) - bg.GetBlue(x1, y1));
     };
     for (int tile = 0; tile < 4; ++tile)
@@ -260,18 +271,20 @@ TEST(Pictures, SheetFramesAreSeparate)
         const char* name;
         int frames, frame_width, frame_height;
     };
-    for (const Sheet& s : { Sheet { "arrows", 2, 64, 64 }, Sheet { "stages", 5, 256, 128 },
-             Sheet { "levels", 4, 256, 128 } })
+    for (const Sheet& s :
+        { Sheet { "arrows", 2, 64, 64 }, Sheet { "stages", 5, 256, 128 }, Sheet { "levels", 4, 256, 128 } })
     {
         const wxImage image = Load(s.name);
         ASSERT_TRUE(image.IsOk() && image.HasAlpha()) << s.name;
         for (int f = 0; f < s.frames; ++f)
         {
             const int x0 = f * s.frame_width, x1 = x0 + s.frame_width - 1, y1 = s.frame_height - 1;
-            EXPECT_EQ(image.GetAlpha(x0, 0) + image.GetAlpha(x1, 0) + image.GetAlpha(x0, y1) + image.GetAlpha(x1, y1),
+            EXPECT_EQ(image.GetAlpha(x0, 0) + image.GetAlpha(x1, 0) + image.GetAlpha(x0, y1)
+                    + image.GetAlpha(x1, y1),
                 0)
                 << s.name << " frame " << f;
-            EXPECT_EQ(image.GetAlpha(x0 + s.frame_width / 2, s.frame_height / 2), 255) << s.name << " frame " << f;
+            EXPECT_EQ(image.GetAlpha(x0 + s.frame_width / 2, s.frame_height / 2), 255)
+                << s.name << " frame " << f;
         }
     }
 }
@@ -282,7 +295,8 @@ TEST(Pictures, TutorialPlateTextBoxIsLight)
     const wxImage p = Load("tutorial_plate");
     ASSERT_TRUE(p.IsOk());
     const int w = p.GetWidth(), h = p.GetHeight();
-    const int x0 = int(w * 0.09375), y0 = int(h * 0.1875), x1 = x0 + int(w * 0.8125), y1 = y0 + int(h * 0.625);
+    const int x0 = int(w * 0.09375), y0 = int(h * 0.1875), x1 = x0 + int(w * 0.8125),
+              y1 = y0 + int(h * 0.625);
     int darkest = 255 * 3, clearest = 255;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
@@ -314,7 +328,8 @@ struct WavFormat
 
 uint32_t Le32(const std::string& s, size_t i)
 {
-    return uint8_t(s[i]) | uint8_t(s[i + 1]) << 8 | uint8_t(s[i + 2]) << 16 | uint32_t(uint8_t(s[i + 3])) << 24;
+    return uint8_t(s[i]) | uint8_t(s[i + 1]) << 8 | uint8_t(s[i + 2]) << 16
+        | uint32_t(uint8_t(s[i + 3])) << 24;
 }
 
 WavFormat ReadFormat(const std::string& bytes)
