@@ -19,3 +19,9 @@ if(APPSTREAMCLI)
     COMMAND ${APPSTREAMCLI} validate --no-net --explain
             ${CMAKE_SOURCE_DIR}/packaging/net.amberlantern.OrbVault.metainfo.xml)
 endif()
+find_program(GROFF groff)
+if(GROFF)
+  # -ww turns on every warning; -z formats without output.
+  add_test(NAME man_page_clean COMMAND ${GROFF} -man -ww -z ${CMAKE_SOURCE_DIR}/packaging/orbvault.6)
+  set_tests_properties(man_page_clean PROPERTIES FAIL_REGULAR_EXPRESSION "warning|error")
+endif()
