@@ -5,4 +5,4 @@ orbvault_library(ov_menus
     source/utility.cpp
     source/KestrelMenu.cpp
     source/Menus.cpp
-  LIBS ov_engine ov_core)
+  LIBS ov_engine ov_core ${CMAKE_DL_LIBS})
