@@ -91,8 +91,8 @@ parts = [
  ('2', 'Flute', 73, 'flute', '!mp!'),
  ('3', 'Electric Piano', 4, 'keys', '!p!'),
  ('4', 'Warm Pad', 89, 'pad', '!pp!'),
- ('5', 'Bass', 33, 'bass', '!mf!'),
- ('6', 'Drums', None, 'drums', '!p!'),
+ ('5', 'Bass', 33, 'bass', '!mp!'),
+ ('6', 'Drums', None, 'drums', '!mf!'),
 ]
 lines = ['X:1', 'T:Orb Vault', 'C:Orb Vault developers', 'M:4/4', 'L:1/8', 'Q:1/4=104', 'K:C',
          '% A calm, cheerful loop: intro 4 bars, A 8 (vibraphone), A 8 (with a flute',
