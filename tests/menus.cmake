@@ -19,3 +19,6 @@ orbvault_test(menu_screenshots_test
 foreach(t menu_buttons_test menu_dialog_test menus_test text_bitmaps_test menu_screenshots_test)
   add_dependencies(${t} ov_resources)
 endforeach()
+orbvault_test(key_names_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/KeyNamesTest.cpp
+  LIBS ov_all)
