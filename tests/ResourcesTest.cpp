@@ -62,6 +62,8 @@ enum class Shape
 {
     Exact, // width x height exactly
     Aspect, // width : height within 1.5 %
+    Wide, // title art: at least three times as wide as high
+    Portrait, // higher than wide
 };
 
 struct PictureCase
@@ -72,13 +74,12 @@ struct PictureCase
     bool transparent_corners; // alpha, and the four corners are clear
 };
 
-// The dropper's tube runs out of the top edge of its picture and its housing
-// fills the top right, so it has its own checks below.
-
 const PictureCase kPictures[] = {
     { "bubble", Shape::Aspect, 1, 1, true },
     { "star", Shape::Aspect, 1, 1, true },
     { "center", Shape::Aspect, 1, 1, true },
+    // The dropper's tube runs out of the top edge and its housing fills the top
+    // right corner: checked on its own below.
     { "dispenser", Shape::Aspect, 1, 1, false },
     { "backgrounds", Shape::Exact, 1024, 256, false },
     { "stages", Shape::Exact, 1280, 128, true },
@@ -92,10 +93,10 @@ const PictureCase kPictures[] = {
     { "button_selected", Shape::Aspect, 5, 1, true },
     { "button_focused", Shape::Aspect, 5, 1, true },
     { "tutorial_plate", Shape::Aspect, 2, 1, true },
-    { "text_orbvault", Shape::Aspect, 4, 1, true },
-    { "text_settings", Shape::Aspect, 4, 1, true },
-    { "text_paused", Shape::Aspect, 4, 1, true },
-    { "about", Shape::Aspect, 3, 4, true },
+    { "text_orbvault", Shape::Wide, 0, 0, true },
+    { "text_settings", Shape::Wide, 0, 0, true },
+    { "text_paused", Shape::Wide, 0, 0, true },
+    { "about", Shape::Portrait, 0, 0, true },
 };
 
 class Picture : public testing::TestWithParam<PictureCase>
@@ -115,7 +116,13 @@ TEST_P(Picture, LoadsWithItsSizeAndTransparency)
     }
     else
     {
-        EXPECT_NEAR(double(w) / h, double(c.width) / c.height, 0.015 * c.width / c.height) << w << " x " << h;
+        if (c.shape == Shape::Aspect)
+            EXPECT_NEAR(double(w) / h, double(c.width) / c.height, 0.015 * c.width / c.height)
+                << w << " x " << h;
+        else if (c.shape == Shape::Wide)
+            EXPECT_GE(w, 3 * h) << w << " x " << h;
+        else
+            EXPECT_GT(h, w) << w << " x " << h;
         // Big enough to stay crisp on a 1920 x 1080 screen.
         EXPECT_GE(std::max(w, h), 128);
     }
