@@ -685,6 +685,7 @@ void KestrelSound_Terminate()
     delete sound;
     delete music;
     AudioOutput_ReleaseStoppedDevices();
+    MusicPlayer_ReleaseSynthesizers();
 }
 
 void KestrelSound_Start()

@@ -463,6 +463,10 @@ private:
 
 namespace
 {
+std::mutex gSpareLock;
+void* gSpareSettings = nullptr; // fluid_settings_t*
+void* gSpareSynth = nullptr; // fluid_synth_t*
+
 void QuietFluidLog(int, const char*, void*) { }
 
 void QuietFluidSynth()
@@ -488,6 +492,17 @@ CMusicPlayer::CMusicPlayer()
     , mFadeDone(true)
     , mDevice(0)
 {
+    {
+        // The synthesizer of the last player, kept with its SoundFont loaded: a resume starts at once.
+        std::lock_guard<std::mutex> lock(gSpareLock);
+        if (gSpareSynth != nullptr)
+        {
+            mSettings = gSpareSettings;
+            mSynth = gSpareSynth;
+            gSpareSettings = gSpareSynth = nullptr;
+            return;
+        }
+    }
     const std::string soundFont = MusicPlayer_FindSoundFont();
     if (soundFont.empty())
         return;
@@ -512,12 +527,30 @@ CMusicPlayer::CMusicPlayer()
 
 CMusicPlayer::~CMusicPlayer()
 {
-    Stop();
+    Stop(); // after this no callback reaches the synthesizer
     delete mSequencer;
-    if (mSynth != nullptr)
-        delete_fluid_synth(static_cast<fluid_synth_t*>(mSynth));
-    if (mSettings != nullptr)
-        delete_fluid_settings(static_cast<fluid_settings_t*>(mSettings));
+    if (mSynth == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(gSpareLock);
+    if (gSpareSynth == nullptr)
+    {
+        fluid_synth_system_reset(static_cast<fluid_synth_t*>(mSynth));
+        gSpareSettings = mSettings;
+        gSpareSynth = mSynth;
+        return;
+    }
+    delete_fluid_synth(static_cast<fluid_synth_t*>(mSynth));
+    delete_fluid_settings(static_cast<fluid_settings_t*>(mSettings));
+}
+
+void MusicPlayer_ReleaseSynthesizers()
+{
+    std::lock_guard<std::mutex> lock(gSpareLock);
+    if (gSpareSynth != nullptr)
+        delete_fluid_synth(static_cast<fluid_synth_t*>(gSpareSynth));
+    if (gSpareSettings != nullptr)
+        delete_fluid_settings(static_cast<fluid_settings_t*>(gSpareSettings));
+    gSpareSettings = gSpareSynth = nullptr;
 }
 
 bool CMusicPlayer::SetSequence(const CMusicSequence* sequence)

@@ -85,6 +85,9 @@ private:
 // The first General MIDI SoundFont found under /usr/share/sounds/sf2/, or "" when there is none.
 std::string MusicPlayer_FindSoundFont();
 
+// Frees the synthesizer kept from the last player (players keep one for the next, SoundFont loaded).
+void MusicPlayer_ReleaseSynthesizers();
+
 // A sequence player: set a sequence and a position in beats, preroll, start, read the position, stop.
 // Every call returns false on failure. Start plays through an output stream of its own; Render drives
 // the same output offline.
