@@ -79,6 +79,36 @@ void Pump()
         wxTheApp->Yield(true);
 }
 
+// The canvas has a window of its own on the server, which its OpenGL context draws into.
+bool CanvasReady()
+{
+#if wxUSE_GLCANVAS_EGL
+    return gEngineData->stage->IsShownOnScreen();
+#else
+    return gEngineData->stage->GetXWindow() != 0;
+#endif
+}
+
+// A window manager puts a shown window on the screen, and makes it full screen, in its own time;
+// the drawing state is set up for the canvas's final size.
+void WaitForCanvas()
+{
+    const wxRect display = PlatformDisplay_GetGeometry(unsigned(gDisplayConfiguration.mDisplayIndex));
+    for (int waited = 0; waited < 3000; ++waited)
+    {
+        if (CanvasReady() && gEngineData->stage->GetClientSize() == display.GetSize())
+            return;
+        Pump();
+        wxMilliSleep(1);
+    }
+}
+
+void MakeCurrent()
+{
+    if (sContext && CanvasReady())
+        sContext->SetCurrent(*gEngineData->stage);
+}
+
 } // namespace
 
 // The game window.
@@ -216,12 +246,13 @@ void KestrelEngine_Initialize()
 
     gEngineData->stage->SetFocus();
     Pump();
+    WaitForCanvas();
 
     const wxSize size = gEngineData->stage->GetClientSize();
     gEngineData->size = CScreenSize(size.GetWidth(), size.GetHeight());
 
     sContext = new wxGLContext(gEngineData->stage);
-    sContext->SetCurrent(*gEngineData->stage);
+    MakeCurrent();
     glDisable(GL_DITHER);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -341,8 +372,7 @@ void KestrelEngine_Private_FrameClockEnd(KestrelEngineData& data, uint32_t now)
 void KestrelEngine_BeginFrame()
 {
     KestrelEngine_Private_FrameClockBegin(*gEngineData, Now());
-    if (sContext)
-        sContext->SetCurrent(*gEngineData->stage);
+    MakeCurrent();
 }
 
 void KestrelEngine_EndFrame()

@@ -562,6 +562,11 @@ TEST_F(Engine, TexturedQuadReadsBackWithItsColoursInPlace)
     image.SetRGB(0, 1, 0, 0, 255);
     image.SetRGB(1, 1, 255, 255, 255);
     Bitmap* bitmap = KestrelEngine_CreateBitmap(image);
+    // Under a window manager the window may take its full-screen size after the engine started;
+    // a software renderer sizes its buffers for that at the next swap.
+    KestrelEngine_BeginFrame();
+    KestrelEngine_EndFrame();
+    Pump();
     KestrelEngine_BeginFrame();
     Texture* texture = KestrelEngine_CreateTexture(bitmap, false);
     ASSERT_TRUE(texture->created);
@@ -602,6 +607,7 @@ TEST_F(Engine, TexturedQuadReadsBackWithItsColoursInPlace)
 TEST_F(Engine, FrameClockUsesTheReplaceableTime)
 {
     static wxLongLong now = 5000;
+    gEngineData->frame_count = 0; // still in the exact phase, whatever ran before
     KestrelEngine_SetTimeSource([] { return now; });
     KestrelEngine_BeginFrame();
     now += 40;
