@@ -457,6 +457,9 @@ void GameLogicInitState(GameState& state, CRandom& random, const GameConfig& con
     const double disc2 = L * 0.0016 * L * 1.00001;
     const double h = RowSpacing();
     const double w = 0.04 * 1.00001;
+    unsigned int objects[kPoolSize];
+    CRect boxes[kPoolSize];
+    unsigned int placed = 0;
     for (unsigned int j = 0; j < kPoolSize; j++)
     {
         const unsigned int row = j / 64;
@@ -468,13 +471,21 @@ void GameLogicInitState(GameState& state, CRandom& random, const GameConfig& con
         const double r2 = x * x + y * y;
         if (!(r2 < disc2))
             continue;
-        Ball* ball = TakeBall(state);
+        Ball* ball = state.balls[state.ball_count++];
+        ClearBallFlags(ball);
         ball->fixed = true;
         ball->landed = true;
         ball->world = r2 < kCenterRadius * kCenterRadius;
         ball->position = CPoint(x, y);
-        state.collisions->SetObjectBounds(ball->collision_id, ball->position, kBallTouchingRadius);
+        objects[placed] = ball->collision_id;
+        boxes[placed].min_x = x - kBallTouchingRadius;
+        boxes[placed].min_y = y - kBallTouchingRadius;
+        boxes[placed].max_y = y + kBallTouchingRadius;
+        boxes[placed].max_x = x + kBallTouchingRadius;
+        placed++;
     }
+    // Each ball is enabled and then given its box, in this order; done in one go for speed.
+    state.collisions->EnableObjects(objects, boxes, placed);
 
     const double supply
         = (4 - double(config.difficulty)) * double(state.ball_count) * (double(config.stage) * 0.5 / -3 + 1);

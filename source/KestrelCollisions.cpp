@@ -1,9 +1,11 @@
 #include "KestrelCollisions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -45,6 +47,7 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
     , mFreePairs(nullptr)
     , mPairs(nullptr)
     , mStrayPairBits(false)
+    , mUntouched(true)
 {
     try
     {
@@ -294,6 +297,7 @@ void CKestrelCollisions::SetObjectEnabled(unsigned int index, bool enable)
     RangeNode* nodes = &mRangeNodes[size_t(index) * 4];
     if (enable)
     {
+        mUntouched = false;
         // Minima start at the far right and maxima at the far left, so every relation that
         // holds is counted exactly once on the way in.
         InsertAfter(&nodes[0], mXTail.previous);
@@ -360,6 +364,7 @@ void CKestrelCollisions::SetObjectEnabled(unsigned int index, bool enable)
 
 void CKestrelCollisions::EnableCollision(unsigned int a, unsigned int b, bool enable)
 {
+    mUntouched = false;
     if (a > b)
         std::swap(a, b);
     uint8_t& state = mPairTable[size_t(a) * mCapacity + b];
@@ -415,4 +420,183 @@ CRect CKestrelCollisions::GetObjectBounds(unsigned int index) const
 unsigned char CKestrelCollisions::GetPairState(unsigned int a, unsigned int b) const
 {
     return a < b ? mPairTable[size_t(a) * mCapacity + b] : mPairTable[size_t(b) * mCapacity + a];
+}
+
+void CKestrelCollisions::EnableObjects(const unsigned int* indices, const CRect* boxes, unsigned int count)
+{
+    if (EnableObjectsAtOnce(indices, boxes, count))
+        return;
+    for (unsigned int k = 0; k < count; k++)
+    {
+        SetObjectEnabled(indices[k], true);
+        SetObjectBounds(indices[k], boxes[k]);
+    }
+}
+
+// Building a whole level one object at a time walks every new endpoint across half the list, which
+// is quadratic in swaps. On a fresh broadphase the outcome of that sequence can be computed directly:
+// - the lists end sorted by value; equal values are always of one kind and one sign, and an endpoint
+//   that arrived from the right (negative value) stops behind its equals, one from the left in front;
+// - every counter ends at its true relation count (2 on the diagonal);
+// - a pair is pushed at most once while its later object comes in: on insertion when the earlier box
+//   holds the origin strictly, otherwise at the last growing move that makes one of its relations
+//   hold, in the order that move walks the list.
+// Where a condition of this reasoning fails (an endpoint at 0, equal endpoints of different kinds, an
+// improper box, a used broadphase) the caller falls back to the plain sequence.
+bool CKestrelCollisions::EnableObjectsAtOnce(
+    const unsigned int* indices, const CRect* boxes, unsigned int count)
+{
+    if (!mUntouched || mPairs != nullptr || count == 0)
+        return false;
+    std::vector<unsigned int> order(mCapacity, ~0u);
+    for (unsigned int k = 0; k < count; k++)
+    {
+        const unsigned int index = indices[k];
+        const CRect& box = boxes[k];
+        const RangeNode* nodes = &mRangeNodes[size_t(index) * 4];
+        if (index >= mObjectCount || order[index] != ~0u || IsObjectEnabled(index))
+            return false;
+        if (nodes[0].value != 0 || nodes[1].value != 0 || nodes[2].value != 0 || nodes[3].value != 0)
+            return false;
+        if (!(box.min_x < box.max_x) || !(box.min_y < box.max_y))
+            return false;
+        if (box.min_x == 0 || box.max_x == 0 || box.min_y == 0 || box.max_y == 0)
+            return false;
+        order[index] = k;
+    }
+
+    struct Endpoint
+    {
+        double value;
+        unsigned int position; // in the enabling order
+        unsigned int node;
+    };
+    std::vector<Endpoint> axes[2];
+    for (unsigned int dimension = 0; dimension < 2; dimension++)
+    {
+        std::vector<Endpoint>& axis = axes[dimension];
+        axis.resize(size_t(count) * 2);
+        for (unsigned int k = 0; k < count; k++)
+        {
+            const CRect& box = boxes[k];
+            const double low = dimension == 0 ? box.min_x : box.min_y;
+            const double high = dimension == 0 ? box.max_x : box.max_y;
+            axis[size_t(k) * 2] = { low, k, indices[k] * 4 + dimension * 2 };
+            axis[size_t(k) * 2 + 1] = { high, k, indices[k] * 4 + dimension * 2 + 1 };
+        }
+        std::sort(axis.begin(), axis.end(),
+            [](const Endpoint& a, const Endpoint& b)
+            {
+                if (a.value != b.value)
+                    return a.value < b.value;
+                return a.value < 0 ? a.position < b.position : a.position > b.position;
+            });
+        for (size_t e = 1; e < axis.size(); e++)
+            if (axis[e].value == axis[e - 1].value && (axis[e].node & 1) != (axis[e - 1].node & 1))
+                return false;
+    }
+    for (unsigned int dimension = 0; dimension < 2; dimension++)
+    {
+        RangeNode* previous = dimension == 0 ? &mXHead : &mYHead;
+        for (const Endpoint& endpoint : axes[dimension])
+        {
+            RangeNode* node = &mRangeNodes[endpoint.node];
+            node->value = endpoint.value;
+            node->previous = previous;
+            previous->next = node;
+            previous = node;
+        }
+        RangeNode* tail = dimension == 0 ? &mXTail : &mYTail;
+        previous->next = tail;
+        tail->previous = previous;
+    }
+
+    // Counters, row by row of the table, and the pushes each later object makes.
+    struct Push
+    {
+        unsigned int later; // enabling position of the object whose arrival pushes the pair
+        unsigned int stage; // 0 on insertion, 5..8 the growing move
+        double key; // walk order within the stage
+        unsigned int earlier; // enabling position of the other object, for ties
+        unsigned int a, b; // object indices, a < b
+    };
+    std::vector<Push> pushes;
+    std::vector<unsigned int> sorted(indices, indices + count);
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t p = 0; p < sorted.size(); p++)
+    {
+        const unsigned int a = sorted[p];
+        const CRect& boxA = boxes[order[a]];
+        uint8_t* row = &mPairTable[size_t(a) * mCapacity];
+        row[a] = 2;
+        for (size_t q = p + 1; q < sorted.size(); q++)
+        {
+            const unsigned int b = sorted[q];
+            const CRect& boxB = boxes[order[b]];
+            const unsigned int relations = (boxA.min_x < boxB.max_x) + (boxB.min_x < boxA.max_x)
+                + (boxA.min_y < boxB.max_y) + (boxB.min_y < boxA.max_y);
+            row[b] = uint8_t(relations);
+
+            // Seen from the later of the two, whose box arrives at zero and then moves.
+            const bool aFirst = order[a] < order[b];
+            const CRect& old = aFirst ? boxA : boxB;
+            const bool r1 = old.max_x > 0, r2 = old.min_x<0, r3 = old.max_y> 0, r4 = old.min_y < 0;
+            const bool atInsertion = r1 && r2 && r3 && r4;
+            if (!atInsertion && relations != 4)
+                continue;
+            if (!TypePairEnabled(a, b))
+                continue;
+            Push push;
+            push.later = aFirst ? order[b] : order[a];
+            push.earlier = aFirst ? order[a] : order[b];
+            push.a = a;
+            push.b = b;
+            if (atInsertion)
+            {
+                push.stage = 0;
+                push.key = old.min_y;
+            }
+            else if (!r4)
+            {
+                push.stage = 8;
+                push.key = old.min_y;
+            }
+            else if (!r3)
+            {
+                push.stage = 7;
+                push.key = -old.max_y;
+            }
+            else if (!r2)
+            {
+                push.stage = 6;
+                push.key = old.min_x;
+            }
+            else
+            {
+                push.stage = 5;
+                push.key = -old.max_x;
+            }
+            pushes.push_back(push);
+        }
+    }
+    std::sort(pushes.begin(), pushes.end(),
+        [](const Push& x, const Push& y)
+        {
+            if (x.later != y.later)
+                return x.later < y.later;
+            if (x.stage != y.stage)
+                return x.stage < y.stage;
+            if (x.key != y.key)
+                return x.key < y.key;
+            // On insertion equal values are passed in list order (all negative: enabling order); in the
+            // growing moves always from the most recently enabled back.
+            return x.stage == 0 ? x.earlier < y.earlier : x.earlier > y.earlier;
+        });
+    for (const Push& push : pushes)
+        PushPair(push.a, push.b, mPairTable[size_t(push.a) * mCapacity + push.b]);
+
+    for (unsigned int k = 0; k < count; k++)
+        mObjectEnabled[indices[k] >> 6] |= uint64_t(1) << (indices[k] & 63);
+    mUntouched = false;
+    return true;
 }

@@ -90,6 +90,9 @@ public:
     {
         return (mObjectEnabled[index >> 6] >> (index & 63)) & 1;
     }
+    // Enables the objects in list order, each as if enabled with its box still at zero and then moved to
+    // boxes[k]; the result is the same as doing exactly that, only faster on a fresh broadphase.
+    void EnableObjects(const unsigned int* indices, const CRect* boxes, unsigned int count);
     // Excludes the pair from being reported (false) or includes it again (true); order of a, b irrelevant.
     void EnableCollision(unsigned int a, unsigned int b, bool enable);
     // Drops stale candidates and returns the first overlapping pair, newest first.
@@ -117,6 +120,7 @@ private:
     void ShiftRangeRight(unsigned int index, unsigned int kind, double value, bool add);
     void ShiftRangeLeft(unsigned int index, unsigned int kind, double value, bool add);
     void InsertAfter(RangeNode* node, RangeNode* where);
+    bool EnableObjectsAtOnce(const unsigned int* indices, const CRect* boxes, unsigned int count);
     void Unlink(RangeNode* node);
 
     uint8_t mTypeCount;
@@ -139,4 +143,6 @@ private:
     // Set once an exclusion bit was written for a pair with a disabled member; until then a disable
     // only needs to clear the pairs of enabled objects.
     bool mStrayPairBits;
+    // Nothing was enabled or excluded yet: every pair byte is still zero and the lists are empty.
+    bool mUntouched;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "KestrelCollisions.h"
+#include "ui/Trigonometry.h"
 
 namespace
 {
@@ -271,5 +272,71 @@ TEST(Collisions, AgreesWithBruteForceUnderRandomChanges)
         const std::set<std::pair<unsigned int, unsigned int>> got(reported.begin(), reported.end());
         ASSERT_EQ(got.size(), reported.size()) << "a pair was reported twice at step " << step;
         ASSERT_EQ(got, expected) << "at step " << step;
+    }
+}
+
+// Enabling a whole layout at once must leave exactly the state that enabling the objects one by one
+// (box at zero, then moved) leaves: the same pair bytes, the same candidates in the same order, and
+// lists that go on behaving the same when boxes move onto each other's grid lines.
+TEST(Collisions, EnablingALayoutAtOnceMatchesOneByOne)
+{
+    const double h = 0.04 * kSin60 * 1.00001, w = 0.04 * 1.00001, r = 0.02002;
+    for (unsigned int level : { 0u, 3u, 9u })
+    {
+        SCOPED_TRACE(::testing::Message() << "layout " << level);
+        std::vector<CPoint> centres;
+        const double disc = (level + 4) * 0.0016 * (level + 4) * 1.00001;
+        for (int j = 0; j < 4096; j++)
+        {
+            const int row = j / 64, col = j % 64;
+            const double y = (row - 32) * h, x = (col - 32) * w + (row % 2 ? 0.02 : 0);
+            if (x * x + y * y < disc)
+                centres.push_back(CPoint(x, y));
+        }
+        const unsigned int count = unsigned(centres.size());
+        std::vector<unsigned int> indices;
+        std::vector<CRect> boxes;
+        // Objects in a shuffled order with a few spare ones, so order and index differ.
+        for (unsigned int k = 0; k < count; k++)
+        {
+            indices.push_back((k * 7919u) % (count + 3));
+            boxes.push_back(Box(centres[k].x - r, centres[k].y - r, centres[k].x + r, centres[k].y + r));
+        }
+        CKestrelCollisions bulk(1, count + 3), single(1, count + 3);
+        for (CKestrelCollisions* c : { &bulk, &single })
+        {
+            c->EnableCollisionType(0, 0, true);
+            for (unsigned int k = 0; k < count + 3; k++)
+                c->AllocateObject(0, k, nullptr);
+        }
+        bulk.EnableObjects(indices.data(), boxes.data(), count);
+        for (unsigned int k = 0; k < count; k++)
+        {
+            single.SetObjectEnabled(indices[k], true);
+            single.SetObjectBounds(indices[k], boxes[k]);
+        }
+        auto same = [&](const char* when)
+        {
+            for (unsigned int a = 0; a < count + 3; a++)
+                for (unsigned int b = a; b < count + 3; b++)
+                    if (bulk.GetPairState(a, b) != single.GetPairState(a, b))
+                        return ::testing::AssertionFailure()
+                            << when << ": pair " << a << ", " << b << " is " << int(bulk.GetPairState(a, b))
+                            << " not " << int(single.GetPairState(a, b));
+            if (Reported(bulk) != Reported(single))
+                return ::testing::AssertionFailure() << when << ": candidates differ";
+            return ::testing::AssertionSuccess();
+        };
+        ASSERT_TRUE(same("after enabling"));
+        std::mt19937 rng(level);
+        for (int move = 0; move < 60; move++)
+        {
+            const unsigned int k = rng() % count;
+            const CPoint target = centres[rng() % count];
+            const CPoint to(target.x + (rng() % 3) * 0.02, target.y);
+            for (CKestrelCollisions* c : { &bulk, &single })
+                c->SetObjectBounds(indices[k], to, r);
+            ASSERT_TRUE(same("after a move"));
+        }
     }
 }
