@@ -83,21 +83,21 @@ TEST_F(MenusTest, SettingsMenuShowsTheStoredValues)
 {
     config_set_music_control(5);
     std::vector<wxString> titles;
-    wxWindow* focus = nullptr;
+    int focusId = 0;
     ScriptMenus({ [&](CKestrelMenu& menu)
         {
             for (int i = 0; i < 4; ++i)
                 titles.push_back(Choice(menu, i)->GetButtonTitle());
             for (int i = 0; i < 3; ++i)
                 titles.push_back(KeyButton(menu, i)->GetButtonTitle());
-            focus = wxWindow::FindFocus();
+            focusId = wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0;
             Click(menu, "Cancel");
         } });
     GameRunSettingsMenu();
     // A stored music value beyond the list shows its first entry.
     EXPECT_EQ(
         std::vector<wxString>({ "Medium", "Off", "Normal", "Normal", "Left", "Right", "Space" }), titles);
-    EXPECT_EQ(wxID_OK, focus ? focus->GetId() : 0);
+    EXPECT_EQ(wxID_OK, focusId);
 }
 
 TEST_F(MenusTest, SettingsOkStoresAllSevenValuesAndFlushes)
@@ -261,15 +261,15 @@ TEST_F(MenusTest, PauseMenuContinuesOnlyOnItsAffirmativeId)
     {
         SCOPED_TRACE(c.name);
         gEngineData->quit = false;
-        wxWindow* focus = nullptr;
+        int focusId = 0;
         ScriptMenus({ [&](CKestrelMenu& menu)
             {
-                focus = wxWindow::FindFocus();
+                focusId = wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0;
                 c.script(menu);
             } });
         EXPECT_EQ(c.continues, GameRunPausedMenu());
         EXPECT_EQ(c.quits, Kestrel_WantsQuit());
-        EXPECT_EQ(wxID_OK, focus ? focus->GetId() : 0);
+        EXPECT_EQ(wxID_OK, focusId);
     }
 }
 
