@@ -119,7 +119,7 @@ void WriteResource(const char* name, int w, int h, bool alpha = false)
 
 // Images from resources.
 
-TEST(Resources, MissingOrDamagedPicturesLoadAsNothing)
+TEST(ImageResources, MissingOrDamagedPicturesLoadAsNothing)
 {
     std::ofstream(gResources + "/damaged.png") << "\x89PNG\r\n\x1a\n this is not a picture";
     for (const char* name : { "missing", "damaged" })
@@ -135,7 +135,7 @@ TEST(Resources, MissingOrDamagedPicturesLoadAsNothing)
     }
 }
 
-TEST(Resources, ScaledAndFittedSizes)
+TEST(ImageResources, ScaledAndFittedSizes)
 {
     WriteResource("wide", 200, 100);
     EXPECT_EQ(LoadPngImage("wide").GetSize(), wxSize(200, 100));
@@ -146,7 +146,7 @@ TEST(Resources, ScaledAndFittedSizes)
     EXPECT_EQ(LoadPngBitmap("wide").GetSize(), wxSize(200, 100));
 }
 
-TEST(Resources, BitmapCellsAreCutFromTheTopLeftAndChecked)
+TEST(ImageResources, BitmapCellsAreCutFromTheTopLeftAndChecked)
 {
     WriteResource("sheet", 64, 32, true);
     Bitmap* cell = KestrelEngine_LoadBitmap("sheet", 16, 8, 4, 2);
@@ -160,7 +160,7 @@ TEST(Resources, BitmapCellsAreCutFromTheTopLeftAndChecked)
     EXPECT_EQ(KestrelEngine_LoadBitmap("sheet", 0, 31, 1, 2), nullptr);
 }
 
-TEST(Resources, SpriteSheetsAreCutAndScaled)
+TEST(ImageResources, SpriteSheetsAreCutAndScaled)
 {
     WriteResource("pair", 128, 64);
     {
@@ -211,7 +211,7 @@ TEST(Resources, SpriteSheetsAreCutAndScaled)
 
 // Text on a real device context, in a fixed-pitch font so that the widths are predictable.
 
-class Text : public ::testing::Test
+class TextDrawing : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -235,7 +235,7 @@ protected:
     wxMemoryDC mDc;
 };
 
-TEST_F(Text, WordWrapping)
+TEST_F(TextDrawing, WordWrapping)
 {
     typedef std::vector<std::string> Lines;
     const int wide = 1000;
@@ -251,7 +251,7 @@ TEST_F(Text, WordWrapping)
     EXPECT_EQ(Wrap("abcd", 0), (Lines { "ab", "cd", " " }));
 }
 
-TEST_F(Text, FontSizesAreSearchedOnceAndCached)
+TEST_F(TextDrawing, FontSizesAreSearchedOnceAndCached)
 {
     GetCachedFonts().clear();
     SetDcFontSize(&mDc, 23);
@@ -272,7 +272,7 @@ TEST_F(Text, FontSizesAreSearchedOnceAndCached)
     EXPECT_EQ(dc.GetFont().GetPointSize(), 6);
 }
 
-TEST_F(Text, CenteredTextShrinksWhenTooWide)
+TEST_F(TextDrawing, CenteredTextShrinksWhenTooWide)
 {
     const wxString text = "Best Time: --unavailable--";
     SetDcFontSize(&mDc, 20);
@@ -291,7 +291,7 @@ TEST_F(Text, CenteredTextShrinksWhenTooWide)
     EXPECT_EQ(narrow, (300 - go) / 2 + go);
 }
 
-TEST_F(Text, WrappedTextTallerThanItsBoxShowsItsMiddle)
+TEST_F(TextDrawing, WrappedTextTallerThanItsBoxShowsItsMiddle)
 {
     mDc.SetBackground(*wxBLACK_BRUSH);
     mDc.Clear();
