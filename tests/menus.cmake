@@ -22,3 +22,7 @@ endforeach()
 orbvault_test(key_names_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/KeyNamesTest.cpp
   LIBS ov_all)
+orbvault_test(main_menu_session_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/MainMenuSessionTest.cpp
+  LIBS ov_play_harness ov_all GUI)
+add_dependencies(main_menu_session_test ov_resources)
