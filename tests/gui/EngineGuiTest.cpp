@@ -723,6 +723,30 @@ TEST_F(Engine, DeactivationMinimisesAndFreezesUntilActivation)
     Pump();
 }
 
+TEST_F(Engine, AMenuSurvivesLeavingAndComingBackToTheGame)
+{
+    CKestrelMenu* menu = new CKestrelMenu(wxID_OK, wxID_CANCEL);
+    menu->AddStaticText("Paused");
+    bool stillModal = false;
+    wxTheApp->CallAfter(
+        [menu, &stillModal]
+        {
+            KestrelEngine_NotifyActivate(false);
+            Pump();
+            stillModal = menu->IsModal() && gEngineData->dialog == menu;
+            KestrelEngine_NotifyActivate(true);
+            Pump();
+            EXPECT_TRUE(menu->IsShown());
+            menu->EndModal(wxID_OK);
+        });
+    // Leaving the game must not end the menu as if it had been cancelled.
+    EXPECT_EQ(menu->ShowModal(), wxID_OK);
+    EXPECT_TRUE(stillModal);
+    EXPECT_TRUE(gEngineData->active);
+    menu->Destroy();
+    Pump();
+}
+
 TEST_F(Engine, LeavingGameModePresentsABlackFrame)
 {
     KestrelEngine_BeginFrame();
