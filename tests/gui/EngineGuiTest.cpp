@@ -723,6 +723,55 @@ TEST_F(Engine, DeactivationMinimisesAndFreezesUntilActivation)
     Pump();
 }
 
+struct Motion
+{
+    std::vector<CVector> deltas;
+    std::vector<CScreenPoint> points;
+};
+
+void RecordMotion(void* data, unsigned int code, void* payload)
+{
+    Motion* m = static_cast<Motion*>(data);
+    if (code == kEventMouseDelta)
+        m->deltas.push_back(*static_cast<CVector*>(payload));
+    if (code == kEventMouseMove)
+        m->points.push_back(*static_cast<CScreenPoint*>(payload));
+}
+
+TEST_F(Engine, DeltaModeHoldsTheRealCursorAndReportsItsMotion)
+{
+    Motion motion;
+    KestrelEngine_PushEventHandler(RecordMotion, &motion);
+    wxWindow* stage = gEngineData->stage;
+    stage->WarpPointer(100, 200);
+    Pump();
+    KestrelEngine_MouseDeltaOn();
+    Pump();
+    const wxPoint centre = wxGetMousePosition();
+    EXPECT_EQ(centre, wxPoint(KestrelEngine_GetSize().width / 2, KestrelEngine_GetSize().height / 2));
+
+    stage->WarpPointer(centre.x + 30, centre.y - 12);
+    Pump();
+    KestrelEngine_Idle();
+    ASSERT_FALSE(motion.deltas.empty());
+    EXPECT_EQ(motion.deltas.back().x, 30.0);
+    EXPECT_EQ(motion.deltas.back().y, -12.0);
+    // The cursor was put back, so no motion is left over.
+    EXPECT_EQ(wxGetMousePosition(), centre);
+    KestrelEngine_Idle();
+    EXPECT_EQ(motion.deltas.back().x, 0.0);
+
+    // Showing it again puts the real cursor where it was when it was hidden.
+    KestrelEngine_MouseDeltaOff();
+    Pump();
+    EXPECT_EQ(wxGetMousePosition(), wxPoint(100, 200));
+    KestrelEngine_Idle();
+    ASSERT_FALSE(motion.points.empty());
+    EXPECT_EQ(motion.points.back().x, 100);
+    EXPECT_EQ(motion.points.back().y, 200);
+    KestrelEngine_PopEventHandler();
+}
+
 TEST_F(Engine, AMenuSurvivesLeavingAndComingBackToTheGame)
 {
     CKestrelMenu* menu = new CKestrelMenu(wxID_OK, wxID_CANCEL);
