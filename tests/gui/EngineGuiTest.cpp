@@ -35,22 +35,29 @@ namespace
 
 std::string gResources;
 
-// Ends any modal dialog a broken test left up, so that it fails instead of hanging.
+// Ends any modal dialog a broken test left up, so that it fails instead of hanging. A dialog is
+// ended only when it is still up at the next tick, so that no test's own short menu is cut off.
 class Watchdog : public wxTimer
 {
 public:
     void Notify() override
     {
+        wxDialog* modal = nullptr;
         for (wxWindow* window : wxTopLevelWindows)
         {
             wxDialog* dialog = wxDynamicCast(window, wxDialog);
             if (dialog && dialog->IsModal())
-            {
-                ADD_FAILURE() << "a dialog was left open: " << dialog->GetTitle().utf8_str();
-                dialog->EndModal(wxID_CANCEL);
-            }
+                modal = dialog;
         }
+        if (modal && modal == mSeen)
+        {
+            ADD_FAILURE() << "a dialog was left open: " << modal->GetTitle().utf8_str();
+            modal->EndModal(wxID_CANCEL);
+            modal = nullptr;
+        }
+        mSeen = modal;
     }
+    wxDialog* mSeen = nullptr;
 };
 
 class Toolkit : public ::testing::Environment
@@ -80,7 +87,7 @@ public:
         ASSERT_EQ(std::system(("mkdir -p '" + gResources + "'").c_str()), 0);
         static_cast<wxStandardPaths&>(wxStandardPaths::Get()).SetInstallPrefix(prefix);
         mWatchdog = new Watchdog;
-        mWatchdog->Start(15000);
+        mWatchdog->Start(10000);
     }
     void TearDown() override
     {
