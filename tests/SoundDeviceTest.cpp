@@ -157,6 +157,9 @@ TEST_F(SoundDevice, MusicPausesAndResumesWhereItStopped)
     KestrelSound_Start();
     ASSERT_TRUE(engine->mIsPlaying);
     ASSERT_NE(engine->mPlayer, nullptr);
+    // Every track loops forever with the period of the longest.
+    EXPECT_EQ(music->mSequence->GetTrackLoop(0).loop_duration, 64.0);
+    EXPECT_EQ(music->mSequence->GetTrackLoop(0).number_of_loops, 0);
     double beats = 0;
     ASSERT_TRUE(WaitFor([&] { return engine->mPlayer->GetTime(beats) && beats > 1.0; }));
     KestrelSound_Stop();
@@ -173,8 +176,15 @@ TEST_F(SoundDevice, MusicPausesAndResumesWhereItStopped)
     KestrelSound_Stop();
     EXPECT_GT(engine->mPosition, paused + 0.5);
 
-    // Freeing the music while it plays stops it; starting again plays nothing.
+    // Chosen again to play once while output runs: it starts at once, from the beginning, unlooped.
     KestrelSound_Start();
+    KestrelSound_PlayMusic(music, 0);
+    EXPECT_TRUE(engine->mIsPlaying);
+    ASSERT_TRUE(engine->mPlayer->GetTime(beats));
+    EXPECT_LT(beats, 0.5);
+    EXPECT_LE(music->mSequence->GetTrackLoop(0).loop_duration, 0.0);
+
+    // Freeing the music while it plays stops it; starting again plays nothing.
     KestrelSound_FreeMusic(music);
     EXPECT_EQ(engine->mMusic, nullptr);
     EXPECT_FALSE(engine->mIsPlaying);
