@@ -91,13 +91,15 @@ TEST_F(MenusTest, SettingsMenuShowsTheStoredValues)
             for (int i = 0; i < 3; ++i)
                 titles.push_back(KeyButton(menu, i)->GetButtonTitle());
             focusId = wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0;
-            Click(menu, "Cancel");
+            Click(menu, "OK");
         } });
     GameRunSettingsMenu();
-    // A stored music value beyond the list shows its first entry.
+    // A stored music value beyond the list shows its first entry, and is stored as that.
     EXPECT_EQ(
         std::vector<wxString>({ "Medium", "Off", "Normal", "Normal", "Left", "Right", "Space" }), titles);
     EXPECT_EQ(wxID_OK, focusId);
+    EXPECT_EQ("0", mStore->Read("/Player/Music"));
+    EXPECT_EQ(0, config_get_music_control());
 }
 
 TEST_F(MenusTest, SettingsOkStoresAllSevenValuesAndFlushes)
