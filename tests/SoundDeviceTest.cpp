@@ -184,6 +184,12 @@ TEST_F(SoundDevice, MusicPausesAndResumesWhereItStopped)
     EXPECT_LT(beats, 0.5);
     EXPECT_LE(music->mSequence->GetTrackLoop(0).loop_duration, 0.0);
 
+    KestrelSound_PlayMusic(nullptr, 0); // no music: it stops
+    EXPECT_FALSE(engine->mIsPlaying);
+    EXPECT_EQ(engine->mPlayer, nullptr);
+    KestrelSound_PlayMusic(music, 16);
+    EXPECT_TRUE(engine->mIsPlaying);
+
     // Freeing the music while it plays stops it; starting again plays nothing.
     KestrelSound_FreeMusic(music);
     EXPECT_EQ(engine->mMusic, nullptr);
