@@ -123,6 +123,14 @@ void StylePopUpLists(int textHeight)
 #endif
 }
 
+// The layout under construction; building a menu that is already finished is a programming error.
+CDialogLayout& OpenLayout(CDialogLayout* layout)
+{
+    if (!layout)
+        throw "{A7ED3D4A-450A-4f37-90c8-2CF59235177D}";
+    return *layout;
+}
+
 int CountChoices(const char** choices)
 {
     int count = 0;
@@ -386,28 +394,28 @@ CKestrelMenu::~CKestrelMenu()
 
 void CKestrelMenu::BeginGroup(bool vertical, bool bordered)
 {
-    mLayout->BeginGroup(vertical, bordered);
+    OpenLayout(mLayout).BeginGroup(vertical, bordered);
 }
 
 void CKestrelMenu::EndGroup()
 {
-    mLayout->EndGroup();
+    OpenLayout(mLayout).EndGroup();
 }
 
 void CKestrelMenu::BeginGrid(int rows, int columns)
 {
-    mLayout->BeginGrid(rows, columns);
+    OpenLayout(mLayout).BeginGrid(rows, columns);
 }
 
 void CKestrelMenu::EndGrid()
 {
-    mLayout->EndGrid();
+    OpenLayout(mLayout).EndGrid();
 }
 
 void CKestrelMenu::BeginSection(wxString title)
 {
     BeginGroup(false, false);
-    wxSizer* outer = mLayout->mSizerStack.back();
+    wxSizer* outer = OpenLayout(mLayout).mSizerStack.back();
     AddSpace(0.01, 0);
     BeginGroup(true, false);
     // Room for the title, whose line the frame's top edge runs through.
@@ -428,24 +436,24 @@ void CKestrelMenu::AddBitmap(const char* name, double widthFraction, double heig
     CScreenSize size = KestrelEngine_GetMenuSize();
     wxBitmap picture = LoadFitPngBitmap(
         name, static_cast<int>(size.width * widthFraction), static_cast<int>(size.height * heightFraction));
-    mLayout->AddBitmap(-1, picture, kPictureFlags);
+    OpenLayout(mLayout).AddBitmap(-1, picture, kPictureFlags);
 }
 
 void CKestrelMenu::AddSpace(double widthFraction, double heightFraction)
 {
     CScreenSize size = KestrelEngine_GetMenuSize();
-    mLayout->AddSpacer(
+    OpenLayout(mLayout).AddSpacer(
         static_cast<int>(size.width * widthFraction), static_cast<int>(size.height * heightFraction), 0);
 }
 
 void CKestrelMenu::AddStretch(int proportion)
 {
-    mLayout->AddSpacer(0, 0, proportion);
+    OpenLayout(mLayout).AddSpacer(0, 0, proportion);
 }
 
 void CKestrelMenu::AddStaticText(wxString text)
 {
-    wxStaticText* label = mLayout->AddStaticText(-1, text, kItemFlags);
+    wxStaticText* label = OpenLayout(mLayout).AddStaticText(-1, text, kItemFlags);
     SetRecommendedFont(label);
     label->SetForegroundColour(*wxWHITE);
 }
@@ -459,17 +467,17 @@ void CKestrelMenu::AddWrappedText(wxString text, double widthFraction, double he
     wxSize box(static_cast<int>(size.width * widthFraction), static_cast<int>(size.height * heightFraction));
     wrapped->SetMinSize(box);
     wrapped->SetMaxSize(box);
-    mLayout->Add(wrapped, kItemFlags);
+    OpenLayout(mLayout).Add(wrapped, kItemFlags);
 }
 
 void CKestrelMenu::AddButton(int id, wxString title)
 {
-    mLayout->Add(new CKestrelMenuButton(this, id, title), kItemFlags);
+    OpenLayout(mLayout).Add(new CKestrelMenuButton(this, id, title), kItemFlags);
 }
 
 void CKestrelMenu::AddChoice(int* value, const char** choices)
 {
-    mLayout->Add(new CKestrelMenuChoice(this, choices, value), kItemFlags);
+    OpenLayout(mLayout).Add(new CKestrelMenuChoice(this, choices, value), kItemFlags);
 }
 
 void CKestrelMenu::AddChoice(wxString label, int* value, const char** choices)
@@ -482,12 +490,12 @@ void CKestrelMenu::AddChoice(wxString label, int* value, const char** choices)
 
 void CKestrelMenu::AddKeySelect(int* keyCode)
 {
-    mLayout->Add(new CKestrelMenuKeyButton(this, -1, keyCode), kItemFlags);
+    OpenLayout(mLayout).Add(new CKestrelMenuKeyButton(this, -1, keyCode), kItemFlags);
 }
 
 void CKestrelMenu::AddWindow(wxWindow* window)
 {
-    mLayout->Add(window, kItemFlags);
+    OpenLayout(mLayout).Add(window, kItemFlags);
 }
 
 void CKestrelMenu::SetRecommendedFont(wxWindow* window) const

@@ -193,7 +193,7 @@ TEST_F(MenuDialogTest, SizesAreFractionsOfTheMenuSize)
     EXPECT_EQ(3, (*item)->GetProportion());
 }
 
-TEST_F(MenuDialogTest, UnbalancedGroupsThrowTheLayoutsSiteStrings)
+TEST_F(MenuDialogTest, BrokenBuildingThrowsItsSiteString)
 {
     CKestrelMenu closedTooOften(wxID_OK, wxID_CANCEL);
     try
@@ -217,6 +217,21 @@ TEST_F(MenuDialogTest, UnbalancedGroupsThrowTheLayoutsSiteStrings)
         EXPECT_STREQ("{46A447EF-631B-4af7-BD8E-BB2C769A8E10}", site);
     }
     EXPECT_EQ(nullptr, gEngineData->dialog);
+
+    // Once shown, the menu is finished: building on is refused, not a crash.
+    CKestrelMenu shown(wxID_OK, wxID_CANCEL);
+    shown.AddButton(wxID_OK, "OK");
+    RunMenu(shown, [](CKestrelMenu& menu) { menu.EndModal(wxID_OK); });
+    try
+    {
+        shown.AddButton(10001, "Late");
+        FAIL() << "no exception";
+    }
+    catch (const char* site)
+    {
+        EXPECT_STREQ("{A7ED3D4A-450A-4f37-90c8-2CF59235177D}", site);
+    }
+    EXPECT_EQ(nullptr, FindButton(&shown, "Late"));
 }
 
 TEST_F(MenuDialogTest, SectionFrameRunsThroughTheTitleLine)
