@@ -88,7 +88,8 @@ private:
     DECLARE_EVENT_TABLE()
 };
 
-// A modal menu over the game canvas; every size is a fraction of the menu size.
+// A modal menu over the game canvas; every size is a fraction of the menu size. The layout operations are
+// valid only before ShowModal; afterwards they throw their site's string.
 class CKestrelMenu : public wxDialog
 {
 public:
