@@ -77,7 +77,9 @@ TEST(TextBitmapsTest, CaptionIsWhiteTextOnBlack)
             black += p.r == 0;
             // The one-pixel frame of the doubled box never holds glyphs.
             if (x == 0 || y == 0 || x == 511 || y == 31)
+            {
                 EXPECT_EQ(0, p.r) << x << "," << y;
+            }
         }
     EXPECT_GT(bright, 100);
     EXPECT_GT(black, 512 * 32 / 2);
