@@ -24,10 +24,10 @@ namespace
 std::deque<PlayHarness::Step> sScript;
 uint64_t sClock = 1000000;
 
-// Every reading moves the clock by 8 ms, so frames are 8 ms long whatever the machine does.
+// Every reading moves the clock by 16 ms, so frames are 16 ms long whatever the machine does.
 wxLongLong ScriptedClock()
 {
-    sClock += 8;
+    sClock += 16;
     while (!sScript.empty() && sScript.front()())
         sScript.pop_front();
     return wxLongLong((wxLongLong_t)sClock);

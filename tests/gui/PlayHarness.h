@@ -1,5 +1,5 @@
 // A running game for the play tests: the toolkit, settings in a scratch home, sound, the engine on
-// the display, a frame clock that ticks a fixed 8 ms per reading, and a script of input steps that
+// the display, a frame clock that ticks a fixed 16 ms per reading, and a script of input steps that
 // runs at every clock reading, that is at the start and at the end of every frame.
 #pragma once
 
