@@ -114,7 +114,7 @@ public:
     bool Stop();
     // Whether the player is playing.
     bool IsPlaying() const;
-    // Fills frames stereo frames of interleaved float output (silence when stopped).
+    // Fills frames stereo frames of interleaved float output: after a stop, the brief fade, then silence.
     void Render(float* interleaved, uint32_t frames);
     // Linear gain applied to the synthesizer's output.
     static constexpr float kMusicGain = 0.6f;
@@ -135,5 +135,4 @@ private:
     uint32_t mFadeFrames; // frames of fade-out left after a stop; 0 when none
     bool mFadeDone;
     AudioDeviceID mDevice;
-    std::vector<float> mLeft, mRight;
 };
