@@ -1,5 +1,6 @@
 #include "GameLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -35,6 +36,16 @@ double Distance2(const CPoint& a, const CPoint& b)
     const double dx = a.x - b.x;
     const double dy = a.y - b.y;
     return dx * dx + dy * dy;
+}
+
+// The same arithmetic as CreateNormalizedVector, inline for the propagation's inner loop.
+CVector Normalized(double x, double y)
+{
+    const double length = std::sqrt(x * x + y * y);
+    if (length == 0)
+        return CVector(0, 0);
+    const double k = 1 / length;
+    return CVector(k * x, k * y);
 }
 
 double RowSpacing()
@@ -90,8 +101,111 @@ void SplitAll(GameState& state, Ball* ball)
         SplitNeighboringBalls(state, ball, ball->neighbors[0]);
 }
 
+// Balls by cell, so a settling ball finds what it touches without scanning the whole pool. Built on
+// the first settle of a pass; during a pass only settling balls move, and removed balls are skipped.
+class CSettleGrid
+{
+public:
+    CSettleGrid()
+        : mBuilt(false)
+    {
+    }
+    // The balls in play within the link distance of `ball`, highest pool slot first.
+    unsigned int Touching(GameState& state, const Ball* ball, Ball** found)
+    {
+        if (!mBuilt)
+            Build(state);
+        unsigned int count = 0;
+        bool far = false;
+        const int cx = Cell(ball->position.x), cy = Cell(ball->position.y);
+        for (int y = cy - 1; y <= cy + 1; y++)
+        {
+            for (int x = cx - 1; x <= cx + 1; x++)
+            {
+                // Cells off the grid share one list; a cell is a link distance wide, so nothing
+                // beyond the neighbouring cells can be close enough.
+                const bool inside = x >= 0 && x < kCells && y >= 0 && y < kCells;
+                if (!inside && far)
+                    continue;
+                far = far || !inside;
+                Collect(state, ball, inside ? y * kCells + x : kFar, found, count);
+            }
+        }
+        std::sort(found, found + count, [](const Ball* a, const Ball* b) { return a->index > b->index; });
+        return count;
+    }
+    // Follows a ball that snapped to a new position.
+    void Moved(const Ball* ball, const CPoint& from)
+    {
+        if (!mBuilt)
+            return;
+        const unsigned int slot = Slot(ball);
+        const int before = CellOf(from);
+        for (uint16_t* link = &mHead[before]; *link != kNone; link = &mNext[*link])
+        {
+            if (*link == slot)
+            {
+                *link = mNext[slot];
+                break;
+            }
+        }
+        const int after = CellOf(ball->position);
+        mNext[slot] = mHead[after];
+        mHead[after] = uint16_t(slot);
+    }
+
+private:
+    static const int kCells = 64;
+    static const int kFar = kCells * kCells;
+    static const uint16_t kNone = 0xffff;
+    static constexpr double kCellSize = 0.05;
+
+    static int Cell(double v)
+    {
+        const double c = std::floor(v / kCellSize) + kCells / 2;
+        if (!(c >= 0))
+            return -1;
+        return c >= kCells ? kCells : int(c);
+    }
+    static int CellOf(const CPoint& p)
+    {
+        const int x = Cell(p.x), y = Cell(p.y);
+        return x >= 0 && x < kCells && y >= 0 && y < kCells ? y * kCells + x : kFar;
+    }
+    unsigned int Slot(const Ball* ball) const { return unsigned(ball - mStorage); }
+    void Build(GameState& state)
+    {
+        mStorage = state.ball_storage;
+        std::fill(mHead, mHead + kFar + 1, kNone);
+        for (unsigned int i = 0; i < state.ball_count; i++)
+        {
+            const Ball* ball = state.balls[i];
+            const unsigned int slot = Slot(ball);
+            const int cell = CellOf(ball->position);
+            mNext[slot] = mHead[cell];
+            mHead[cell] = uint16_t(slot);
+        }
+        mBuilt = true;
+    }
+    void Collect(GameState& state, const Ball* ball, int cell, Ball** found, unsigned int& count)
+    {
+        for (uint16_t slot = mHead[cell]; slot != kNone; slot = mNext[slot])
+        {
+            Ball* other = &state.ball_storage[slot];
+            if (other != ball && other->index < state.ball_count && state.balls[other->index] == other
+                && Distance2(other->position, ball->position) < kLinkDistance2)
+                found[count++] = other;
+        }
+    }
+
+    bool mBuilt;
+    const Ball* mStorage;
+    uint16_t mHead[kFar + 1];
+    uint16_t mNext[kPoolSize];
+};
+
 // Snaps a resting, supported ball into the grid, links it and bursts its group; true if it settled.
-bool SettleBall(GameState& state, Ball* ball)
+bool SettleBall(GameState& state, Ball* ball, CSettleGrid& grid)
 {
     const double h = RowSpacing();
     const CPoint p = ball->position;
@@ -109,14 +223,14 @@ bool SettleBall(GameState& state, Ball* ball)
     ball->fixed = true;
     ball->position = CPoint(gx, gy);
     ball->velocity = CVector(0, 0);
+    grid.Moved(ball, p);
 
     SplitAll(state, ball);
-    for (unsigned int j = state.ball_count; j-- > 0;)
-    {
-        Ball* other = state.balls[j];
-        if (other != ball && Distance2(other->position, ball->position) < kLinkDistance2)
-            JoinNeighboringBalls(state, ball, other);
-    }
+    // Every ball in play closer than the link distance, from the last slot of the pool to the first.
+    Ball* touching[kPoolSize];
+    const unsigned int count = grid.Touching(state, ball, touching);
+    for (unsigned int j = 0; j < count; j++)
+        JoinNeighboringBalls(state, ball, touching[j]);
 
     const uint8_t color = ball->color;
     if (color == 0)
@@ -168,6 +282,7 @@ void SettlingPass(GameState& state)
         }
     }
 
+    CSettleGrid grid;
     // The pool shrinks when a group bursts, so the bound is read again on every turn.
     for (unsigned int i = 0; i < state.ball_count; i++)
     {
@@ -211,7 +326,7 @@ void SettlingPass(GameState& state)
                 ball->support_cw = true;
         }
         if (ball->support_inward && ball->support_ccw && ball->support_cw)
-            SettleBall(state, ball);
+            SettleBall(state, ball, grid);
     }
 }
 
@@ -612,7 +727,7 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
             if (Dot2(b->velocity.x - n->velocity.x, b->velocity.y - n->velocity.y, dx, dy)
                 >= kApproachThreshold)
                 continue;
-            const CVector u = CreateNormalizedVector(CVector(dx, dy));
+            const CVector u = Normalized(dx, dy);
             const CVector t(u.y, -u.x);
             const double bn = Dot2(b->velocity.x, b->velocity.y, u.x, u.y);
             const double nn = Dot2(n->velocity.x, n->velocity.y, u.x, u.y);

@@ -159,7 +159,8 @@ void CKestrelCollisions::PushPair(unsigned int a, unsigned int b, uint8_t& state
     state |= kListedBit;
 }
 
-void CKestrelCollisions::UpdateIntersectionTable(const RangeNode* moving, const RangeNode* other, bool add)
+template <bool Add>
+inline void CKestrelCollisions::UpdateIntersectionTable(const RangeNode* moving, const RangeNode* other)
 {
     if (moving->kind == other->kind)
         return;
@@ -168,7 +169,7 @@ void CKestrelCollisions::UpdateIntersectionTable(const RangeNode* moving, const 
     if (a > b)
         std::swap(a, b);
     uint8_t& state = mPairTable[size_t(a) * mCapacity + b];
-    if (!add)
+    if (!Add)
     {
         state--;
         return;
@@ -176,6 +177,14 @@ void CKestrelCollisions::UpdateIntersectionTable(const RangeNode* moving, const 
     state++;
     if (state == 4 && a != b && TypePairEnabled(a, b))
         PushPair(a, b, state);
+}
+
+void CKestrelCollisions::UpdateIntersectionTable(const RangeNode* moving, const RangeNode* other, bool add)
+{
+    if (add)
+        UpdateIntersectionTable<true>(moving, other);
+    else
+        UpdateIntersectionTable<false>(moving, other);
 }
 
 void CKestrelCollisions::StepRangeRight(RangeNode* node, bool add)
@@ -206,18 +215,66 @@ void CKestrelCollisions::StepRangeLeft(RangeNode* node, bool add)
     UpdateIntersectionTable(node, predecessor, add);
 }
 
+// The walks step a node past its neighbours one at a time, as StepRangeRight and StepRangeLeft do,
+// with the mode fixed at compile time and the links kept in registers between steps.
+template <bool Add> inline void CKestrelCollisions::WalkRight(RangeNode* node)
+{
+    RangeNode* successor = node->next;
+    if (!(node->value > successor->value))
+        return;
+    RangeNode* before = node->previous;
+    do
+    {
+        RangeNode* after = successor->next;
+        before->next = successor;
+        successor->previous = before;
+        successor->next = node;
+        node->previous = successor;
+        node->next = after;
+        after->previous = node;
+        UpdateIntersectionTable<Add>(node, successor);
+        before = successor;
+        successor = after;
+    } while (node->value > successor->value);
+}
+
+template <bool Add> inline void CKestrelCollisions::WalkLeft(RangeNode* node)
+{
+    RangeNode* predecessor = node->previous;
+    if (!(predecessor->value > node->value))
+        return;
+    RangeNode* after = node->next;
+    do
+    {
+        RangeNode* before = predecessor->previous;
+        before->next = node;
+        node->previous = before;
+        node->next = predecessor;
+        predecessor->previous = node;
+        predecessor->next = after;
+        after->previous = predecessor;
+        UpdateIntersectionTable<Add>(node, predecessor);
+        after = predecessor;
+        predecessor = before;
+    } while (predecessor->value > node->value);
+}
+
 void CKestrelCollisions::ShiftRangeRight(unsigned int index, unsigned int kind, bool add)
 {
     RangeNode* node = &mRangeNodes[size_t(index) * 4 + kind];
-    while (node->value > node->next->value)
-        StepRangeRight(node, add);
+    if (add)
+        WalkRight<true>(node);
+    else
+        WalkRight<false>(node);
 }
 
 void CKestrelCollisions::ShiftRangeLeft(unsigned int index, unsigned int kind, bool add)
 {
     RangeNode* node = &mRangeNodes[size_t(index) * 4 + kind];
-    while (node->previous->value > node->value)
-        StepRangeLeft(node, add);
+    if (add)
+        WalkLeft<true>(node);
+    else
+        WalkLeft<false>(node);
 }
 
 void CKestrelCollisions::ShiftRangeRight(unsigned int index, unsigned int kind, double value, bool add)
@@ -240,38 +297,60 @@ void CKestrelCollisions::ShiftRangeLeft(unsigned int index, unsigned int kind, d
         ShiftRangeLeft(index, kind, add);
 }
 
-void CKestrelCollisions::SetObjectBounds(unsigned int index, const CRect& box)
+void CKestrelCollisions::MoveBounds(unsigned int index, const CRect& box)
 {
-    // Shrink first, then grow, so no counter passes through 4 while the box moves.
-    ShiftRangeRight(index, 0, box.min_x, false);
-    ShiftRangeLeft(index, 1, box.max_x, false);
-    ShiftRangeRight(index, 2, box.min_y, false);
-    ShiftRangeLeft(index, 3, box.max_y, false);
-    ShiftRangeLeft(index, 0, box.min_x, true);
-    ShiftRangeRight(index, 1, box.max_x, true);
-    ShiftRangeLeft(index, 2, box.min_y, true);
-    ShiftRangeRight(index, 3, box.max_y, true);
-}
-
-void CKestrelCollisions::SetObjectBounds(unsigned int index, const CPoint& centre, double radius)
-{
-    CRect box;
-    box.min_x = centre.x - radius;
-    box.min_y = centre.y - radius;
-    box.max_y = centre.y + radius;
-    box.max_x = centre.x + radius;
-    SetObjectBounds(index, box);
-}
-
-void CKestrelCollisions::SetObjectBounds(
-    unsigned int index, const CPoint& from, const CPoint& to, double radius)
-{
-    CRect box;
-    box.min_x = (from.x < to.x ? from.x : to.x) - radius;
-    box.min_y = (from.y < to.y ? from.y : to.y) - radius;
-    box.max_y = (from.y > to.y ? from.y : to.y) + radius;
-    box.max_x = (from.x > to.x ? from.x : to.x) + radius;
-    SetObjectBounds(index, box);
+    RangeNode* nodes = &mRangeNodes[size_t(index) * 4];
+    if (!IsObjectEnabled(index))
+    {
+        // Out of the lists each endpoint simply takes its new value.
+        const double values[4] = { box.min_x, box.max_x, box.min_y, box.max_y };
+        for (unsigned int kind = 0; kind < 4; kind++)
+            if (values[kind] > nodes[kind].value || values[kind] < nodes[kind].value)
+                nodes[kind].value = values[kind];
+        return;
+    }
+    // Shrink first, then grow, so no counter passes through 4 while the box moves: the minima move
+    // right and the maxima left without adding, then the other way round adding.
+    if (box.min_x > nodes[0].value)
+    {
+        nodes[0].value = box.min_x;
+        WalkRight<false>(&nodes[0]);
+    }
+    if (box.max_x < nodes[1].value)
+    {
+        nodes[1].value = box.max_x;
+        WalkLeft<false>(&nodes[1]);
+    }
+    if (box.min_y > nodes[2].value)
+    {
+        nodes[2].value = box.min_y;
+        WalkRight<false>(&nodes[2]);
+    }
+    if (box.max_y < nodes[3].value)
+    {
+        nodes[3].value = box.max_y;
+        WalkLeft<false>(&nodes[3]);
+    }
+    if (box.min_x < nodes[0].value)
+    {
+        nodes[0].value = box.min_x;
+        WalkLeft<true>(&nodes[0]);
+    }
+    if (box.max_x > nodes[1].value)
+    {
+        nodes[1].value = box.max_x;
+        WalkRight<true>(&nodes[1]);
+    }
+    if (box.min_y < nodes[2].value)
+    {
+        nodes[2].value = box.min_y;
+        WalkLeft<true>(&nodes[2]);
+    }
+    if (box.max_y > nodes[3].value)
+    {
+        nodes[3].value = box.max_y;
+        WalkRight<true>(&nodes[3]);
+    }
 }
 
 void CKestrelCollisions::InsertAfter(RangeNode* node, RangeNode* where)

@@ -78,11 +78,34 @@ public:
     // The user pointer given at allocation.
     void* GetObjectPtr(unsigned int index) const { return mObjectPtr[index]; }
     // Sets the object's box, enabled or not.
-    void SetObjectBounds(unsigned int index, const CRect& box);
+    void SetObjectBounds(unsigned int index, const CRect& box)
+    {
+        // Most boxes of a level do not move from one step to the next.
+        const RangeNode* nodes = &mRangeNodes[size_t(index) * 4];
+        if (nodes[0].value != box.min_x || nodes[1].value != box.max_x || nodes[2].value != box.min_y
+            || nodes[3].value != box.max_y)
+            MoveBounds(index, box);
+    }
     // Sets the box to the square of half-size `radius` around `centre`.
-    void SetObjectBounds(unsigned int index, const CPoint& centre, double radius);
+    void SetObjectBounds(unsigned int index, const CPoint& centre, double radius)
+    {
+        CRect box;
+        box.min_x = centre.x - radius;
+        box.min_y = centre.y - radius;
+        box.max_y = centre.y + radius;
+        box.max_x = centre.x + radius;
+        SetObjectBounds(index, box);
+    }
     // Sets the box to the one swept by a circle of `radius` moving from `from` to `to`.
-    void SetObjectBounds(unsigned int index, const CPoint& from, const CPoint& to, double radius);
+    void SetObjectBounds(unsigned int index, const CPoint& from, const CPoint& to, double radius)
+    {
+        CRect box;
+        box.min_x = (from.x < to.x ? from.x : to.x) - radius;
+        box.min_y = (from.y < to.y ? from.y : to.y) - radius;
+        box.max_y = (from.y > to.y ? from.y : to.y) + radius;
+        box.max_x = (from.x > to.x ? from.x : to.x) + radius;
+        SetObjectBounds(index, box);
+    }
     // Puts the object's endpoints into the lists or takes them out; no effect if already so.
     void SetObjectEnabled(unsigned int index, bool enable);
     // True while the object's endpoints are in the lists.
@@ -112,13 +135,17 @@ private:
 
     bool TypePairEnabled(unsigned int a, unsigned int b) const;
     void PushPair(unsigned int a, unsigned int b, uint8_t& state);
+    template <bool Add> void UpdateIntersectionTable(const RangeNode* moving, const RangeNode* other);
     void UpdateIntersectionTable(const RangeNode* moving, const RangeNode* other, bool add);
+    template <bool Add> void WalkRight(RangeNode* node);
+    template <bool Add> void WalkLeft(RangeNode* node);
     void StepRangeRight(RangeNode* node, bool add);
     void StepRangeLeft(RangeNode* node, bool add);
     void ShiftRangeRight(unsigned int index, unsigned int kind, bool add);
     void ShiftRangeLeft(unsigned int index, unsigned int kind, bool add);
     void ShiftRangeRight(unsigned int index, unsigned int kind, double value, bool add);
     void ShiftRangeLeft(unsigned int index, unsigned int kind, double value, bool add);
+    void MoveBounds(unsigned int index, const CRect& box);
     void InsertAfter(RangeNode* node, RangeNode* where);
     bool EnableObjectsAtOnce(const unsigned int* indices, const CRect* boxes, unsigned int count);
     void Unlink(RangeNode* node);
