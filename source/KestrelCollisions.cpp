@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 #include <vector>
 
 namespace
@@ -15,10 +16,32 @@ const uint8_t kExcludedBit = 64;
 const uint8_t kListedBit = 128;
 const uint8_t kReported = 4 | kListedBit;
 
+// Pairs are stored in 8 x 8 tiles of one cache line each, so the pairs of neighbouring objects share
+// lines and pages.
+size_t PairTableSize(unsigned int capacity)
+{
+    const size_t tiles = (size_t(capacity) + 7) / 8;
+    return tiles * tiles * 64;
+}
+
+// Fresh anonymous pages are zero and cost nothing until touched, so a level does not pay for a
+// 16 MiB clear when it starts.
+uint8_t* AllocatePairTable(size_t size)
+{
+    void* memory = mmap(nullptr, size ? size : 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<uint8_t*>(memory);
+}
+
+void FreePairTable(uint8_t* table, size_t size)
+{
+    if (table != nullptr)
+        munmap(table, size ? size : 1);
+}
+
 template <typename T> T* AllocateZeroed(size_t count)
 {
-    // calloc hands large blocks out as untouched zero pages, so a level does not pay for clearing
-    // its pair table up front.
     void* memory = std::calloc(count ? count : 1, sizeof(T));
     if (memory == nullptr)
         throw std::bad_alloc();
@@ -57,7 +80,7 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
         mObjectData = AllocateZeroed<uint32_t>(capacity);
         mObjectPtr = AllocateZeroed<void*>(capacity);
         mRangeNodes = AllocateZeroed<RangeNode>(size_t(capacity) * 4);
-        mPairTable = AllocateZeroed<uint8_t>(size_t(capacity) * capacity);
+        mPairTable = AllocatePairTable(PairTableSize(capacity));
     }
     catch (...)
     {
@@ -101,7 +124,7 @@ CKestrelCollisions::~CKestrelCollisions()
     std::free(mObjectData);
     std::free(mObjectPtr);
     std::free(mRangeNodes);
-    std::free(mPairTable);
+    FreePairTable(mPairTable, PairTableSize(mCapacity));
 }
 
 void CKestrelCollisions::EnableCollisionType(unsigned char t1, unsigned char t2, bool enable)
@@ -168,7 +191,7 @@ inline void CKestrelCollisions::UpdateIntersectionTable(const RangeNode* moving,
     unsigned int b = other->object;
     if (a > b)
         std::swap(a, b);
-    uint8_t& state = mPairTable[size_t(a) * mCapacity + b];
+    uint8_t& state = mPairTable[PairIndex(a, b)];
     if (!Add)
     {
         state--;
@@ -400,11 +423,12 @@ void CKestrelCollisions::SetObjectEnabled(unsigned int index, bool enable)
     // anything there.
     const unsigned int rowEnd
         = mStrayPairBits ? mCapacity : (mObjectCount > index ? mObjectCount : index + 1);
-    std::memset(&mPairTable[size_t(index) * mCapacity + index], 0, rowEnd - index);
+    for (unsigned int tile = index >> 3; tile <= (rowEnd - 1) >> 3; tile++)
+        std::memset(&mPairTable[PairIndex(index, tile << 3)], 0, 8); // lower slots of a row are never used
     if (mStrayPairBits)
     {
         for (unsigned int i = 0; i < index; i++)
-            mPairTable[size_t(i) * mCapacity + index] = 0;
+            mPairTable[PairIndex(i, index)] = 0;
     }
     else
     {
@@ -418,7 +442,7 @@ void CKestrelCollisions::SetObjectEnabled(unsigned int index, bool enable)
             {
                 const unsigned int i = w * 64 + unsigned(__builtin_ctzll(bits));
                 bits &= bits - 1;
-                mPairTable[size_t(i) * mCapacity + index] = 0;
+                mPairTable[PairIndex(i, index)] = 0;
             }
         }
     }
@@ -446,7 +470,7 @@ void CKestrelCollisions::EnableCollision(unsigned int a, unsigned int b, bool en
     mUntouched = false;
     if (a > b)
         std::swap(a, b);
-    uint8_t& state = mPairTable[size_t(a) * mCapacity + b];
+    uint8_t& state = mPairTable[PairIndex(a, b)];
     if (!enable)
     {
         if (!(state & kExcludedBit))
@@ -471,7 +495,7 @@ CKestrelCollisions::iterator CKestrelCollisions::begin()
     while (*link != nullptr)
     {
         IntersectionNode* node = *link;
-        uint8_t& state = mPairTable[size_t(node->lower) * mCapacity + node->higher];
+        uint8_t& state = mPairTable[PairIndex(node->lower, node->higher)];
         if (state == kReported)
         {
             link = &node->next;
@@ -498,7 +522,7 @@ CRect CKestrelCollisions::GetObjectBounds(unsigned int index) const
 
 unsigned char CKestrelCollisions::GetPairState(unsigned int a, unsigned int b) const
 {
-    return a < b ? mPairTable[size_t(a) * mCapacity + b] : mPairTable[size_t(b) * mCapacity + a];
+    return a < b ? mPairTable[PairIndex(a, b)] : mPairTable[PairIndex(b, a)];
 }
 
 void CKestrelCollisions::EnableObjects(const unsigned int* indices, const CRect* boxes, unsigned int count)
@@ -606,15 +630,14 @@ bool CKestrelCollisions::EnableObjectsAtOnce(
     {
         const unsigned int a = sorted[p];
         const CRect& boxA = boxes[order[a]];
-        uint8_t* row = &mPairTable[size_t(a) * mCapacity];
-        row[a] = 2;
+        mPairTable[PairIndex(a, a)] = 2;
         for (size_t q = p + 1; q < sorted.size(); q++)
         {
             const unsigned int b = sorted[q];
             const CRect& boxB = boxes[order[b]];
             const unsigned int relations = (boxA.min_x < boxB.max_x) + (boxB.min_x < boxA.max_x)
                 + (boxA.min_y < boxB.max_y) + (boxB.min_y < boxA.max_y);
-            row[b] = uint8_t(relations);
+            mPairTable[PairIndex(a, b)] = uint8_t(relations);
 
             // Seen from the later of the two, whose box arrives at zero and then moves.
             const bool aFirst = order[a] < order[b];
@@ -672,7 +695,7 @@ bool CKestrelCollisions::EnableObjectsAtOnce(
             return x.stage == 0 ? x.earlier < y.earlier : x.earlier > y.earlier;
         });
     for (const Push& push : pushes)
-        PushPair(push.a, push.b, mPairTable[size_t(push.a) * mCapacity + push.b]);
+        PushPair(push.a, push.b, mPairTable[PairIndex(push.a, push.b)]);
 
     for (unsigned int k = 0; k < count; k++)
         mObjectEnabled[indices[k] >> 6] |= uint64_t(1) << (indices[k] & 63);

@@ -1,6 +1,7 @@
 // Incremental sweep-and-prune broadphase: which pairs of boxes overlap right now.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -145,6 +146,11 @@ private:
     void ShiftRangeLeft(unsigned int index, unsigned int kind, bool add);
     void ShiftRangeRight(unsigned int index, unsigned int kind, double value, bool add);
     void ShiftRangeLeft(unsigned int index, unsigned int kind, double value, bool add);
+    size_t PairIndex(unsigned int a, unsigned int b) const
+    {
+        const size_t tiles = (size_t(mCapacity) + 7) >> 3;
+        return ((size_t(a >> 3) * tiles + (b >> 3)) << 6) | ((a & 7) << 3) | (b & 7);
+    }
     void MoveBounds(unsigned int index, const CRect& box);
     void InsertAfter(RangeNode* node, RangeNode* where);
     bool EnableObjectsAtOnce(const unsigned int* indices, const CRect* boxes, unsigned int count);
