@@ -3,8 +3,11 @@
 
 #include "GameDisplay.h"
 #include "GameLevelMenu.h"
+#include "GameLevelWonMenu.h"
 #include "GameLogic.h"
 #include "GameStageMenu.h"
+#include "GameStageWonMenu.h"
+#include "GameTutorial.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
@@ -16,10 +19,10 @@
 
 GameSessionScreens gGameSessionScreens = {
     GameRunStageMenu,
-    nullptr, // GameRunTutorial, once the tutorial is built
+    GameRunTutorial,
     GameRunLevelMenu, GamePlayLevel,
-    nullptr, // GameRunLevelWonMenu, once the level-won screen is built
-    nullptr, // GameRunStageWonMenu, once the stage-won screen is built
+    GameRunLevelWonMenu,
+    GameRunStageWonMenu,
 };
 
 void config_set_current_stage(unsigned difficulty, unsigned stage)
@@ -239,7 +242,6 @@ void GameRunGame()
 
         if (config.play_tutorial)
         {
-            // Skipped until the tutorial is wired in.
             if (screens.tutorial)
                 screens.tutorial();
             continue;
