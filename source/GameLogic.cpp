@@ -155,9 +155,9 @@ public:
     }
 
 private:
-    static const int kCells = 64;
-    static const int kFar = kCells * kCells;
-    static const uint16_t kNone = 0xffff;
+    static constexpr int kCells = 64;
+    static constexpr int kFar = kCells * kCells;
+    static constexpr uint16_t kNone = 0xffff;
     static constexpr double kCellSize = 0.05;
 
     static int Cell(double v)
