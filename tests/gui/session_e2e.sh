@@ -1,0 +1,335 @@
+#!/usr/bin/env bash
+# Plays the real game with scripted keys on an X display, from a first run with a fresh home to a
+# second run that must start from what the first one stored:
+#   first run:  agreement, main menu, Play, the tutorial to its end, stage 1, level 1 played and
+#               abandoned from the pause menu, back to the main menu, settings changed, quit;
+#   second run: straight to the main menu, the stored choices are shown, Play resumes at stage 1.
+# Usage: session_e2e.sh <orbvault executable>. Needs DISPLAY, xdotool and ImageMagick.
+set -u
+game="$1"
+work="$(mktemp -d /tmp/orbvault-e2e-XXXXXX)"
+home="$work/home"
+mkdir -p "$home"
+settings="$home/.config/net.amberlantern.OrbVault.conf"
+pid=""
+step="start"
+
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    fi
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED at step '$step': $*" >&2
+    import -window root "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png" >&2
+    [ -f "$settings" ] && { echo "settings file:" >&2; cat "$settings" >&2; }
+    exit 1
+}
+
+# The toolkit's windows of the game: the full-screen frame and, while one is up, a dialog.
+frame_window() { xdotool search --onlyvisible --name '^Orb Vault$' 2>/dev/null | head -1; }
+dialog_window() {
+    local f
+    f="$(frame_window)"
+    for w in $(xdotool search --onlyvisible --classname orbvault 2>/dev/null); do
+        [ "$w" = "$f" ] && continue
+        local geo
+        geo="$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')"
+        [ "$geo" = "10x10" ] && continue
+        echo "$w"
+        return
+    done
+}
+wait_for() { # seconds, command...
+    local limit=$1
+    shift
+    local t=0
+    while ! "$@"; do
+        sleep 0.25
+        t=$((t + 1))
+        [ $t -ge $((limit * 4)) ] && return 1
+        kill -0 "$pid" 2>/dev/null || return 1
+    done
+}
+have_dialog() { [ -n "$(dialog_window)" ]; }
+no_dialog() { [ -z "$(dialog_window)" ]; }
+focus_dialog() { xdotool windowfocus --sync "$(dialog_window)" 2>/dev/null; sleep 0.2; }
+focus_frame() { xdotool windowfocus --sync "$(frame_window)" 2>/dev/null; sleep 0.2; }
+key() { xdotool key --delay 120 "$@"; sleep 0.3; }
+setting() { # group key
+    awk -v g="[$1]" -v k="$2=" '/^\[/ { in_group = ($0 == g); next }
+        in_group && index($0, k) == 1 { print substr($0, length(k) + 1); exit }' "$settings" 2>/dev/null
+}
+expect_setting() { # group key value
+    local v
+    v="$(setting "$1" "$2")"
+    [ "$v" = "$3" ] || fail "$1/$2 is '$v', expected '$3'"
+}
+start_game() {
+    HOME="$home" XDG_CONFIG_HOME="" "$game" >"$work/game.log" 2>&1 &
+    pid=$!
+}
+wait_exit() {
+    local t=0
+    while kill -0 "$pid" 2>/dev/null; do
+        sleep 0.25
+        t=$((t + 1))
+        [ $t -ge 80 ] && fail "the game did not end"
+    done
+    wait "$pid"
+    local rc=$?
+    pid=""
+    [ $rc -eq 0 ] || fail "the game ended with status $rc"
+}
+
+# One picture of the screen for the two readings below. Grabbing the screen stalls the game's frame
+# loop and the time in between frames does not count, so the readings are kept few.
+grab() { import -window root "$work/now.png" 2>/dev/null; }
+# Cyan marks of the tutorial: "x y" of the centre of their bounding box, nothing if there are none.
+marks_centre() {
+    convert "$work/now.png" -fuzz 12% -fill black +opaque '#00ffff' -fill white -opaque '#00ffff' \
+        -format '%@' info: 2>/dev/null | awk -F'[x+]' '$1 > 4 && $1 < 300 { printf "%d %d\n", $3 + $1 / 2, $4 + $2 / 2 }'
+}
+# A digest of the tutorial's plate, to see its text change.
+plate_digest() {
+    convert "$work/now.png" -crop 260x100+575+258 -colorspace gray -threshold 50% -format '%#' info: 2>/dev/null
+}
+plate_now() {
+    grab
+    plate_digest
+}
+# True when the plate shows another text than the digest given, steadily: a freed star flying over
+# it changes one reading but not two in a row.
+plate_changed() {
+    local a
+    a="$(plate_now)"
+    [ "$a" = "$1" ] && return 1
+    sleep 0.4
+    [ "$(plate_now)" = "$a" ]
+}
+wait_plate_change() { # seconds, old digest
+    local t=0
+    while ! plate_changed "$2"; do
+        sleep 0.5
+        t=$((t + 1))
+        [ $t -ge $(($1 * 2)) ] && return 1
+    done
+}
+# Drops bubbles beside the marked one until the plate moves on. A bubble dropped straight onto it
+# rolls off; one dropped a little to one side settles in the pocket next to it. The dropper is
+# turned until the mark stands that far beside the dropper's column (x = 512); every few drops the
+# other side is tried.
+burst_marked_bubble() {
+    local plate
+    plate="$(plate_now)"
+    local side=40 drops=0
+    local deadline=$((SECONDS + 240))
+    while [ $SECONDS -lt $deadline ]; do
+        grab
+        if [ "$(plate_digest)" != "$plate" ]; then
+            plate_changed "$plate" && return 0
+            continue
+        fi
+        local c
+        c="$(marks_centre)"
+        [ -z "$c" ] && { sleep 0.3; continue; }
+        local x=${c%% *}
+        local err=$((x - 512 - side))
+        local ms=$((err < 0 ? -err : err))
+        if [ $ms -gt 6 ]; then
+            ms=$((ms * 10))
+            [ $ms -gt 400 ] && ms=400
+            local k=Right
+            [ $err -lt 0 ] && k=Left
+            xdotool keydown $k
+            sleep "$(printf '0.%03d' $ms)"
+            xdotool keyup $k
+            sleep 0.2
+        else
+            xdotool key space
+            sleep 1
+            drops=$((drops + 1))
+            [ $((drops % 6)) -eq 0 ] && side=$((-side))
+        fi
+    done
+    return 1
+}
+
+[ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
+command -v xdotool >/dev/null || fail "xdotool is missing"
+command -v import >/dev/null || fail "ImageMagick is missing"
+[ -x "$game" ] || fail "no game at $game"
+
+# ---- First run ----
+step="agreement"
+start_game
+wait_for 30 sh -c "xdotool search --onlyvisible --name '^License Agreement$' >/dev/null" || fail "no agreement dialog"
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^License Agreement$' | head -1)"
+sleep 0.3
+key alt+a
+wait_for 10 sh -c "! xdotool search --onlyvisible --name '^License Agreement$' >/dev/null" || fail "agreement still up"
+expect_setting Registration EulaVersion 1
+
+step="main menu"
+wait_for 30 have_dialog || fail "no main menu"
+sleep 1
+focus_dialog
+key Return # Play has the focus
+
+step="stage screen"
+wait_for 15 no_dialog || fail "the main menu did not close"
+sleep 1.5
+focus_frame
+key Return # the tutorial stands in front on a first run
+
+step="tutorial 1-2"
+
+sleep 1.5
+plate="$(plate_now)"
+key Return
+wait_plate_change 5 "$plate" || fail "Return did not move past the welcome plate"
+plate="$(plate_now)"
+key Return
+wait_plate_change 5 "$plate" || fail "Return did not move past the dropper plate"
+
+step="tutorial 3 (aim)"
+plate="$(plate_now)"
+# Held long enough to pass through the aim, which takes about 1.3 s.
+xdotool keydown Right
+sleep 3
+xdotool keyup Right
+wait_plate_change 5 "$plate" || fail "turning right never reached the aim"
+
+step="tutorial 4 (drop)"
+plate="$(plate_now)"
+for _ in $(seq 1 20); do
+    key space
+    sleep 0.5
+    plate_changed "$plate" && break
+done
+[ "$(plate_now)" != "$plate" ] || fail "dropping a bubble did not move on"
+
+step="tutorial 5 (blue bubble)"
+t0=$SECONDS
+burst_marked_bubble || fail "the blue bubble never burst"
+step="tutorial 6 (star)"
+burst_marked_bubble || fail "the star was never freed"
+
+step="tutorial 7-8"
+echo "bursting took $((SECONDS - t0)) s"
+sleep 0.5
+plate="$(plate_now)"
+key Return
+wait_plate_change 5 "$plate" || fail "Return did not move past the counter plate"
+key Return
+
+step="stage 1"
+sleep 2
+focus_frame
+key Return # stage 1 stands in front after the tutorial
+
+step="level 1"
+sleep 2
+key Return # level 1 stands in front
+sleep 2
+focus_frame
+xdotool keydown Right
+sleep 0.4
+xdotool keyup Right
+sleep 2.5
+key space
+sleep 1.5
+key Escape
+wait_for 10 have_dialog || fail "Escape in play did not pause"
+
+step="pause menu"
+sleep 0.5
+focus_dialog
+key Left Return # Abort, beside the focused Continue
+wait_for 10 no_dialog || fail "the pause menu did not close"
+sleep 1.5
+
+step="back to the main menu"
+focus_frame
+key Escape # level screen
+sleep 2
+key Escape # stage screen
+wait_for 15 have_dialog || fail "the main menu did not come back"
+
+step="settings"
+sleep 0.5
+focus_dialog
+key Down Return # Settings
+wait_for 10 have_dialog || fail "no settings menu"
+sleep 1
+focus_dialog
+# From OK backwards: Direction to Reverse, Speed to Fast, then Music to Off.
+key shift+Tab Right shift+Tab Right
+key shift+Tab shift+Tab shift+Tab shift+Tab Left Left
+key Tab Tab Tab Tab Tab Tab Return
+sleep 1
+expect_setting Player Music 0
+expect_setting Control Speed 2
+expect_setting Control Direction 1
+expect_setting Player Difficulty 1
+# The session's progress reaches the file with the settings' flush.
+expect_setting Player TutorialRun 1
+expect_setting Game/Medium SelectedStage 0
+expect_setting Game/Medium SelectedLevel1 0
+
+step="quit"
+wait_for 10 have_dialog || fail "the main menu did not come back after the settings"
+sleep 0.5
+focus_dialog
+key Down Down Return # Quit
+wait_exit
+expect_setting Control Direction 1
+
+# ---- Second run ----
+step="second run"
+start_game
+wait_for 30 have_dialog || fail "no main menu on the second run"
+sleep 1
+if xdotool search --onlyvisible --name '^License Agreement$' >/dev/null 2>&1; then
+    fail "the agreement came back"
+fi
+
+step="stored choices"
+focus_dialog
+key Down Return # Settings
+sleep 1.5
+focus_dialog
+key Return # OK rewrites what the menu shows
+sleep 1
+expect_setting Player Music 0
+expect_setting Control Speed 2
+expect_setting Control Direction 1
+
+step="stored progress"
+wait_for 10 have_dialog || fail "no main menu after the settings"
+sleep 0.5
+focus_dialog
+key Return # Play has the focus again
+wait_for 15 no_dialog || fail "Play did not start a session"
+sleep 1.5
+focus_frame
+key Return # stage 1 in front, not the tutorial
+sleep 2
+key Right # level 2 stands in front, still locked
+sleep 1.5
+key Escape
+sleep 2
+key Escape
+wait_for 15 have_dialog || fail "the main menu did not come back"
+sleep 0.5
+focus_dialog
+key Escape
+wait_exit
+# The level last in front is remembered (written to the file at exit).
+expect_setting Game/Medium SelectedLevel1 1
+expect_setting Game/Medium SelectedStage 0
+echo "session end-to-end: passed"
+rm -rf "$work"
