@@ -293,3 +293,23 @@ TEST(Physics, DestroyingKeepsThePoolAPermutationAndUnlinks)
         ASSERT_FALSE(state.collisions->IsObjectEnabled(ball->collision_id));
     }
 }
+
+// A seventh ball squeezed against a ball that already has six links lists it one way only; when
+// that ball goes, the one-way link must go with it.
+TEST_F(Board, ALinkThatOnlyOneSideHoldsDiesWithTheBall)
+{
+    const CPoint centre(0.5, 0.5);
+    GameState::Ball* middle = AddBall(state, centre, 1, true);
+    for (int k = 0; k < 6; k++)
+        AddBall(state,
+            CPoint(centre.x + 0.04 * std::cos(k * kTwoPi / 6), centre.y + 0.04 * std::sin(k * kTwoPi / 6)),
+            uint8_t(2 + k % 2), true);
+    ASSERT_EQ(middle->neighbor_count, 6u);
+    GameState::Ball* squeezed
+        = AddBall(state, CPoint(centre.x + 0.04 * std::cos(0.5), centre.y + 0.04 * std::sin(0.5)), 4, false);
+    ASSERT_TRUE(Linked(squeezed, middle));
+    ASSERT_FALSE(Linked(middle, squeezed));
+    DestroyBall(state, middle);
+    EXPECT_FALSE(Linked(squeezed, middle));
+    EXPECT_TRUE(PoolIsConsistent(state));
+}
