@@ -71,7 +71,8 @@ inline void ClearToWorld(GameState& state)
 }
 
 // Puts a ball into play at `position`, linked (if asked) to every ball closer than the link distance.
-inline GameState::Ball* AddBall(GameState& state, CPoint position, uint8_t color, bool fixed, bool link = true)
+inline GameState::Ball* AddBall(
+    GameState& state, CPoint position, uint8_t color, bool fixed, bool link = true)
 {
     GameState::Ball* ball = state.balls[state.ball_count++];
     ball->fixed = fixed;
