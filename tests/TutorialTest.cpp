@@ -222,6 +222,25 @@ TEST_F(Tutorial, AimStepWaitsForTwoDegreesOf32)
     }
 }
 
+TEST_F(Tutorial, EscapeReleaseLeavesFromEveryStep)
+{
+    for (uint32_t step = 0; step <= 8; ++step)
+    {
+        SCOPED_TRACE(step);
+        std::unique_ptr<TutorialState> s(new TutorialState());
+        CRandom r(kTutorialSeed);
+        TutorialInitState(*s, r);
+        s->step = step;
+        s->run_logic = step > 1;
+        int key = 27;
+        ::Tutorial::GameEventHandler(s.get(), kEventKeyDown, &key);
+        EXPECT_FALSE(s->quit);
+        ::Tutorial::GameEventHandler(s.get(), kEventKeyUp, &key);
+        EXPECT_TRUE(s->quit);
+        GameLogicFreeState(*s);
+    }
+}
+
 TEST_F(Tutorial, TurningWithTheKeysReachesTheAimAndADropAdvancesAtOnce)
 {
     ReachStep3();
