@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <GL/gl.h>
+
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -22,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -168,6 +171,30 @@ int main(int argc, char** argv)
     sLevel = new BusyLevel;
     printf("balls in play: %u, canvas %d x %d\n", sLevel->state->ball_count, KestrelEngine_GetSize().width,
         KestrelEngine_GetSize().height);
+
+    // A fingerprint of the busy frame, to check that a faster drawing draws the same picture.
+    {
+        sLevel->Animate();
+        KestrelEngine_BeginFrame();
+        kgl_clear_screen();
+        GameDisplayDrawFrame(*sLevel->state);
+        const CScreenSize size = KestrelEngine_GetSize();
+        std::vector<unsigned char> pixels((size_t)size.width * size.height * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, size.width, size.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        KestrelEngine_EndFrame();
+        uint64_t hash = 1469598103934665603ull;
+        for (unsigned char byte : pixels)
+            hash = (hash ^ byte) * 1099511628211ull;
+        printf("busy frame fingerprint %016llx\n", (unsigned long long)hash);
+        if (const char* path = getenv("ORBVAULT_FRAME_DUMP"))
+            if (FILE* file = fopen(path, "wb"))
+            {
+                fwrite(pixels.data(), 1, pixels.size(), file);
+                fclose(file);
+            }
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

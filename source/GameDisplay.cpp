@@ -7,6 +7,8 @@
 #include "KestrelMacSound.h"
 #include "ui/Geometry.h"
 
+#include <cmath>
+
 const double kBallColors[12][3] = {
     { 0.65, 0.09, 0.09 },
     { 0.2, 0.8, 0.2 },
@@ -139,11 +141,40 @@ static void DrawCounter(GameState& state)
     }
 }
 
+// The part of the world in view, to skip the many balls of a big level that lie wholly outside the
+// window: they would be clipped anyway, but their calls cost more than the visible ones.
+struct ViewBounds
+{
+    ViewBounds(const GameState& state, const CScreenSize& size)
+    {
+        const double scale = 5 * size.height / 3;
+        const int left = size.width / 2, bottom = size.height / 2;
+        // Two pixels of slack cover the single-precision matrices of the drawing.
+        half_width = ((left > size.width - left ? left : size.width - left) + 2) / scale;
+        half_height = ((bottom > size.height - bottom ? bottom : size.height - bottom) + 2) / scale;
+        const double angle = kTwoPi * state.dropper_angle;
+        c = std::cos(angle);
+        s = std::sin(angle);
+        distance = state.dropper_distance;
+    }
+
+    // True if a square of the given half-size around the world point may touch the window.
+    bool Sees(const CPoint& p, double half_size) const
+    {
+        const double x = c * p.x - s * p.y;
+        const double y = s * p.x + c * p.y - distance;
+        return std::fabs(x) <= half_width + half_size && std::fabs(y) <= half_height + half_size;
+    }
+
+    double half_width, half_height, c, s, distance;
+};
+
 void GameDisplayDrawFrame(GameState& state)
 {
     PlayRequestedSounds(state);
 
     const CScreenSize size = KestrelEngine_GetSize();
+    const ViewBounds view(state, size);
     kgl_ProjectionPushMatrix();
     kgl_ProjectionTranslate(size.width / 2, size.height / 2);
     kgl_ProjectionScale(5 * size.height / 3);
@@ -164,17 +195,21 @@ void GameDisplayDrawFrame(GameState& state)
     for (unsigned i = 0; i < state.burst_count; ++i)
     {
         const GameState::PoppedBall& burst = state.bursts[i];
-        GameDrawBall(state, burst.color, burst.position, 1 - burst.progress, false);
+        if (view.Sees(burst.position, 0.02))
+            GameDrawBall(state, burst.color, burst.position, 1 - burst.progress, false);
     }
     for (unsigned i = 0; i < state.ball_count; ++i)
     {
         const GameState::Ball& ball = *state.balls[i];
-        GameDrawBall(state, ball.color, ball.position, 1, ball.has_star);
+        if (view.Sees(ball.position, 0.02))
+            GameDrawBall(state, ball.color, ball.position, 1, ball.has_star);
     }
     for (unsigned i = 0; i < state.freed_star_count; ++i)
     {
         const GameState::FreedStar& star = state.freed_stars[i];
         const double s = (star.progress + 1) * 0.8 * 0.02;
+        if (!view.Sees(star.position, s))
+            continue;
         kgl_PushMatrix();
         kgl_Translate(star.position.x, star.position.y);
         kgl_color(1, 1, 1, 1 - star.progress);
