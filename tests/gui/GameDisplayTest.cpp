@@ -213,4 +213,20 @@ TEST_F(GameDisplayTest, QueuedBubblesTravelAQuarterCircleToTheNozzle)
         EXPECT_NEAR(blue.CentreY(), kCY + c.y * kScale, 0.75) << c.position;
     }
 }
+
+TEST_F(GameDisplayTest, BallsReachingIntoTheWindowFromOutsideAreDrawn)
+{
+    // Centres just beyond the left and the bottom edge of the window, edges inside it.
+    const double left = -kCX / kScale, bottom = -kCY / kScale;
+    AddBall(1, left - 0.01, 0.2); // drawn 0.2 lower, at the height of the window's centre
+    AddBall(2, 0, bottom + 0.2 - 0.012);
+    mState->bubbles_remaining = 0;
+    Draw();
+    Extent red = Find([](int r, int g, int) { return r > 100 && g < 60; });
+    EXPECT_EQ(red.min_x, 0);
+    EXPECT_NEAR(red.max_x + 1, 0.01 * kScale, 1.5);
+    Extent green = Find([](int r, int g, int) { return g > 100 && r < 100; });
+    EXPECT_EQ(green.min_y, 0);
+    EXPECT_NEAR(green.max_y + 1, 0.008 * kScale, 1.5);
+}
 }
