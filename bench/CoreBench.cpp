@@ -271,6 +271,8 @@ struct Box2DStepper
 double gOursStep = 0, gBox2DStep = 0;
 bool gSamePairs = false;
 unsigned long gPairsPerStep = 0;
+// Hash of our pairs in list order over the whole recording: a faster broadphase must keep it.
+uint64_t gOrderHash = 1469598103934665603ull;
 
 // Both broadphases must report exactly the same overlapping pairs at every step.
 bool SamePairsEveryStep(const Recording& recording)
@@ -281,7 +283,12 @@ bool SamePairsEveryStep(const Recording& recording)
     for (const std::vector<CPoint>& frame : recording.frames)
     {
         std::vector<std::pair<unsigned int, unsigned int>> a, b;
-        ours.Step(frame, [&](unsigned int i, unsigned int j) { a.push_back({ i, j }); });
+        ours.Step(frame,
+            [&](unsigned int i, unsigned int j)
+            {
+                a.push_back({ i, j });
+                gOrderHash = (gOrderHash ^ ((uint64_t(i) << 32) | j)) * 1099511628211ull;
+            });
         box2d.Step(frame, [&](unsigned int i, unsigned int j) { b.push_back({ i, j }); });
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
@@ -362,5 +369,7 @@ int main(int argc, char** argv)
             "    ours %.1f us/step, Box2D %.1f us/step, Box2D / ours = %.2f (goal at least 1.5)\n",
             RecordedMotion().balls, gPairsPerStep, gSamePairs ? "yes" : "NO", gOursStep * 1e6,
             gBox2DStep * 1e6, gBox2DStep / gOursStep);
+    std::printf("  our pairs in list order over the recording hash to %016llx\n",
+        static_cast<unsigned long long>(gOrderHash));
     return gSamePairs ? 0 : 1;
 }

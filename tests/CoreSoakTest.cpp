@@ -1,6 +1,9 @@
 // A bot plays random input over many levels and checks the level's invariants after every frame.
 // The short run is part of the suite; a long run is asked for on the command line:
 //   core_soak_test --gtest_filter=CoreSoak.LongRun --soak-minutes=10000 [--soak-seed=N]
+// --soak-fingerprint prints a hash of the level after every frame, folded over the run, so a change
+// meant to keep the simulation exact can be checked against the build before it.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,66 @@ namespace
 {
 double gSoakMinutes = 0;
 int gSoakSeed = 1;
+bool gFingerprint = false;
+uint64_t gHash = 1469598103934665603ull;
+
+void HashBytes(const void* data, size_t size)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; i++)
+        gHash = (gHash ^ bytes[i]) * 1099511628211ull;
+}
+
+template <typename T> void Hash(const T& value)
+{
+    HashBytes(&value, sizeof value);
+}
+
+// Everything play depends on: the pool in order with each ball's motion, flags and links, the
+// dropper, the timers and the animations. The propagation's visit counters are scratch and left out.
+void HashFrame(const GameState& state)
+{
+    Hash(state.state);
+    Hash(state.ball_count);
+    Hash(state.moving_count);
+    Hash(state.stars_remaining);
+    Hash(state.bubbles_remaining);
+    Hash(state.dropper_angle);
+    Hash(state.dropper_distance);
+    Hash(state.dropper_target);
+    Hash(state.refill_timer);
+    Hash(state.clear_timer);
+    Hash(state.clear_interval);
+    Hash(state.dropper_count);
+    for (unsigned int i = 0; i < state.dropper_count; i++)
+    {
+        Hash(state.dropper_queue[i].position);
+        Hash(state.dropper_queue[i].color);
+    }
+    for (unsigned int i = 0; i < state.ball_count; i++)
+    {
+        const GameState::Ball* ball = state.balls[i];
+        Hash(uint32_t(ball - state.ball_storage));
+        Hash(ball->position);
+        Hash(ball->velocity);
+        const bool flags[9] = { ball->fixed, ball->world, ball->has_star, ball->queued, ball->landed,
+            ball->support_ccw, ball->support_cw, ball->support_inward, false };
+        Hash(flags);
+        Hash(ball->color);
+        Hash(ball->neighbor_count);
+        for (unsigned int j = 0; j < ball->neighbor_count; j++)
+            Hash(uint32_t(ball->neighbors[j] - state.ball_storage));
+    }
+    Hash(state.burst_count);
+    for (unsigned int i = 0; i < state.burst_count; i++)
+    {
+        Hash(state.bursts[i].position);
+        Hash(state.bursts[i].progress);
+    }
+    Hash(state.freed_star_count);
+    const bool sounds[4] = { state.play_bounce, state.play_fire, state.play_pop, state.play_star };
+    Hash(sounds);
+}
 
 // Frame-end transitions of the level's state code; a frame may take two steps (0 to 2 to 6, 0 to 1 to 7).
 bool AllowedTransition(uint32_t from, uint32_t to)
@@ -90,6 +153,8 @@ bool PlayLevel(CRandom& bot, SoakTotals& totals, double levelLimit)
         const int kind = bot.Get(100);
         const double frame = kind < 85 ? 1.0 / 60 : kind < 97 ? bot.GetFloat() * 0.1 : bot.GetFloat();
         GameLogicRunLogic(state, level.random, frame);
+        if (gFingerprint)
+            HashFrame(state);
         time += frame;
         totals.frames++;
         totals.drops += state.play_fire ? 1 : 0;
@@ -133,6 +198,8 @@ void Soak(double minutes, int seed, double levelLimit)
         "%lu drops, %lu frames with pops, at most %u balls and %u loose\n",
         seed, totals.levels, totals.won, totals.lost, totals.unfinished, totals.simulated / 60, totals.frames,
         totals.drops, totals.pops, totals.mostBalls, totals.mostMoving);
+    if (gFingerprint)
+        std::printf("soak fingerprint %016llx\n", static_cast<unsigned long long>(gHash));
     EXPECT_GT(totals.won, 0u);
     EXPECT_GT(totals.lost, 0u);
 }
@@ -159,6 +226,8 @@ int main(int argc, char** argv)
             gSoakMinutes = std::atof(argv[i] + 15);
         else if (std::strncmp(argv[i], "--soak-seed=", 12) == 0)
             gSoakSeed = std::atoi(argv[i] + 12);
+        else if (std::strcmp(argv[i], "--soak-fingerprint") == 0)
+            gFingerprint = true;
         else
             argv[kept++] = argv[i];
     }
