@@ -4,7 +4,9 @@
 #   first run:  agreement, main menu, Play, the tutorial to its end, stage 1, level 1 played and
 #               abandoned from the pause menu, back to the main menu, settings changed, quit;
 #   second run: straight to the main menu, the stored choices are shown, Play resumes at stage 1.
-# Usage: session_e2e.sh <orbvault executable>. Needs DISPLAY, xdotool and ImageMagick.
+# Usage: session_e2e.sh <orbvault executable>. Needs Xvfb, xdotool and ImageMagick. The game runs
+# on a private 1024 x 768 X server of its own, so the keys never reach anyone's desktop and the
+# screen positions below hold.
 set -u
 game="$1"
 work="$(mktemp -d /tmp/orbvault-e2e-XXXXXX)"
@@ -14,11 +16,13 @@ settings="$home/.config/net.amberlantern.OrbVault.conf"
 pid=""
 step="start"
 
+xvfb=""
 cleanup() {
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     fi
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
 }
 trap cleanup EXIT
 
@@ -158,10 +162,28 @@ burst_marked_bubble() {
     return 1
 }
 
-[ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
+command -v Xvfb >/dev/null || { echo "no Xvfb: skipped"; exit 77; }
 command -v xdotool >/dev/null || fail "xdotool is missing"
 command -v import >/dev/null || fail "ImageMagick is missing"
 [ -x "$game" ] || fail "no game at $game"
+
+for n in $(seq 170 199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 1 50); do
+        xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        break
+    fi
+    kill "$xvfb" 2>/dev/null
+    xvfb=""
+done
+[ -n "$xvfb" ] || fail "could not start an X server"
+export LIBGL_ALWAYS_SOFTWARE=1
 
 # ---- First run ----
 step="agreement"
