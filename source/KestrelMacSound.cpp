@@ -96,25 +96,72 @@ bool PassSpan(
 // Adds count sounds into stereo frames, frame by frame in entry order: each sum is the same float
 // operation, in the same order, as mixing the sounds one after another, but the buffer is read and
 // written once.
+#if defined(__SSE2__)
+// Four frames at a time, for a fixed number of sounds, so that their volumes stay in registers; returns
+// the frames done.
+template <unsigned N>
+uint32_t MixBlocks(float* out, const float* const* samples, const float* volumes, uint32_t frames)
+{
+    __m128 scale[N];
+    const float* source[N];
+    for (unsigned j = 0; j < N; ++j)
+    {
+        scale[j] = _mm_set1_ps(volumes[j]);
+        source[j] = samples[j];
+    }
+    uint32_t i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        // Left and right of four frames in two registers, each sound's four values added to both.
+        const __m128 first = _mm_loadu_ps(out + 2 * i);
+        const __m128 second = _mm_loadu_ps(out + 2 * i + 4);
+        __m128 left = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        __m128 right = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+        for (unsigned j = 0; j < N; ++j)
+        {
+            const __m128 value = _mm_mul_ps(_mm_loadu_ps(source[j] + i), scale[j]);
+            left = _mm_add_ps(value, left);
+            right = _mm_add_ps(value, right);
+        }
+        _mm_storeu_ps(out + 2 * i, _mm_unpacklo_ps(left, right));
+        _mm_storeu_ps(out + 2 * i + 4, _mm_unpackhi_ps(left, right));
+    }
+    return i;
+}
+#endif
+
 void MixFrames(float* out, const float* const* samples, const float* volumes, unsigned count, uint32_t frames)
 {
     uint32_t i = 0;
 #if defined(__SSE2__)
-    __m128 scale[2 * CSoundEngine::kMaxPlaying];
-    for (unsigned j = 0; j < count; ++j)
-        scale[j] = _mm_set1_ps(volumes[j]);
-    for (; i + 4 <= frames; i += 4)
+    switch (count)
     {
-        __m128 low = _mm_loadu_ps(out + 2 * i);
-        __m128 high = _mm_loadu_ps(out + 2 * i + 4);
-        for (unsigned j = 0; j < count; ++j)
-        {
-            const __m128 value = _mm_mul_ps(_mm_loadu_ps(samples[j] + i), scale[j]);
-            low = _mm_add_ps(_mm_unpacklo_ps(value, value), low);
-            high = _mm_add_ps(_mm_unpackhi_ps(value, value), high);
-        }
-        _mm_storeu_ps(out + 2 * i, low);
-        _mm_storeu_ps(out + 2 * i + 4, high);
+    case 1:
+        i = MixBlocks<1>(out, samples, volumes, frames);
+        break;
+    case 2:
+        i = MixBlocks<2>(out, samples, volumes, frames);
+        break;
+    case 3:
+        i = MixBlocks<3>(out, samples, volumes, frames);
+        break;
+    case 4:
+        i = MixBlocks<4>(out, samples, volumes, frames);
+        break;
+    case 5:
+        i = MixBlocks<5>(out, samples, volumes, frames);
+        break;
+    case 6:
+        i = MixBlocks<6>(out, samples, volumes, frames);
+        break;
+    case 7:
+        i = MixBlocks<7>(out, samples, volumes, frames);
+        break;
+    case 8:
+        i = MixBlocks<8>(out, samples, volumes, frames);
+        break;
+    default:
+        break;
     }
 #endif
     for (; i < frames; ++i)
