@@ -7,7 +7,3 @@ orbvault_library(ov_sound
     source/platform/MusicSequence.cpp
     source/platform/MusicPlayer.cpp
   LIBS ov_foundation PkgConfig::SDL2 PkgConfig::FLUIDSYNTH PkgConfig::ALSA)
-# The fuzz targets need coverage feedback from the readers themselves, not only from the target.
-if(ORBVAULT_FUZZ)
-  target_compile_options(ov_sound PRIVATE -fsanitize=fuzzer-no-link)
-endif()

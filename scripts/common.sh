@@ -7,12 +7,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Debian packages the game, its resources and its tests need.
 PACKAGES=(
   cmake g++ make pkg-config
-  libwxgtk3.2-dev libsdl2-dev libfluidsynth-dev timgm6mb-soundfont
+  libwxgtk3.2-dev libsdl2-dev libasound2-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev libbox2d-dev
   xvfb xauth x11-utils xdotool openbox libgl1-mesa-dri
   librsvg2-bin sox abcmidi fonts-comfortaa imagemagick
   desktop-file-utils appstream
   clang libclang-rt-14-dev
+  alsa-utils planetblupi-music-midi
 )
 
 install_missing_packages() {
