@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -208,5 +209,7 @@ int main(int argc, char** argv)
     KestrelEngine_Terminate();
     KestrelSound_Terminate();
     wxEntryCleanup();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     return 0;
 }

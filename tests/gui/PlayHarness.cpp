@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <unistd.h>
 
 namespace
@@ -57,6 +58,7 @@ public:
         // Settings go to a scratch home, so tests neither see nor touch the player's.
         char home[] = "/tmp/orbvault-play-XXXXXX";
         ASSERT_NE(mkdtemp(home), nullptr);
+        mHome = home;
         setenv("HOME", home, 1);
         setenv("XDG_CONFIG_HOME", home, 1);
 
@@ -86,7 +88,12 @@ public:
         KestrelEngine_Terminate();
         KestrelSound_Terminate();
         wxEntryCleanup();
+        std::error_code ignored;
+        std::filesystem::remove_all(mHome, ignored);
     }
+
+private:
+    std::string mHome;
 };
 
 ::testing::Environment* const sEnvironment = ::testing::AddGlobalTestEnvironment(new CPlayEnvironment);

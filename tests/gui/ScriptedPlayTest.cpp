@@ -9,6 +9,7 @@
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "gui/PlayHarness.h"
+#include "util/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ bool ChooseTarget(const GameState& state, double& angle)
 }
 
 // One decision of the player per frame: turn toward the target with the mouse, and drop when aimed,
-// the front bubble is at the nozzle and not much is still moving.
+// the front bubble is at the nozzle.
 struct Player
 {
     bool Step()
@@ -112,7 +113,7 @@ struct Player
         last_frame = gEngineData->frame_count;
         if (state.state != 0 && state.state != 2)
             return false;
-        if (state.moving_count > 2 || state.dropper_count == 0 || state.dropper_queue[0].position < 0.99)
+        if (state.dropper_count == 0 || state.dropper_queue[0].position < 0.99)
             return false;
         double angle = 0;
         if (!ChooseTarget(state, angle))
@@ -141,6 +142,8 @@ protected:
     void SetUp() override
     {
         mSaved = gGameSessionScreens;
+        // The same level and the same play every run: the frame clock is fixed, so is the seed.
+        CRandom::sGenericSeed = 7;
         config_set_player_difficulty(0);
         config_set_music_control(2);
         config_set_has_run_tutorial(1);
@@ -243,6 +246,7 @@ TEST_F(ScriptedPlayTest, AnEasyLevelWonByHandIsRecordedAndUnlocksTheNext)
     EXPECT_EQ(config_get_max_level_easy(), 1);
     EXPECT_EQ(config_get_current_level_easy(0), 0) << "the level last in front is remembered";
     RecordProperty("drops", player.drops);
+    RecordProperty("seconds", config_array_get_high_scores_easy()[0]);
 }
 
 TEST_F(ScriptedPlayTest, ALevelIsLostWhenTheBubblesRunOut)
