@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -47,6 +48,31 @@ CVector Normalized(double x, double y)
     const double k = 1 / length;
     return CVector(k * x, k * y);
 }
+
+// Two doubles in one register where the target has them; plain pairs otherwise.
+typedef double Double2 __attribute__((vector_size(16), aligned(8)));
+
+Double2 Load2(const double* pair)
+{
+    Double2 v;
+    std::memcpy(&v, pair, sizeof v);
+    return v;
+}
+
+// Unit vectors from each neighbour toward its ball, by storage record and neighbour slot. Positions
+// and links stay as they are during one propagation, so each is normalised once per call; an entry
+// is valid while its generation is the call's. The logic runs on the main thread only.
+struct DirectionCache
+{
+    struct Entry
+    {
+        CVector u;
+        uint32_t generation;
+    };
+    uint32_t generation = 0;
+    Entry entries[kPoolSize][6];
+};
+DirectionCache gDirections;
 
 double RowSpacing()
 {
@@ -710,29 +736,54 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
             ball->visits = 0;
     }
 
+    uint32_t generation = ++gDirections.generation;
+    if (generation == 0)
+    {
+        for (auto& slots : gDirections.entries)
+            for (DirectionCache::Entry& entry : slots)
+                entry.generation = 0;
+        generation = gDirections.generation = 1;
+    }
+
     unsigned int head = 0;
     unsigned int tail = count;
     while (head < tail)
     {
-        Ball* b = list[head++ % kPoolSize];
+        Ball* const b = list[head++ % kPoolSize];
         b->queued = false;
-        b->visits++;
-        if (b->visits > 20)
+        const uint32_t visits = ++b->visits;
+        if (visits > 20)
             continue;
-        for (unsigned int j = 0; j < b->neighbor_count; j++)
+        // Positions do not change here and no link is made or broken, so b's position and neighbour
+        // list are read once; its velocity is kept in registers and written back whenever it changes.
+        // A ball never passes its own approach test (d is zero), so n is never b.
+        const Double2 p = Load2(&b->position.x);
+        Double2 v = Load2(&b->velocity.x);
+        Ball* const* const neighbors = b->neighbors;
+        const unsigned int neighborCount = b->neighbor_count;
+        for (unsigned int j = 0; j < neighborCount; j++)
         {
-            Ball* n = b->neighbors[j];
-            const double dx = b->position.x - n->position.x;
-            const double dy = b->position.y - n->position.y;
-            if (Dot2(b->velocity.x - n->velocity.x, b->velocity.y - n->velocity.y, dx, dy)
-                >= kApproachThreshold)
+            Ball* const n = neighbors[j];
+            // Both lanes at once; the sum of the two products is the same as Dot2's.
+            const Double2 d = p - Load2(&n->position.x);
+            const Double2 nv = Load2(&n->velocity.x);
+            const Double2 approach = (v - nv) * d;
+            if (approach[0] + approach[1] >= kApproachThreshold)
                 continue;
-            const CVector u = Normalized(dx, dy);
+            const double vx = v[0], vy = v[1];
+            const double nvx = nv[0], nvy = nv[1];
+            DirectionCache::Entry& cached = gDirections.entries[b - state.ball_storage][j];
+            if (cached.generation != generation)
+            {
+                cached.generation = generation;
+                cached.u = Normalized(d[0], d[1]);
+            }
+            const CVector u = cached.u;
             const CVector t(u.y, -u.x);
-            const double bn = Dot2(b->velocity.x, b->velocity.y, u.x, u.y);
-            const double nn = Dot2(n->velocity.x, n->velocity.y, u.x, u.y);
-            const double bt = Dot2(b->velocity.x, b->velocity.y, t.x, t.y);
-            const double nt = Dot2(n->velocity.x, n->velocity.y, t.x, t.y);
+            const double bn = Dot2(vx, vy, u.x, u.y);
+            const double nn = Dot2(nvx, nvy, u.x, u.y);
+            const double bt = Dot2(vx, vy, t.x, t.y);
+            const double nt = Dot2(nvx, nvy, t.x, t.y);
 
             if (!b->queued && j > 0)
             {
@@ -745,27 +796,28 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
                 list[tail++ % kPoolSize] = n;
             }
 
-            if (b->visits >= 15)
+            if (visits >= 15)
             {
-                b->velocity = CVector(0, 0);
+                v = Double2{ 0, 0 };
             }
-            else if (b->visits >= 10)
+            else if (visits >= 10)
             {
                 if (bn < 0)
                 {
                     const double follow = nn < 0 ? nn : 0;
-                    b->velocity = CVector(bt * t.x + follow * u.x, bt * t.y + follow * u.y);
+                    v = Double2{ bt * t.x + follow * u.x, bt * t.y + follow * u.y };
                 }
             }
             else if (n->fixed)
             {
-                b->velocity = CVector(bt * t.x - 0.2 * bn * u.x, bt * t.y - 0.2 * bn * u.y);
+                v = Double2{ bt * t.x - 0.2 * bn * u.x, bt * t.y - 0.2 * bn * u.y };
             }
             else
             {
-                b->velocity = CVector(bt * t.x + nn * u.x, bt * t.y + nn * u.y);
+                v = Double2{ bt * t.x + nn * u.x, bt * t.y + nn * u.y };
                 n->velocity = CVector(nt * t.x + bn * u.x, nt * t.y + bn * u.y);
             }
+            b->velocity = CVector(v[0], v[1]);
         }
     }
 }
