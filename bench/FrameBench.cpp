@@ -54,7 +54,8 @@ struct BusyLevel
         GameDisplayFreeState(*state);
     }
 
-    // Keeps one pop and sixteen stars in mid-animation, spread over the visible part of the disc.
+    // Keeps one pop and sixteen stars in mid-animation, spread over the top rows of the disc, which
+    // are the part in view.
     void Animate()
     {
         GameState& s = *state;
@@ -65,7 +66,7 @@ struct BusyLevel
         s.freed_star_count = 16;
         for (unsigned i = 0; i < 16; ++i)
         {
-            s.freed_stars[i].position = s.balls[s.ball_count - 1 - 20 * i]->position;
+            s.freed_stars[i].position = s.balls[s.ball_count - 1 - 8 * i]->position;
             s.freed_stars[i].velocity = CVector(0, 0);
             s.freed_stars[i].progress = 0.3;
         }
