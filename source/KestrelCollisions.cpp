@@ -10,7 +10,7 @@
 
 namespace
 {
-const unsigned int kPairNodesPerBlock = 340;
+const unsigned int kFirstPairRoom = 340;
 const uint8_t kCounterMask = 63;
 const uint8_t kExcludedBit = 64;
 const uint8_t kListedBit = 128;
@@ -49,12 +49,6 @@ template <typename T> T* AllocateZeroed(size_t count)
 }
 } // namespace
 
-struct CKestrelCollisions::PairBlock
-{
-    PairBlock* previous;
-    IntersectionNode nodes[kPairNodesPerBlock];
-};
-
 CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int capacity)
     : mTypeCount(typeCount)
     , mCapacity(capacity)
@@ -66,9 +60,11 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
     , mObjectPtr(nullptr)
     , mRangeNodes(nullptr)
     , mPairTable(nullptr)
-    , mPairBlocks(nullptr)
-    , mFreePairs(nullptr)
+    , mPairRow(nullptr)
+    , mPairColumn(nullptr)
     , mPairs(nullptr)
+    , mPairCount(0)
+    , mPairRoom(0)
     , mStrayPairBits(false)
     , mUntouched(true)
 {
@@ -80,6 +76,8 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
         mObjectData = AllocateZeroed<uint32_t>(capacity);
         mObjectPtr = AllocateZeroed<void*>(capacity);
         mRangeNodes = AllocateZeroed<RangeNode>(size_t(capacity) * 4);
+        mPairRow = AllocateZeroed<uint32_t>(capacity);
+        mPairColumn = AllocateZeroed<uint32_t>(capacity);
         mPairTable = AllocatePairTable(PairTableSize(capacity));
     }
     catch (...)
@@ -90,6 +88,8 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
         std::free(mObjectData);
         std::free(mObjectPtr);
         std::free(mRangeNodes);
+        std::free(mPairRow);
+        std::free(mPairColumn);
         throw;
     }
 
@@ -99,8 +99,11 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
     mYHead = { -infinity, &mYTail, nullptr, 0, 2 };
     mYTail = { infinity, nullptr, &mYHead, 0, 3 };
 
+    const size_t tiles = (size_t(capacity) + 7) >> 3;
     for (unsigned int i = 0; i < capacity; i++)
     {
+        mPairRow[i] = uint32_t(((size_t(i >> 3) * tiles) << 6) | ((i & 7) << 3));
+        mPairColumn[i] = uint32_t((size_t(i >> 3) << 6) | (i & 7));
         for (unsigned int kind = 0; kind < 4; kind++)
         {
             RangeNode& node = mRangeNodes[size_t(i) * 4 + kind];
@@ -112,18 +115,15 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
 
 CKestrelCollisions::~CKestrelCollisions()
 {
-    while (mPairBlocks != nullptr)
-    {
-        PairBlock* previous = mPairBlocks->previous;
-        delete mPairBlocks;
-        mPairBlocks = previous;
-    }
+    std::free(mPairs);
     std::free(mTypePairEnabled);
     std::free(mObjectEnabled);
     std::free(mObjectType);
     std::free(mObjectData);
     std::free(mObjectPtr);
     std::free(mRangeNodes);
+    std::free(mPairRow);
+    std::free(mPairColumn);
     FreePairTable(mPairTable, PairTableSize(mCapacity));
 }
 
@@ -162,43 +162,41 @@ bool CKestrelCollisions::TypePairEnabled(unsigned int a, unsigned int b) const
 
 void CKestrelCollisions::PushPair(unsigned int a, unsigned int b, uint8_t& state)
 {
-    if (mFreePairs == nullptr)
+    if (mPairCount == mPairRoom)
     {
-        PairBlock* block = new PairBlock;
-        block->previous = mPairBlocks;
-        mPairBlocks = block;
-        for (unsigned int i = 0; i < kPairNodesPerBlock; i++)
-        {
-            block->nodes[i].next = mFreePairs;
-            mFreePairs = &block->nodes[i];
-        }
+        // Room doubles, so steady stepping allocates nothing once the busiest moment has been seen.
+        const size_t room = mPairRoom == 0 ? kFirstPairRoom : size_t(mPairRoom) * 2;
+        if (room > std::numeric_limits<uint32_t>::max())
+            throw std::bad_alloc();
+        void* memory = std::realloc(mPairs, room * sizeof(IntersectionNode));
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        mPairs = static_cast<IntersectionNode*>(memory);
+        mPairRoom = uint32_t(room);
     }
-    IntersectionNode* node = mFreePairs;
-    mFreePairs = node->next;
-    node->lower = a;
-    node->higher = b;
-    node->next = mPairs;
-    mPairs = node;
+    mPairs[mPairCount++] = { a, b };
     state |= kListedBit;
 }
 
+// Neighbours of one kind are as common as of the other, so the kind test is folded into the
+// arithmetic (a step of 0) rather than branched on.
 template <bool Add>
 inline void CKestrelCollisions::UpdateIntersectionTable(const RangeNode* moving, const RangeNode* other)
 {
-    if (moving->kind == other->kind)
-        return;
-    unsigned int a = moving->object;
-    unsigned int b = other->object;
-    if (a > b)
-        std::swap(a, b);
+    const unsigned int m = moving->object;
+    const unsigned int o = other->object;
+    const unsigned int a = m < o ? m : o;
+    const unsigned int b = m < o ? o : m;
+    const uint8_t step = moving->kind != other->kind;
     uint8_t& state = mPairTable[PairIndex(a, b)];
     if (!Add)
     {
-        state--;
+        state = uint8_t(state - step);
         return;
     }
-    state++;
-    if (state == 4 && a != b && TypePairEnabled(a, b))
+    const uint8_t next = uint8_t(state + step);
+    state = next;
+    if ((next == 4) & (step != 0) && a != b && TypePairEnabled(a, b))
         PushPair(a, b, state);
 }
 
@@ -448,21 +446,14 @@ void CKestrelCollisions::SetObjectEnabled(unsigned int index, bool enable)
     }
     // Stale candidates must be gone before this object can overlap again, or a re-listed pair
     // would be handed out twice.
-    IntersectionNode** link = &mPairs;
-    while (*link != nullptr)
+    uint32_t kept = 0;
+    for (uint32_t k = 0; k < mPairCount; k++)
     {
-        IntersectionNode* node = *link;
-        if (node->lower == index || node->higher == index)
-        {
-            *link = node->next;
-            node->next = mFreePairs;
-            mFreePairs = node;
-        }
-        else
-        {
-            link = &node->next;
-        }
+        const IntersectionNode pair = mPairs[k];
+        if (pair.lower != index && pair.higher != index)
+            mPairs[kept++] = pair;
     }
+    mPairCount = kept;
 }
 
 void CKestrelCollisions::EnableCollision(unsigned int a, unsigned int b, bool enable)
@@ -491,22 +482,22 @@ void CKestrelCollisions::EnableCollision(unsigned int a, unsigned int b, bool en
 
 CKestrelCollisions::iterator CKestrelCollisions::begin()
 {
-    IntersectionNode** link = &mPairs;
-    while (*link != nullptr)
+    // Nothing moves until the first stale pair; from there the survivors close up in order.
+    uint32_t k = 0;
+    while (k < mPairCount && mPairTable[PairIndex(mPairs[k].lower, mPairs[k].higher)] == kReported)
+        k++;
+    uint32_t kept = k;
+    for (; k < mPairCount; k++)
     {
-        IntersectionNode* node = *link;
-        uint8_t& state = mPairTable[PairIndex(node->lower, node->higher)];
+        const IntersectionNode pair = mPairs[k];
+        uint8_t& state = mPairTable[PairIndex(pair.lower, pair.higher)];
         if (state == kReported)
-        {
-            link = &node->next;
-            continue;
-        }
-        *link = node->next;
-        node->next = mFreePairs;
-        mFreePairs = node;
-        state &= uint8_t(~kListedBit);
+            mPairs[kept++] = pair;
+        else
+            state &= uint8_t(~kListedBit);
     }
-    return iterator(mPairs);
+    mPairCount = kept;
+    return iterator(mPairs + mPairCount);
 }
 
 CRect CKestrelCollisions::GetObjectBounds(unsigned int index) const
@@ -549,7 +540,7 @@ void CKestrelCollisions::EnableObjects(const unsigned int* indices, const CRect*
 bool CKestrelCollisions::EnableObjectsAtOnce(
     const unsigned int* indices, const CRect* boxes, unsigned int count)
 {
-    if (!mUntouched || mPairs != nullptr || count == 0)
+    if (!mUntouched || mPairCount != 0 || count == 0)
         return false;
     std::vector<unsigned int> order(mCapacity, ~0u);
     for (unsigned int k = 0; k < count; k++)

@@ -23,41 +23,41 @@ public:
     // One candidate pair on the list handed out by begin().
     struct IntersectionNode
     {
-        IntersectionNode* next;
         uint32_t lower;
         uint32_t higher;
     };
 
-    // Walks the candidate list; yields (lower object index, higher object index).
+    // Walks the candidate list; yields (lower object index, higher object index), newest first.
+    // The list is kept oldest first in one array, so the walk runs from its end to its start.
     class iterator
     {
     public:
-        explicit iterator(IntersectionNode* node = nullptr)
-            : mNode(node)
+        explicit iterator(const IntersectionNode* past = nullptr)
+            : mPast(past)
         {
         }
         // The pair at this position, lower index first.
-        std::pair<unsigned int, unsigned int> operator*() const { return { mNode->lower, mNode->higher }; }
+        std::pair<unsigned int, unsigned int> operator*() const { return { mPast[-1].lower, mPast[-1].higher }; }
         // Moves to the next (older) pair.
         iterator& operator++()
         {
-            mNode = mNode->next;
+            --mPast;
             return *this;
         }
         // Moves to the next pair and returns the position before the move.
         iterator operator++(int)
         {
             iterator old = *this;
-            mNode = mNode->next;
+            --mPast;
             return old;
         }
         // True while the two positions differ.
-        bool operator!=(const iterator& other) const { return mNode != other.mNode; }
+        bool operator!=(const iterator& other) const { return mPast != other.mPast; }
         // True when both positions are the same.
-        bool operator==(const iterator& other) const { return mNode == other.mNode; }
+        bool operator==(const iterator& other) const { return mPast == other.mPast; }
 
     private:
-        IntersectionNode* mNode;
+        const IntersectionNode* mPast; // just past the pair this position names
     };
 
     // Allocates every table at full size for `capacity` objects of `typeCount` types; no objects yet.
@@ -122,7 +122,7 @@ public:
     // Drops stale candidates and returns the first overlapping pair, newest first.
     iterator begin();
     // The position after the last candidate.
-    iterator end() const { return iterator(nullptr); }
+    iterator end() const { return iterator(mPairs); }
 
     // Number of objects allocated so far.
     unsigned int GetObjectCount() const { return mObjectCount; }
@@ -132,8 +132,6 @@ public:
     unsigned char GetPairState(unsigned int a, unsigned int b) const;
 
 private:
-    struct PairBlock;
-
     bool TypePairEnabled(unsigned int a, unsigned int b) const;
     void PushPair(unsigned int a, unsigned int b, uint8_t& state);
     template <bool Add> void UpdateIntersectionTable(const RangeNode* moving, const RangeNode* other);
@@ -146,11 +144,8 @@ private:
     void ShiftRangeLeft(unsigned int index, unsigned int kind, bool add);
     void ShiftRangeRight(unsigned int index, unsigned int kind, double value, bool add);
     void ShiftRangeLeft(unsigned int index, unsigned int kind, double value, bool add);
-    size_t PairIndex(unsigned int a, unsigned int b) const
-    {
-        const size_t tiles = (size_t(mCapacity) + 7) >> 3;
-        return ((size_t(a >> 3) * tiles + (b >> 3)) << 6) | ((a & 7) << 3) | (b & 7);
-    }
+    // Entry of pair (a, b), a < b: the row part of a plus the column part of b (8 x 8 tiles).
+    size_t PairIndex(unsigned int a, unsigned int b) const { return size_t(mPairRow[a]) + mPairColumn[b]; }
     void MoveBounds(unsigned int index, const CRect& box);
     void InsertAfter(RangeNode* node, RangeNode* where);
     bool EnableObjectsAtOnce(const unsigned int* indices, const CRect* boxes, unsigned int count);
@@ -170,9 +165,13 @@ private:
     void** mObjectPtr;
     RangeNode* mRangeNodes;
     uint8_t* mPairTable;
-    PairBlock* mPairBlocks;
-    IntersectionNode* mFreePairs;
+    // Per object: its offset in the pair table as the lower (row) and as the higher (column) index.
+    uint32_t* mPairRow;
+    uint32_t* mPairColumn;
+    // Candidate pairs, oldest first; mPairCount in use out of room for mPairRoom.
     IntersectionNode* mPairs;
+    uint32_t mPairCount;
+    uint32_t mPairRoom;
     // Set once an exclusion bit was written for a pair with a disabled member; until then a disable
     // only needs to clear the pairs of enabled objects.
     bool mStrayPairBits;
