@@ -270,9 +270,12 @@ wait_for 10 have_dialog || fail "Escape in play did not pause"
 step="pause menu"
 sleep 0.5
 focus_dialog
-key Left Return # Abort, beside the focused Continue
+key Escape # Abort
 wait_for 10 no_dialog || fail "the pause menu did not close"
-sleep 1.5
+# The level is taken down and the level screen built before it reads keys again; the pause menu
+# must not come back on its own.
+sleep 3
+no_dialog || fail "the pause menu came back"
 
 step="back to the main menu"
 focus_frame
