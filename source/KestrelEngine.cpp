@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <set>
 
 KestrelEngineData* gEngineData = nullptr;
 std::list<std::pair<KestrelEventHandler, void*>> gHandlerList;
@@ -55,6 +56,24 @@ void SendKey(unsigned int code, wxKeyEvent& event)
 {
     int key = event.GetKeyCode();
     SendEvent(code, &key);
+}
+
+// Keys that went down on the game window and are not up yet. The toolkit hands a release to
+// whichever window has the keyboard when the key comes up, so the release of a key that ended a
+// menu (Escape, Return) arrives here once the menu is gone; it belongs to the menu, not to the
+// screen underneath, which would otherwise act on it (Escape would pause the level once more).
+std::set<int> sKeysDown;
+
+void SendKeyDown(wxKeyEvent& event)
+{
+    sKeysDown.insert(event.GetKeyCode());
+    SendKey(kEventKeyDown, event);
+}
+
+void SendKeyUp(wxKeyEvent& event)
+{
+    if (sKeysDown.erase(event.GetKeyCode()) != 0)
+        SendKey(kEventKeyUp, event);
 }
 
 void PaintBlack(wxWindow* window)
@@ -140,13 +159,13 @@ void CGameFrame::OnChar(wxKeyEvent& event)
 
 void CGameFrame::OnKeyDown(wxKeyEvent& event)
 {
-    SendKey(kEventKeyDown, event);
+    SendKeyDown(event);
     event.Skip();
 }
 
 void CGameFrame::OnKeyUp(wxKeyEvent& event)
 {
-    SendKey(kEventKeyUp, event);
+    SendKeyUp(event);
     event.Skip();
 }
 
@@ -199,13 +218,13 @@ void CGameStage::OnChar(wxKeyEvent& event)
 
 void CGameStage::OnKeyDown(wxKeyEvent& event)
 {
-    SendKey(kEventKeyDown, event);
+    SendKeyDown(event);
     event.Skip();
 }
 
 void CGameStage::OnKeyUp(wxKeyEvent& event)
 {
-    SendKey(kEventKeyUp, event);
+    SendKeyUp(event);
     event.Skip();
 }
 
@@ -229,6 +248,7 @@ void KestrelEngine_Initialize()
         return;
     gEngineData = new KestrelEngineData();
     gEngineData->active = true;
+    sKeysDown.clear();
     gEngineData->frame = new CGameFrame();
     gEngineData->stage = new CGameStage(gEngineData->frame);
     PlatformPointer_SetWindow(gEngineData->stage);

@@ -82,7 +82,7 @@ public:
     void OnChar(wxKeyEvent& event);
     // Sends the key press to the current handler, then lets the character event follow.
     void OnKeyDown(wxKeyEvent& event);
-    // Sends the key release to the current handler.
+    // Sends the key release to the current handler, if the key went down on the game window.
     void OnKeyUp(wxKeyEvent& event);
     // The quit command: ends the shown menu, or sends the quit code to the current handler.
     void OnExit(wxCommandEvent& event);
@@ -108,7 +108,7 @@ public:
     void OnChar(wxKeyEvent& event);
     // Sends the key press to the current handler, then lets the character event follow.
     void OnKeyDown(wxKeyEvent& event);
-    // Sends the key release to the current handler.
+    // Sends the key release to the current handler, if the key went down on the game window.
     void OnKeyUp(wxKeyEvent& event);
     // Paints black behind a shown menu; otherwise the frame loop draws.
     void OnPaint(wxPaintEvent& event);

@@ -640,6 +640,12 @@ TEST_F(Engine, KeysAndClicksReachTheCurrentHandlerOnly)
     gEngineData->stage->GetEventHandler()->ProcessEvent(click);
     wxMouseEvent release(wxEVT_LEFT_UP);
     gEngineData->stage->GetEventHandler()->ProcessEvent(release);
+    // A release whose press went to another window (a menu it ended) is not the game's; nor is a
+    // second release of a key already up.
+    wxKeyEvent stray(wxEVT_KEY_UP);
+    stray.m_keyCode = WXK_ESCAPE;
+    gEngineData->stage->GetEventHandler()->ProcessEvent(stray);
+    gEngineData->stage->GetEventHandler()->ProcessEvent(up);
 
     EXPECT_EQ(mReceived.codes, (std::vector<unsigned int> { 513, 514, 512, 256, 257 }));
     EXPECT_EQ(mReceived.keys, (std::vector<int> { 314, 314, 32 }));

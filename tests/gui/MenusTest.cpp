@@ -1,5 +1,7 @@
 // The game's menus: the main menu loop, the settings menu and what it stores, the pause menu.
 #include "Menus.h"
+#include "Game.h"
+#include "GameLogic.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
@@ -7,7 +9,9 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <wx/time.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -272,6 +276,69 @@ TEST_F(MenusTest, PauseMenuContinuesOnlyOnItsAffirmativeId)
         EXPECT_EQ(c.continues, GameRunPausedMenu());
         EXPECT_EQ(c.quits, Kestrel_WantsQuit());
         EXPECT_EQ(wxID_OK, focusId);
+    }
+}
+
+// The level's own input handler, counting the Escape releases that reach it.
+struct CountedLevel
+{
+    std::unique_ptr<GameState> state { new GameState() };
+    int escapeReleases = 0;
+};
+
+void CountedLevelHandler(void* data, unsigned code, void* payload)
+{
+    CountedLevel& level = *static_cast<CountedLevel*>(data);
+    if (code == kEventKeyUp && *static_cast<const int*>(payload) == WXK_ESCAPE)
+        ++level.escapeReleases;
+    GameEventHandler(level.state.get(), code, payload);
+}
+
+TEST_F(MenusTest, FirstKeyInThePauseMenuCountsWhateverOpenedIt)
+{
+    // Real keys through the display server, as a player types them: the pause menu opens on the release of
+    // Escape (or on the quit command), and the key that ends it comes up after the menu is gone.
+    struct Case
+    {
+        const char* name;
+        int openKey;
+        int openModifiers;
+        int keyInMenu;
+        bool continues;
+    };
+    const Case cases[] = {
+        { "Escape opens, Escape aborts", WXK_ESCAPE, 0, WXK_ESCAPE, false },
+        { "Escape opens, Return continues", WXK_ESCAPE, 0, WXK_RETURN, true },
+        { "Ctrl+Q opens, Escape aborts", 'Q', wxMOD_CONTROL, WXK_ESCAPE, false },
+    };
+    wxUIActionSimulator().MouseMove(wxPoint(512, 600));
+    Pump();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CountedLevel level;
+        const int scriptedBefore = MenusScripted();
+        // No pumping inside the script: the menu's own loop receives the key, as it does in play.
+        ScriptMenus({ [&](CKestrelMenu&) { wxUIActionSimulator().Char(c.keyInMenu); } });
+        gEngineData->stage->SetFocus();
+        Pump();
+        KestrelEngine_PushEventHandler(CountedLevelHandler, &level);
+        wxUIActionSimulator().Char(c.openKey, c.openModifiers);
+        // The level's loop, run on for a while after the menu so that any late release arrives.
+        wxLongLong menuSeenAt = 0;
+        for (wxLongLong start = wxGetLocalTimeMillis(); wxGetLocalTimeMillis() - start < 5000;)
+        {
+            KestrelEngine_Idle();
+            if (menuSeenAt == 0 && MenusScripted() > scriptedBefore)
+                menuSeenAt = wxGetLocalTimeMillis();
+            if (menuSeenAt != 0 && wxGetLocalTimeMillis() - menuSeenAt > 500)
+                break;
+            wxMilliSleep(5);
+        }
+        KestrelEngine_PopEventHandler();
+        EXPECT_EQ(1, MenusScripted() - scriptedBefore);
+        EXPECT_EQ(c.continues ? 0u : 5u, level.state->state);
+        EXPECT_EQ(c.openKey == WXK_ESCAPE ? 1 : 0, level.escapeReleases);
     }
 }
 
