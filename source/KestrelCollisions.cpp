@@ -196,7 +196,7 @@ inline void CKestrelCollisions::UpdateIntersectionTable(const RangeNode* moving,
     }
     const uint8_t next = uint8_t(state + step);
     state = next;
-    if ((next == 4) & (step != 0) && a != b && TypePairEnabled(a, b))
+    if (next == 4 && step != 0 && a != b && TypePairEnabled(a, b))
         PushPair(a, b, state);
 }
 
@@ -236,48 +236,95 @@ void CKestrelCollisions::StepRangeLeft(RangeNode* node, bool add)
     UpdateIntersectionTable(node, predecessor, add);
 }
 
+// The pair bookkeeping of one walk, with the tables and the moving node's side read once; the kind
+// test is arithmetic (a step of 0), and only a counter reaching 4 branches.
+template <bool Add> struct CKestrelCollisions::WalkRecorder
+{
+    CKestrelCollisions& owner;
+    uint8_t* const table;
+    const uint32_t* const row;
+    const uint32_t* const column;
+    const unsigned int object;
+    const uint8_t kind;
+
+    WalkRecorder(CKestrelCollisions& collisions, const RangeNode* node)
+        : owner(collisions)
+        , table(collisions.mPairTable)
+        , row(collisions.mPairRow)
+        , column(collisions.mPairColumn)
+        , object(node->object)
+        , kind(node->kind)
+    {
+    }
+
+    // The same as UpdateIntersectionTable<Add>(node, other).
+    void Passed(const RangeNode* other) const
+    {
+        const unsigned int o = other->object;
+        const unsigned int a = object < o ? object : o;
+        const unsigned int b = object < o ? o : object;
+        const uint8_t step = kind != other->kind;
+        uint8_t& state = table[size_t(row[a]) + column[b]];
+        if (!Add)
+        {
+            state = uint8_t(state - step);
+            return;
+        }
+        const uint8_t next = uint8_t(state + step);
+        state = next;
+        if (__builtin_expect(next == 4, 0))
+        {
+            if (step != 0 && a != b && owner.TypePairEnabled(a, b))
+                owner.PushPair(a, b, state);
+        }
+    }
+};
+
 // The walks step a node past its neighbours one at a time, as StepRangeRight and StepRangeLeft do,
-// with the mode fixed at compile time and the links kept in registers between steps.
-template <bool Add> inline void CKestrelCollisions::WalkRight(RangeNode* node)
+// with the mode fixed at compile time. The node is taken out where it stands and linked in again
+// where it stops, which leaves the same links as swapping it past each neighbour in turn.
+template <bool Add> inline __attribute__((always_inline)) void CKestrelCollisions::WalkRight(RangeNode* node)
 {
     RangeNode* successor = node->next;
-    if (!(node->value > successor->value))
+    const double value = node->value;
+    if (!(value > successor->value))
         return;
+    const WalkRecorder<Add> recorder(*this, node);
     RangeNode* before = node->previous;
+    before->next = successor;
+    successor->previous = before;
     do
     {
-        RangeNode* after = successor->next;
-        before->next = successor;
-        successor->previous = before;
-        successor->next = node;
-        node->previous = successor;
-        node->next = after;
-        after->previous = node;
-        UpdateIntersectionTable<Add>(node, successor);
+        recorder.Passed(successor);
         before = successor;
-        successor = after;
-    } while (node->value > successor->value);
+        successor = successor->next;
+    } while (value > successor->value);
+    before->next = node;
+    node->previous = before;
+    node->next = successor;
+    successor->previous = node;
 }
 
-template <bool Add> inline void CKestrelCollisions::WalkLeft(RangeNode* node)
+template <bool Add> inline __attribute__((always_inline)) void CKestrelCollisions::WalkLeft(RangeNode* node)
 {
     RangeNode* predecessor = node->previous;
-    if (!(predecessor->value > node->value))
+    const double value = node->value;
+    if (!(predecessor->value > value))
         return;
+    const WalkRecorder<Add> recorder(*this, node);
     RangeNode* after = node->next;
+    after->previous = predecessor;
+    predecessor->next = after;
     do
     {
-        RangeNode* before = predecessor->previous;
-        before->next = node;
-        node->previous = before;
-        node->next = predecessor;
-        predecessor->previous = node;
-        predecessor->next = after;
-        after->previous = predecessor;
-        UpdateIntersectionTable<Add>(node, predecessor);
+        recorder.Passed(predecessor);
         after = predecessor;
-        predecessor = before;
-    } while (predecessor->value > node->value);
+        predecessor = predecessor->previous;
+    } while (predecessor->value > value);
+    predecessor->next = node;
+    node->previous = predecessor;
+    node->next = after;
+    after->previous = node;
 }
 
 void CKestrelCollisions::ShiftRangeRight(unsigned int index, unsigned int kind, bool add)

@@ -136,6 +136,7 @@ private:
     void PushPair(unsigned int a, unsigned int b, uint8_t& state);
     template <bool Add> void UpdateIntersectionTable(const RangeNode* moving, const RangeNode* other);
     void UpdateIntersectionTable(const RangeNode* moving, const RangeNode* other, bool add);
+    template <bool Add> struct WalkRecorder;
     template <bool Add> void WalkRight(RangeNode* node);
     template <bool Add> void WalkLeft(RangeNode* node);
     void StepRangeRight(RangeNode* node, bool add);
