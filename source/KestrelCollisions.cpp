@@ -378,47 +378,25 @@ void CKestrelCollisions::MoveBounds(unsigned int index, const CRect& box)
         return;
     }
     // Shrink first, then grow, so no counter passes through 4 while the box moves: the minima move
-    // right and the maxima left without adding, then the other way round adding.
-    if (box.min_x > nodes[0].value)
-    {
-        nodes[0].value = box.min_x;
-        WalkRight<false>(&nodes[0]);
-    }
-    if (box.max_x < nodes[1].value)
-    {
-        nodes[1].value = box.max_x;
-        WalkLeft<false>(&nodes[1]);
-    }
-    if (box.min_y > nodes[2].value)
-    {
-        nodes[2].value = box.min_y;
-        WalkRight<false>(&nodes[2]);
-    }
-    if (box.max_y < nodes[3].value)
-    {
-        nodes[3].value = box.max_y;
-        WalkLeft<false>(&nodes[3]);
-    }
-    if (box.min_x < nodes[0].value)
-    {
-        nodes[0].value = box.min_x;
-        WalkLeft<true>(&nodes[0]);
-    }
-    if (box.max_x > nodes[1].value)
-    {
-        nodes[1].value = box.max_x;
-        WalkRight<true>(&nodes[1]);
-    }
-    if (box.min_y < nodes[2].value)
-    {
-        nodes[2].value = box.min_y;
-        WalkLeft<true>(&nodes[2]);
-    }
-    if (box.max_y > nodes[3].value)
-    {
-        nodes[3].value = box.max_y;
-        WalkRight<true>(&nodes[3]);
-    }
+    // right and the maxima left without adding, then the other way round adding. An endpoint that
+    // does not move that way keeps its value, and a walk from a sorted place takes no step, so each
+    // move is done without asking first which way the endpoint goes.
+    nodes[0].value = box.min_x > nodes[0].value ? box.min_x : nodes[0].value;
+    WalkRight<false>(&nodes[0]);
+    nodes[1].value = box.max_x < nodes[1].value ? box.max_x : nodes[1].value;
+    WalkLeft<false>(&nodes[1]);
+    nodes[2].value = box.min_y > nodes[2].value ? box.min_y : nodes[2].value;
+    WalkRight<false>(&nodes[2]);
+    nodes[3].value = box.max_y < nodes[3].value ? box.max_y : nodes[3].value;
+    WalkLeft<false>(&nodes[3]);
+    nodes[0].value = box.min_x < nodes[0].value ? box.min_x : nodes[0].value;
+    WalkLeft<true>(&nodes[0]);
+    nodes[1].value = box.max_x > nodes[1].value ? box.max_x : nodes[1].value;
+    WalkRight<true>(&nodes[1]);
+    nodes[2].value = box.min_y < nodes[2].value ? box.min_y : nodes[2].value;
+    WalkLeft<true>(&nodes[2]);
+    nodes[3].value = box.max_y > nodes[3].value ? box.max_y : nodes[3].value;
+    WalkRight<true>(&nodes[3]);
 }
 
 void CKestrelCollisions::InsertAfter(RangeNode* node, RangeNode* where)
