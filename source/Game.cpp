@@ -234,6 +234,7 @@ void GameRunGame()
     if (config.stage > 3)
         config.stage = 3;
 
+    // A scripted session may leave out the tutorial and the won screens.
     const GameSessionScreens& screens = gGameSessionScreens;
     while (config.stage <= 3 && !Kestrel_WantsQuit() && screens.stage_menu(config))
     {
@@ -268,7 +269,6 @@ void GameRunGame()
                 if (!config.high_scores || old == 0 || (int32_t)config.level_time < old)
                     SetHighScore(difficulty, index, (int)config.level_time);
 
-                // Skipped until the level-won screen is wired in.
                 if (!Kestrel_WantsQuit() && screens.level_won)
                     screens.level_won(config);
 
@@ -284,7 +284,6 @@ void GameRunGame()
 
         if (config.level > 9)
         {
-            // Skipped until the stage-won screen is wired in.
             if (!Kestrel_WantsQuit() && screens.stage_won)
                 screens.stage_won(config);
             config.stage += 1;
