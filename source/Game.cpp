@@ -121,6 +121,15 @@ static void PauseLevel(GameState& state)
     KestrelSound_Start();
 }
 
+bool GameIsFireCharacter(int character)
+{
+    // Key buttons store key-down codes, where a letter is its upper-case character,
+    // but an unshifted letter's character event is lower case.
+    if (character >= 'a' && character <= 'z')
+        character -= 'a' - 'A';
+    return character == config_get_control_fire();
+}
+
 void GameEventHandler(void* data, unsigned code, void* payload)
 {
     GameState& state = *(GameState*)data;
@@ -133,7 +142,7 @@ void GameEventHandler(void* data, unsigned code, void* payload)
         state.fire_requested = true;
         break;
     case kEventChar:
-        if (*(const int*)payload == config_get_control_fire())
+        if (GameIsFireCharacter(*(const int*)payload))
             state.fire_requested = true;
         break;
     case kEventKeyDown:

@@ -38,6 +38,9 @@ uint32_t GamePlayLevel(GameConfig& config);
 // Runs one game session: stage and level selection, play, progress; returns when the player leaves or quits.
 void GameRunGame();
 
+// True when a character event is the drop key's; a letter matches its key code in either case.
+bool GameIsFireCharacter(int character);
+
 // Input handler of a level in play; user data is the level's GameState.
 void GameEventHandler(void* state, unsigned code, void* payload);
 

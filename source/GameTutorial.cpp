@@ -87,7 +87,7 @@ void GameEventHandler(void* data, unsigned code, void* payload)
         state.clicked = true;
         break;
     case kEventChar:
-        if (*static_cast<const int*>(payload) == config_get_control_fire())
+        if (GameIsFireCharacter(*static_cast<const int*>(payload)))
             state.fire_requested = true;
         break;
     case kEventKeyDown:

@@ -391,6 +391,17 @@ TEST(GameEventHandlerTest, TurnsDropsAndPausesOnTheReleaseOfEscape)
     GameEventHandler(&state, kEventChar, &key);
     EXPECT_TRUE(state.fire_requested);
     state.fire_requested = false;
+    // A letter chosen in the settings is stored as its key code, the upper-case letter.
+    config_set_control_fire('A');
+    key = 'a';
+    GameEventHandler(&state, kEventChar, &key);
+    EXPECT_TRUE(state.fire_requested) << "an unshifted letter drops";
+    state.fire_requested = false;
+    key = 'A';
+    GameEventHandler(&state, kEventChar, &key);
+    EXPECT_TRUE(state.fire_requested) << "a shifted letter drops too";
+    state.fire_requested = false;
+    config_set_control_fire(' ');
     CScreenPoint point(3, 4);
     GameEventHandler(&state, kEventMouseDown, &point);
     EXPECT_TRUE(state.fire_requested);
