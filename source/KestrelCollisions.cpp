@@ -78,6 +78,9 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
         mRangeNodes = AllocateZeroed<RangeNode>(size_t(capacity) * 4);
         mPairRow = AllocateZeroed<uint32_t>(capacity);
         mPairColumn = AllocateZeroed<uint32_t>(capacity);
+        // Pair offsets are kept in 32 bits.
+        if (PairTableSize(capacity) > (size_t(1) << 32))
+            throw std::bad_alloc();
         mPairTable = AllocatePairTable(PairTableSize(capacity));
     }
     catch (...)
@@ -174,7 +177,7 @@ void CKestrelCollisions::PushPair(unsigned int a, unsigned int b, uint8_t& state
         mPairs = static_cast<IntersectionNode*>(memory);
         mPairRoom = uint32_t(room);
     }
-    mPairs[mPairCount++] = { a, b };
+    mPairs[mPairCount++] = { a, b, uint32_t(PairIndex(a, b)) };
     state |= kListedBit;
 }
 
@@ -509,13 +512,13 @@ CKestrelCollisions::iterator CKestrelCollisions::begin()
 {
     // Nothing moves until the first stale pair; from there the survivors close up in order.
     uint32_t k = 0;
-    while (k < mPairCount && mPairTable[PairIndex(mPairs[k].lower, mPairs[k].higher)] == kReported)
+    while (k < mPairCount && mPairTable[mPairs[k].entry] == kReported)
         k++;
     uint32_t kept = k;
     for (; k < mPairCount; k++)
     {
         const IntersectionNode pair = mPairs[k];
-        uint8_t& state = mPairTable[PairIndex(pair.lower, pair.higher)];
+        uint8_t& state = mPairTable[pair.entry];
         if (state == kReported)
             mPairs[kept++] = pair;
         else

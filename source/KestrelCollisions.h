@@ -25,6 +25,7 @@ public:
     {
         uint32_t lower;
         uint32_t higher;
+        uint32_t entry; // of the pair in the pair table
     };
 
     // Walks the candidate list; yields (lower object index, higher object index), newest first.
