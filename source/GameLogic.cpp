@@ -798,23 +798,23 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
 
             if (visits >= 15)
             {
-                v = Double2{ 0, 0 };
+                v = Double2 { 0, 0 };
             }
             else if (visits >= 10)
             {
                 if (bn < 0)
                 {
                     const double follow = nn < 0 ? nn : 0;
-                    v = Double2{ bt * t.x + follow * u.x, bt * t.y + follow * u.y };
+                    v = Double2 { bt * t.x + follow * u.x, bt * t.y + follow * u.y };
                 }
             }
             else if (n->fixed)
             {
-                v = Double2{ bt * t.x - 0.2 * bn * u.x, bt * t.y - 0.2 * bn * u.y };
+                v = Double2 { bt * t.x - 0.2 * bn * u.x, bt * t.y - 0.2 * bn * u.y };
             }
             else
             {
-                v = Double2{ bt * t.x + nn * u.x, bt * t.y + nn * u.y };
+                v = Double2 { bt * t.x + nn * u.x, bt * t.y + nn * u.y };
                 n->velocity = CVector(nt * t.x + bn * u.x, nt * t.y + bn * u.y);
             }
             b->velocity = CVector(v[0], v[1]);

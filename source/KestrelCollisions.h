@@ -38,7 +38,10 @@ public:
         {
         }
         // The pair at this position, lower index first.
-        std::pair<unsigned int, unsigned int> operator*() const { return { mPast[-1].lower, mPast[-1].higher }; }
+        std::pair<unsigned int, unsigned int> operator*() const
+        {
+            return { mPast[-1].lower, mPast[-1].higher };
+        }
         // Moves to the next (older) pair.
         iterator& operator++()
         {
