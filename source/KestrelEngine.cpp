@@ -16,6 +16,7 @@
 #include <wx/image.h>
 #include <wx/time.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <GL/gl.h>
 
@@ -63,6 +64,9 @@ void SendKey(unsigned int code, wxKeyEvent& event)
 // menu (Escape, Return) arrives here once the menu is gone; it belongs to the menu, not to the
 // screen underneath, which would otherwise act on it (Escape would pause the level once more).
 std::set<int> sKeysDown;
+
+// The control of the menu that had the keyboard when the application was left.
+wxWeakRef<wxWindow> sDialogFocus;
 
 void SendKeyDown(wxKeyEvent& event)
 {
@@ -465,8 +469,15 @@ void KestrelEngine_NotifyActivate(bool active)
         {
             PlatformDisplay_ResumeDialog(e.dialog);
             e.dialog->Raise();
-            e.dialog->SetFocus();
+            // The button that had the keyboard gets it back; the dialog's own focus would go to its
+            // first button, and Return would then abort a level instead of continuing it.
+            wxWindow* focus = sDialogFocus.get();
+            if (focus && focus->GetParent() == e.dialog)
+                focus->SetFocus();
+            else
+                e.dialog->SetFocus();
         }
+        sDialogFocus = nullptr;
     }
     else
     {
@@ -475,7 +486,11 @@ void KestrelEngine_NotifyActivate(bool active)
         KestrelDisplay_LeaveDisplayMode(nullptr, false);
         e.frame->Iconize(true);
         if (e.dialog)
+        {
+            wxWindow* focus = wxWindow::FindFocus();
+            sDialogFocus = focus && focus->GetParent() == e.dialog ? focus : nullptr;
             PlatformDisplay_SuspendDialog(e.dialog);
+        }
         KestrelSound_Stop();
     }
     e.active = active;

@@ -789,21 +789,28 @@ TEST_F(Engine, AMenuSurvivesLeavingAndComingBackToTheGame)
 {
     CKestrelMenu* menu = new CKestrelMenu(wxID_OK, wxID_CANCEL);
     menu->AddStaticText("Paused");
+    menu->AddButton(wxID_CANCEL, "Abort");
+    menu->AddButton(wxID_OK, "Continue");
     bool stillModal = false;
+    int focusBack = 0;
     wxTheApp->CallAfter(
-        [menu, &stillModal]
+        [menu, &stillModal, &focusBack]
         {
+            Pump();
             KestrelEngine_NotifyActivate(false);
             Pump();
             stillModal = menu->IsModal() && gEngineData->dialog == menu;
             KestrelEngine_NotifyActivate(true);
             Pump();
             EXPECT_TRUE(menu->IsShown());
+            // The focused Continue keeps the keyboard, not the first button.
+            focusBack = wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0;
             menu->EndModal(wxID_OK);
         });
     // Leaving the game must not end the menu as if it had been cancelled.
     EXPECT_EQ(menu->ShowModal(), wxID_OK);
     EXPECT_TRUE(stillModal);
+    EXPECT_EQ(wxID_OK, focusBack);
     EXPECT_TRUE(gEngineData->active);
     menu->Destroy();
     Pump();
