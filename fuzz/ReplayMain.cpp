@@ -15,7 +15,10 @@ static void RunFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // libFuzzer never passes a null pointer, not even for an empty input.
+    static const char kEmpty = 0;
+    const char* data = bytes.empty() ? &kEmpty : bytes.data();
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data), bytes.size());
 }
 
 int main(int argc, char** argv)
