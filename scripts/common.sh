@@ -10,7 +10,7 @@ PACKAGES=(
   libwxgtk3.2-dev libsdl2-dev libasound2-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev libbox2d-dev
   xvfb xauth x11-utils xdotool openbox libgl1-mesa-dri
-  librsvg2-bin sox abcmidi fonts-comfortaa imagemagick
+  librsvg2-bin sox abcmidi fonts-comfortaa fonts-dejavu-core imagemagick
   desktop-file-utils appstream
   clang libclang-rt-14-dev
   alsa-utils planetblupi-music-midi
