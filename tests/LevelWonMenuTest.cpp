@@ -85,7 +85,9 @@ TEST(LevelWonLayout, TimeIsMinutesColonAndTwoDigitsCentred)
             EXPECT_DOUBLE_EQ(glyphs[i].y0, -0.2625);
             EXPECT_DOUBLE_EQ(glyphs[i].y1, -0.1375);
             if (i)
+            {
                 EXPECT_NEAR(glyphs[i].x0, glyphs[i - 1].x1, 1e-12);
+            }
         }
     }
 }
@@ -208,6 +210,46 @@ TEST(LevelWonMenu, StaysOpenFor30SecondsThenClosesOnceTheRainSettles)
         if (!rain.state.balls[i].resting && rain.state.balls[i].position.y < rain.state.y_extent + 1.0 / 15)
             ++moving;
     EXPECT_LE(moving, 9u);
+}
+
+TEST(LevelWonMenu, ClosingCountsOnlyMovingBallsInsideTheWindow)
+{
+    // Falling balls well apart and clear of the pegs, some on screen and some still above it.
+    struct Case
+    {
+        double time;
+        unsigned on_screen, above, resting;
+        bool closes;
+    } cases[] = {
+        { 30.5, 9, 0, 0, true },
+        { 30.5, 10, 0, 0, false },
+        { 30.5, 9, 20, 0, true }, // not yet in the window
+        { 30.5, 9, 0, 20, true }, // frozen
+        { 30.5, 0, 0, 0, true },
+        { 30.0, 0, 0, 0, false }, // more than 30 seconds, not 30
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.time << " " << c.on_screen << " " << c.above << " " << c.resting);
+        Rain rain(MakeConfig(0, 0, 0, 0));
+        WonLevelMenuState& s = rain.state;
+        auto place = [&](double x, double y, bool resting)
+        {
+            WonLevelMenuState::Ball& b = s.balls[s.ball_count++];
+            b.position = CPoint { x, y };
+            b.velocity = CVector { 0, -0.5 };
+            b.resting = resting;
+        };
+        for (unsigned i = 0; i < c.on_screen; ++i)
+            place(-1.2 + 0.25 * i, -0.4, false);
+        for (unsigned i = 0; i < c.above; ++i)
+            place(-1.2 + 0.12 * i, s.y_extent + 0.3, false);
+        for (unsigned i = 0; i < c.resting; ++i)
+            place(-1.2 + 0.12 * i, -0.7, true);
+        s.screen_time = c.time;
+        MenuRunLogic(s, rain.random, 0.001);
+        EXPECT_EQ(s.done, c.closes);
+    }
 }
 
 TEST(LevelWonMenu, SpawningStopsAt512Balls)
