@@ -221,16 +221,17 @@ TEST(LevelWonMenu, ClosingCountsOnlyMovingBallsInsideTheWindow)
         unsigned on_screen, above, resting;
         bool closes;
     } cases[] = {
-        { 30.5, 9, 0, 0, true },
-        { 30.5, 10, 0, 0, false },
+        { 30.5, 9, 0, 0, true }, // little is moving
+        { 30.5, 10, 0, 0, false }, // one too many
         { 30.5, 9, 20, 0, true }, // not yet in the window
         { 30.5, 9, 0, 20, true }, // frozen
-        { 30.5, 0, 0, 0, true },
+        { 30.5, 0, 0, 0, true }, // nothing at all
         { 30.0, 0, 0, 0, false }, // more than 30 seconds, not 30
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.time << " " << c.on_screen << " " << c.above << " " << c.resting);
+        SCOPED_TRACE(
+            testing::Message() << c.time << " " << c.on_screen << " " << c.above << " " << c.resting);
         Rain rain(MakeConfig(0, 0, 0, 0));
         WonLevelMenuState& s = rain.state;
         auto place = [&](double x, double y, bool resting)
