@@ -126,6 +126,52 @@ void WaitForCanvas()
     }
 }
 
+// The toolkit tells of the application's activation only from its idle time, which never comes
+// while a screen's loop pumps the events; the loop follows the windows' focus itself. Only a game
+// window that had the focus can lose it, and a short loss (the focus passing between the game
+// window and a menu) does not count.
+const uint32_t kFocusLossMs = 250;
+wxWeakRef<wxWindow> sFocusedFrame;
+bool sLosingFocus = false;
+wxLongLong sFocusLostAt = 0;
+
+bool AnyWindowActive()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        wxTopLevelWindow* top = wxDynamicCast(window, wxTopLevelWindow);
+        if (top && top->IsShown() && top->IsActive())
+            return true;
+    }
+    return false;
+}
+
+void FollowActivation()
+{
+    KestrelEngineData& e = *gEngineData;
+    if (AnyWindowActive())
+    {
+        sFocusedFrame = e.frame;
+        sLosingFocus = false;
+        if (!e.active)
+            KestrelEngine_NotifyActivate(true);
+        return;
+    }
+    if (!e.active || sFocusedFrame.get() != e.frame)
+        return;
+    const wxLongLong now = wxGetLocalTimeMillis();
+    if (!sLosingFocus)
+    {
+        sLosingFocus = true;
+        sFocusLostAt = now;
+    }
+    else if (now - sFocusLostAt >= kFocusLossMs)
+    {
+        sLosingFocus = false;
+        KestrelEngine_NotifyActivate(false);
+    }
+}
+
 void MakeCurrent()
 {
     if (sContext && CanvasReady())
@@ -314,9 +360,13 @@ void KestrelEngine_Terminate()
 void KestrelEngine_Idle()
 {
     Pump();
+    if (gEngineData)
+        FollowActivation();
     while (gEngineData && !gEngineData->active)
     {
         Pump();
+        if (gEngineData)
+            FollowActivation();
         wxMilliSleep(1);
     }
     if (!gEngineData || !gEngineData->handler)

@@ -27,6 +27,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -734,6 +735,66 @@ TEST_F(Engine, DeactivationMinimisesAndFreezesUntilActivation)
     KestrelEngine_NotifyActivate(true);
     EXPECT_TRUE(gEngineData->active);
     Pump();
+}
+
+// Shows the game window and asks for the keyboard for it; the focus arrives with the next events.
+void FocusTheGame()
+{
+    gEngineData->frame->Show();
+    gEngineData->frame->Raise();
+    gEngineData->stage->SetFocus();
+}
+
+// Fires once, on the toolkit's timer, while the engine waits inside its idle step.
+class OneShot : public wxTimer
+{
+public:
+    explicit OneShot(std::function<void()> action)
+        : mAction(std::move(action))
+    {
+    }
+    void Notify() override { mAction(); }
+    std::function<void()> mAction;
+};
+
+TEST_F(Engine, TheFrameLoopFollowsTheKeyboardFocusOfTheGame)
+{
+    FocusTheGame();
+    for (int i = 0; i < 200 && !gEngineData->frame->IsActive(); ++i)
+    {
+        Pump();
+        KestrelEngine_Idle();
+    }
+    if (!gEngineData->frame->IsActive())
+        GTEST_SKIP() << "this display gives no window the keyboard";
+    // The loop has seen the game with the focus.
+    KestrelEngine_Idle();
+    // The game loses the keyboard to no window of its own (as to another application): after a moment the
+    // frame loop leaves the game, and stays inside its idle step until the game window has the focus again.
+    bool leftWhileAway = false;
+    OneShot back(
+        [&leftWhileAway]
+        {
+            leftWhileAway = !gEngineData->active && !gDisplayConfiguration.mIsInGameMode;
+            FocusTheGame();
+        });
+    gEngineData->frame->Hide();
+    back.StartOnce(800);
+    for (wxLongLong start = wxGetLocalTimeMillis(); wxGetLocalTimeMillis() - start < 3000 && !leftWhileAway;)
+        KestrelEngine_Idle();
+    EXPECT_TRUE(leftWhileAway);
+    EXPECT_TRUE(gEngineData->active);
+    EXPECT_TRUE(gDisplayConfiguration.mIsInGameMode);
+
+    // A short loss, such as the focus passing to a menu and back, is no deactivation.
+    back.mAction = [] { FocusTheGame(); };
+    gEngineData->frame->Hide();
+    back.StartOnce(50);
+    for (wxLongLong start = wxGetLocalTimeMillis(); wxGetLocalTimeMillis() - start < 500;)
+    {
+        KestrelEngine_Idle();
+        EXPECT_TRUE(gEngineData->active);
+    }
 }
 
 struct Motion
