@@ -296,6 +296,59 @@ TEST_F(Tutorial, BurstingStepsRefillOneBlueBubbleWhenEmpty)
     EXPECT_EQ(state.dropper_queue[0].color, 1);
 }
 
+TEST_F(Tutorial, TwoWellAimedBlueBubblesBurstTheMarkedOne)
+{
+    // The marked bubble has no blue neighbour: the first blue settles beside it, the second must go
+    // into the pocket next to both. (Aimed at the marked bubble again, the second one grazes the first
+    // and, keeping its sideways speed, runs off round the world.)
+    const CPoint blue(0.12037747500000001, 0.0695);
+    const GameState::Ball* marked = BallAt(blue);
+    ASSERT_NE(marked, nullptr);
+    const CPoint centre = marked->position;
+    state.step = 5;
+    state.run_logic = true;
+    state.target = blue;
+
+    auto drop_at = [&](const CPoint& aim)
+    {
+        for (int i = 0; i < 10 * 60 && !(state.dropper_count && state.dropper_queue[0].position >= 0.99); ++i)
+            Frame();
+        ASSERT_EQ(state.dropper_count, 1u);
+        EXPECT_EQ(state.dropper_queue[0].color, kBlue);
+        AimAt(aim);
+        Press(32);
+        Frame();
+        ASSERT_EQ(state.moving_count, 1u);
+        for (int i = 0; i < 20 * 60 && state.moving_count; ++i)
+            Frame();
+        ASSERT_EQ(state.moving_count, 0u);
+    };
+
+    drop_at(centre);
+    ASSERT_EQ(state.step, 5u);
+    const GameState::Ball* first = nullptr;
+    for (unsigned i = 0; i < state.ball_count; ++i)
+    {
+        const GameState::Ball* b = state.balls[i];
+        if (b != marked && b->color == kBlue
+            && std::hypot(b->position.x - centre.x, b->position.y - centre.y) < 0.041)
+            first = b;
+    }
+    ASSERT_NE(first, nullptr) << "the first blue bubble did not settle beside the marked one";
+
+    // The grid point touching both, on the outer side.
+    const CPoint mid((centre.x + first->position.x) / 2, (centre.y + first->position.y) / 2);
+    const double dx = first->position.x - centre.x, dy = first->position.y - centre.y;
+    const double k = 0.04 * std::sqrt(3.0) / 2 / std::hypot(dx, dy);
+    CPoint pocket(mid.x - dy * k, mid.y + dx * k);
+    if (std::hypot(pocket.x, pocket.y) < std::hypot(mid.x, mid.y))
+        pocket = CPoint(mid.x + dy * k, mid.y - dx * k);
+    drop_at(pocket);
+    Frame();
+    EXPECT_EQ(BallAt(blue), nullptr);
+    EXPECT_EQ(state.step, 6u);
+}
+
 TEST_F(Tutorial, StarStepAdvancesAtOnceWhenItsBubbleIsAlreadyGone)
 {
     const CPoint blue(0.12037747500000001, 0.0695);
