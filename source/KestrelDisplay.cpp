@@ -332,6 +332,13 @@ wxBEGIN_EVENT_TABLE(CDisplayDialog, wxDialog) EVT_BUTTON(wxID_OK, CDisplayDialog
         UpdateDialog();
     }
     FillList();
+    // The list takes no focus of its own: a list given the keyboard selects its first line, and the
+    // player would have chosen a mode without touching the list.
+    if (wxWindow* cancel = FindWindow(wxID_CANCEL))
+    {
+        cancel->SetFocus();
+        CallAfter([cancel] { cancel->SetFocus(); });
+    }
 }
 
 void CDisplayDialog::OnOk(wxCommandEvent&)

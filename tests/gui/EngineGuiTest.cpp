@@ -448,6 +448,26 @@ TEST(AgreementDialog, CancelIsTheDefaultAndAgreeTheOtherButton)
     EXPECT_GE(text->GetSize().GetHeight(), 300);
 }
 
+// Shows the game window and asks for the keyboard for it; the focus arrives with the next events.
+void FocusTheGame()
+{
+    gEngineData->frame->Show();
+    gEngineData->frame->Raise();
+    gEngineData->stage->SetFocus();
+}
+
+// Fires once, on the toolkit's timer, while the engine waits inside its idle step.
+class OneShot : public wxTimer
+{
+public:
+    explicit OneShot(std::function<void()> action)
+        : mAction(std::move(action))
+    {
+    }
+    void Notify() override { mAction(); }
+    std::function<void()> mAction;
+};
+
 // The display dialog and choice on the one display of this server.
 
 TEST(DisplayDialog, ListsTheModesOfItsDisplay)
@@ -464,6 +484,25 @@ TEST(DisplayDialog, ListsTheModesOfItsDisplay)
     dialog.mListBox->SetSelection(0);
     dialog.UpdateDialog();
     EXPECT_TRUE(dialog.mOkButton->IsEnabled());
+}
+
+TEST(DisplayDialog, OpensWithNoModeChosen)
+{
+    // On the screen and with the keyboard, as the player meets it: nothing is chosen until the player picks.
+    CDisplayDialog dialog;
+    int selection = 0;
+    bool okEnabled = true;
+    OneShot look(
+        [&]
+        {
+            selection = dialog.mListBox->GetSelection();
+            okEnabled = dialog.mOkButton->IsEnabled();
+            dialog.EndModal(wxID_CANCEL);
+        });
+    look.StartOnce(500);
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(selection, wxNOT_FOUND);
+    EXPECT_FALSE(okEnabled);
 }
 
 TEST(DisplayChoice, OneAcceptableDisplayNeedsNoDialogAndStoresNothing)
@@ -736,26 +775,6 @@ TEST_F(Engine, DeactivationMinimisesAndFreezesUntilActivation)
     EXPECT_TRUE(gEngineData->active);
     Pump();
 }
-
-// Shows the game window and asks for the keyboard for it; the focus arrives with the next events.
-void FocusTheGame()
-{
-    gEngineData->frame->Show();
-    gEngineData->frame->Raise();
-    gEngineData->stage->SetFocus();
-}
-
-// Fires once, on the toolkit's timer, while the engine waits inside its idle step.
-class OneShot : public wxTimer
-{
-public:
-    explicit OneShot(std::function<void()> action)
-        : mAction(std::move(action))
-    {
-    }
-    void Notify() override { mAction(); }
-    std::function<void()> mAction;
-};
 
 TEST_F(Engine, TheFrameLoopFollowsTheKeyboardFocusOfTheGame)
 {
