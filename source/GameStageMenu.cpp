@@ -2,6 +2,7 @@
 #include "GameStageMenu.h"
 
 #include "Game.h"
+#include "GameCarousel.h"
 #include "KestrelEngine.h"
 #include "KestrelUtilityText.h"
 #include "string/format.h"
@@ -21,194 +22,31 @@ std::string StageMenuProgressText(unsigned stage, unsigned max_level)
 
 void DrawButton(Texture* texture, StageMenuState::Button& button, bool enabled)
 {
-    double grey = 1;
-    if (button.pressed)
-        grey = 0.7;
-    if (!enabled)
-        grey = 0.4;
-    CScreenRect rect = button.rect;
-    if (button.pressed)
-    {
-        const int dx = (rect.right - rect.left) / 50;
-        const int dy = (rect.bottom - rect.top) / 50;
-        rect.left += dx;
-        rect.right -= dx;
-        rect.top += dy;
-        rect.bottom -= dy;
-    }
-    kgl_color(grey, grey, grey);
-    kgl_draw_textured_quad(texture, rect.left, rect.top, rect.right, rect.bottom, 1, 1, 0, 0);
+    Carousel::DrawButton(texture, button, enabled);
 }
 
 namespace StageMenu
 {
-static StageMenuState::Button* ButtonAt(StageMenuState& state, const CScreenPoint& point)
-{
-    StageMenuState::Display::Buttons& buttons = state.display.buttons;
-    StageMenuState::Button* order[]
-        = { &buttons.abort_button, &buttons.continue_button, &buttons.left_arrow, &buttons.right_arrow };
-    for (StageMenuState::Button* button : order)
-        if (button->rect.Contains(point))
-            return button;
-    return nullptr;
-}
-
 void MenuEventHandler(void* data, unsigned code, void* payload)
 {
-    StageMenuState& state = *(StageMenuState*)data;
-    switch (code)
-    {
-    case kEventQuit:
-        state.abort_requested = true;
-        Kestrel_PropogateQuit();
-        break;
-    case kEventChar:
-    {
-        const int key = *(const int*)payload;
-        if (key == 314)
-            state.left_requested = true;
-        else if (key == 316)
-            state.right_requested = true;
-        break;
-    }
-    case kEventKeyDown:
-    {
-        const int key = *(const int*)payload;
-        if (key == 27)
-            state.escape_down = true;
-        else if (key == 13 || key == 370)
-            state.return_down = true;
-        break;
-    }
-    case kEventKeyUp:
-    {
-        // Only a press seen here counts, so a key still held from the screen before does nothing.
-        const int key = *(const int*)payload;
-        if (key == 27)
-            state.abort_requested = state.escape_down;
-        else if (key == 13 || key == 370)
-            state.continue_requested = state.return_down;
-        break;
-    }
-    case kEventMouseDown:
-    {
-        const CScreenPoint& p = *(const CScreenPoint*)payload;
-        StageMenuState::Button* button = ButtonAt(state, CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
-        if (button && button->enabled)
-        {
-            button->pressed = true;
-            state.captured = button;
-        }
-        break;
-    }
-    case kEventMouseMove:
-        if (state.captured)
-        {
-            const CScreenPoint& p = *(const CScreenPoint*)payload;
-            state.captured->pressed
-                = state.captured->rect.Contains(CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
-        }
-        break;
-    case kEventMouseUp:
-    {
-        const CScreenPoint& p = *(const CScreenPoint*)payload;
-        StageMenuState::Button* button = ButtonAt(state, CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
-        if (button && button->enabled && button->pressed)
-        {
-            // A click acts exactly like typing the button's key.
-            int key = button->key;
-            MenuEventHandler(data, kEventKeyDown, &key);
-            MenuEventHandler(data, kEventChar, &key);
-            MenuEventHandler(data, kEventKeyUp, &key);
-        }
-        if (state.captured)
-        {
-            state.captured->pressed = false;
-            state.captured = nullptr;
-        }
-        break;
-    }
-    }
+    Carousel::HandleEvent<StageMenuState>(data, code, payload);
 }
 }
 
-static void LayoutButtons(StageMenuState& state)
+namespace
 {
-    const CScreenSize size = KestrelEngine_GetSize();
-    const int m = size.width < size.height ? size.width : size.height;
-    const int cx = size.width / 2;
-    const int y0 = (size.height - m) / 2;
-    const int u = m / 20;
-    StageMenuState::Display::Buttons& buttons = state.display.buttons;
-    buttons.abort_button.rect = CScreenRect(cx - 41 * u / 10, y0 + 7 * u / 5, 4 * u, u);
-    buttons.abort_button.key = 27;
-    buttons.continue_button.rect = CScreenRect(cx + u / 10, y0 + 7 * u / 5, 4 * u, u);
-    buttons.continue_button.key = 13;
-    buttons.left_arrow.rect = CScreenRect(cx - 51 * u / 10, y0 + 13 * u / 5, u, u);
-    buttons.left_arrow.key = 314;
-    buttons.right_arrow.rect = CScreenRect(cx + 41 * u / 10, y0 + 13 * u / 5, u, u);
-    buttons.right_arrow.key = 316;
-}
-
-static void StepMenu(StageMenuState& state)
+// The tutorial and four stages a quarter turn apart, three quarters of a second a step; the tutorial is
+// always open, a stage once its first level is unlocked.
+struct StageCarousel
 {
-    const double s = KestrelEngine_GetFrameDeltaTime() / 1000.0;
-    if (state.current != state.target)
+    static constexpr unsigned kEntryCount = ::kEntryCount;
+    static double Advance(double s) { return s / 0.75; }
+    static double Turn(uint32_t entry) { return entry * 0.25; }
+    static bool ContinueEnabled(const StageMenuState& state)
     {
-        state.transition += s / 0.75;
-        if (state.transition >= 1)
-        {
-            state.current = state.target;
-            state.transition = 0;
-            state.rotation = state.target * 0.25;
-        }
-        else
-        {
-            const double e = (3 - 2 * state.transition) * state.transition * state.transition;
-            state.rotation = state.current * 0.25 * (1 - e) + state.target * 0.25 * e;
-        }
+        return state.current == 0 || (state.current - 1) * 10 <= state.max_level;
     }
-
-    // The enabled flags are still those of the previous frame here.
-    if (state.abort_requested)
-    {
-        state.done = true;
-        state.result = false;
-    }
-    if (state.continue_requested && state.continue_enabled)
-    {
-        state.done = true;
-        state.result = true;
-    }
-    if (state.left_requested && state.left_enabled)
-    {
-        state.target = state.current - 1;
-        state.transition = 0;
-    }
-    if (state.right_requested && state.right_enabled)
-    {
-        state.target = state.current + 1;
-        state.transition = 0;
-    }
-
-    if (state.current == state.target)
-    {
-        state.continue_enabled = state.current == 0 || (state.current - 1) * 10 <= state.max_level;
-        state.left_enabled = state.current != 0;
-        state.right_enabled = state.current != kEntryCount - 1;
-    }
-    else
-    {
-        state.left_enabled = state.right_enabled = state.continue_enabled = false;
-    }
-    StageMenuState::Display::Buttons& buttons = state.display.buttons;
-    buttons.left_arrow.enabled = state.left_enabled;
-    buttons.right_arrow.enabled = state.right_enabled;
-    buttons.continue_button.enabled = state.continue_enabled;
-    buttons.abort_button.enabled = true;
-
-    state.left_requested = state.right_requested = false;
-    state.continue_requested = state.abort_requested = false;
+};
 }
 
 static void DrawMenu(StageMenuState& state)
@@ -296,14 +134,14 @@ bool GameRunStageMenu(GameConfig& config)
         state.text_textures[i + 1] = KestrelEngine_CreateTexture(state.text_bitmaps[i + 1], false);
     }
 
-    LayoutButtons(state);
+    Carousel::LayoutButtons(state);
     state.target = state.current;
-    state.rotation = state.current * 0.25;
+    state.rotation = StageCarousel::Turn(state.current);
     KestrelEngine_PushEventHandler(StageMenu::MenuEventHandler, &state);
 
     while (!state.done)
     {
-        StepMenu(state);
+        Carousel::StepMenu<StageCarousel>(state);
         KestrelEngine_BeginFrame();
         DrawMenu(state);
         KestrelEngine_EndFrame();

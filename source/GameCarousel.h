@@ -1,0 +1,206 @@
+// The stage and level screens are the same carousel with the same four buttons; this is their common
+// input, layout and turning code, written once over the screen's state record.
+#pragma once
+
+#include "KestrelEngine.h"
+
+#include <cstdint>
+
+namespace Carousel
+{
+// Draws a button's texture over its rectangle, dimmed when pressed or disabled.
+template <class Button> void DrawButton(Texture* texture, Button& button, bool enabled)
+{
+    double grey = 1;
+    if (button.pressed)
+        grey = 0.7;
+    if (!enabled)
+        grey = 0.4;
+    CScreenRect rect = button.rect;
+    if (button.pressed)
+    {
+        const int dx = (rect.right - rect.left) / 50;
+        const int dy = (rect.bottom - rect.top) / 50;
+        rect.left += dx;
+        rect.right -= dx;
+        rect.top += dy;
+        rect.bottom -= dy;
+    }
+    kgl_color(grey, grey, grey);
+    kgl_draw_textured_quad(texture, rect.left, rect.top, rect.right, rect.bottom, 1, 1, 0, 0);
+}
+
+// The button under a point in canvas coordinates (y upward), or null.
+template <class State> typename State::Button* ButtonAt(State& state, const CScreenPoint& point)
+{
+    typename State::Display::Buttons& buttons = state.display.buttons;
+    typename State::Button* order[]
+        = { &buttons.abort_button, &buttons.continue_button, &buttons.left_arrow, &buttons.right_arrow };
+    for (typename State::Button* button : order)
+        if (button->rect.Contains(point))
+            return button;
+    return nullptr;
+}
+
+// Input handler of a carousel screen; user data is its State record.
+template <class State> void HandleEvent(void* data, unsigned code, void* payload)
+{
+    State& state = *(State*)data;
+    switch (code)
+    {
+    case kEventQuit:
+        state.abort_requested = true;
+        Kestrel_PropogateQuit();
+        break;
+    case kEventChar:
+    {
+        const int key = *(const int*)payload;
+        if (key == 314)
+            state.left_requested = true;
+        else if (key == 316)
+            state.right_requested = true;
+        break;
+    }
+    case kEventKeyDown:
+    {
+        const int key = *(const int*)payload;
+        if (key == 27)
+            state.escape_down = true;
+        else if (key == 13 || key == 370)
+            state.return_down = true;
+        break;
+    }
+    case kEventKeyUp:
+    {
+        // Only a press seen here counts, so a key still held from the screen before does nothing.
+        const int key = *(const int*)payload;
+        if (key == 27)
+            state.abort_requested = state.escape_down;
+        else if (key == 13 || key == 370)
+            state.continue_requested = state.return_down;
+        break;
+    }
+    case kEventMouseDown:
+    {
+        const CScreenPoint& p = *(const CScreenPoint*)payload;
+        typename State::Button* button = ButtonAt(state, CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
+        if (button && button->enabled)
+        {
+            button->pressed = true;
+            state.captured = button;
+        }
+        break;
+    }
+    case kEventMouseMove:
+        if (state.captured)
+        {
+            const CScreenPoint& p = *(const CScreenPoint*)payload;
+            state.captured->pressed
+                = state.captured->rect.Contains(CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
+        }
+        break;
+    case kEventMouseUp:
+    {
+        const CScreenPoint& p = *(const CScreenPoint*)payload;
+        typename State::Button* button = ButtonAt(state, CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
+        if (button && button->enabled && button->pressed)
+        {
+            // A click acts exactly like typing the button's key.
+            int key = button->key;
+            HandleEvent<State>(data, kEventKeyDown, &key);
+            HandleEvent<State>(data, kEventChar, &key);
+            HandleEvent<State>(data, kEventKeyUp, &key);
+        }
+        if (state.captured)
+        {
+            state.captured->pressed = false;
+            state.captured = nullptr;
+        }
+        break;
+    }
+    }
+}
+
+// Places the four buttons and their keys for the current canvas size.
+template <class State> void LayoutButtons(State& state)
+{
+    const CScreenSize size = KestrelEngine_GetSize();
+    const int m = size.width < size.height ? size.width : size.height;
+    const int cx = size.width / 2;
+    const int y0 = (size.height - m) / 2;
+    const int u = m / 20;
+    typename State::Display::Buttons& buttons = state.display.buttons;
+    buttons.abort_button.rect = CScreenRect(cx - 41 * u / 10, y0 + 7 * u / 5, 4 * u, u);
+    buttons.abort_button.key = 27;
+    buttons.continue_button.rect = CScreenRect(cx + u / 10, y0 + 7 * u / 5, 4 * u, u);
+    buttons.continue_button.key = 13;
+    buttons.left_arrow.rect = CScreenRect(cx - 51 * u / 10, y0 + 13 * u / 5, u, u);
+    buttons.left_arrow.key = 314;
+    buttons.right_arrow.rect = CScreenRect(cx + 41 * u / 10, y0 + 13 * u / 5, u, u);
+    buttons.right_arrow.key = 316;
+}
+
+// One frame of a carousel: turns it, acts on the requests, then sets which buttons work. Rules gives
+// kEntryCount, Advance(seconds) (the part of a turn done in that time), Turn(entry) (its rotation) and
+// ContinueEnabled(state).
+template <class Rules, class State> void StepMenu(State& state)
+{
+    const double s = KestrelEngine_GetFrameDeltaTime() / 1000.0;
+    if (state.current != state.target)
+    {
+        state.transition += Rules::Advance(s);
+        if (state.transition >= 1)
+        {
+            state.current = state.target;
+            state.transition = 0;
+            state.rotation = Rules::Turn(state.target);
+        }
+        else
+        {
+            const double e = (3 - 2 * state.transition) * state.transition * state.transition;
+            state.rotation = Rules::Turn(state.current) * (1 - e) + Rules::Turn(state.target) * e;
+        }
+    }
+
+    // The enabled flags are still those of the previous frame here.
+    if (state.abort_requested)
+    {
+        state.done = true;
+        state.result = false;
+    }
+    if (state.continue_requested && state.continue_enabled)
+    {
+        state.done = true;
+        state.result = true;
+    }
+    if (state.left_requested && state.left_enabled)
+    {
+        state.target = state.current - 1;
+        state.transition = 0;
+    }
+    if (state.right_requested && state.right_enabled)
+    {
+        state.target = state.current + 1;
+        state.transition = 0;
+    }
+
+    if (state.current == state.target)
+    {
+        state.continue_enabled = Rules::ContinueEnabled(state);
+        state.left_enabled = state.current != 0;
+        state.right_enabled = state.current != Rules::kEntryCount - 1;
+    }
+    else
+    {
+        state.left_enabled = state.right_enabled = state.continue_enabled = false;
+    }
+    typename State::Display::Buttons& buttons = state.display.buttons;
+    buttons.left_arrow.enabled = state.left_enabled;
+    buttons.right_arrow.enabled = state.right_enabled;
+    buttons.continue_button.enabled = state.continue_enabled;
+    buttons.abort_button.enabled = true;
+
+    state.left_requested = state.right_requested = false;
+    state.continue_requested = state.abort_requested = false;
+}
+}
