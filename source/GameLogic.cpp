@@ -785,15 +785,32 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
             const double bt = Dot2(vx, vy, t.x, t.y);
             const double nt = Dot2(nvx, nvy, t.x, t.y);
 
-            if (!b->queued && j > 0)
+            // Whether b and n go on the list is too irregular to branch on well. While the ring has
+            // room for both, the slots at its tail lie past the live entries and may be written
+            // whether or not the ball is appended.
+            if (tail - head < kPoolSize - 1)
             {
-                b->queued = true;
-                list[tail++ % kPoolSize] = b;
+                const bool again = !b->queued & (j > 0);
+                list[tail % kPoolSize] = b;
+                tail += again;
+                b->queued |= again;
+                const bool join = !n->fixed & !n->queued;
+                list[tail % kPoolSize] = n;
+                tail += join;
+                n->queued |= join;
             }
-            if (!n->fixed && !n->queued)
+            else
             {
-                n->queued = true;
-                list[tail++ % kPoolSize] = n;
+                if (!b->queued && j > 0)
+                {
+                    b->queued = true;
+                    list[tail++ % kPoolSize] = b;
+                }
+                if (!n->fixed && !n->queued)
+                {
+                    n->queued = true;
+                    list[tail++ % kPoolSize] = n;
+                }
             }
 
             if (visits >= 15)
