@@ -2,6 +2,7 @@
 #include "GameLevelWonMenu.h"
 
 #include "Game.h"
+#include "GameDisplay.h"
 #include "GameLogic.h"
 #include "KestrelCollisions.h"
 #include "KestrelEngine.h"
@@ -29,20 +30,8 @@ const double kWallPositions[13][3] = {
 
 namespace LevelWonMenu
 {
-const double kBallColors[12][3] = {
-    { 0.65, 0.09, 0.09 },
-    { 0.2, 0.8, 0.2 },
-    { 0.08, 0.1, 0.85 },
-    { 0.85, 0.85, 0.1 },
-    { 0.62, 0.32, 0.72 },
-    { 0.9, 0.45, 0.0 },
-    { 0.1, 0.6, 1.0 },
-    { 0.66, 0.53, 0.24 },
-    { 0.8, 0.8, 0.8 },
-    { 0.98, 0.55, 0.55 },
-    { 0.4, 0.2, 0.1 },
-    { 0.4, 0.4, 0.4 },
-};
+// The same twelve colours as the level, indexed from 0 here.
+const double (&kBallColors)[12][3] = ::kBallColors;
 
 void MenuEventHandler(void* data, unsigned code, void* payload)
 {

@@ -119,7 +119,7 @@ void LevelWonDrawFrame(WonLevelMenuState& state);
 namespace LevelWonMenu
 {
 // Bubble colours of the rain; colour number c is drawn with entry c.
-extern const double kBallColors[12][3];
+extern const double (&kBallColors)[12][3];
 
 // Input handler of the screen: closes it on quit, mouse release or release of a dismiss key.
 void MenuEventHandler(void* state, unsigned code, void* payload);
