@@ -294,12 +294,17 @@ bool KestrelDisplay_LeaveDisplayMode(wxTopLevelWindow* window, bool fade)
 
 // The display dialog.
 
-wxBEGIN_EVENT_TABLE(CDisplayDialog, wxDialog) EVT_BUTTON(wxID_OK, CDisplayDialog::OnOk)
-    EVT_SIZE(CDisplayDialog::OnSize) EVT_MOVE(CDisplayDialog::OnMove)
-        EVT_LISTBOX(10001, CDisplayDialog::OnList) EVT_LISTBOX_DCLICK(10001, CDisplayDialog::OnOk)
-            wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(CDisplayDialog, wxDialog)
+    EVT_BUTTON(wxID_OK, CDisplayDialog::OnOk)
+    EVT_SIZE(CDisplayDialog::OnSize)
+    EVT_MOVE(CDisplayDialog::OnMove)
+    EVT_LISTBOX(10001, CDisplayDialog::OnList)
+    EVT_LISTBOX_DCLICK(10001, CDisplayDialog::OnOk)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-                CDisplayDialog::CDisplayDialog()
+CDisplayDialog::CDisplayDialog()
     : wxDialog(nullptr, -1, "Display Settings")
     , mListBox(nullptr)
     , mOkButton(nullptr)

@@ -182,12 +182,19 @@ void MakeCurrent()
 
 // The game window.
 
-wxBEGIN_EVENT_TABLE(CGameFrame, wxFrame) EVT_PAINT(CGameFrame::OnPaint)
-    EVT_ERASE_BACKGROUND(CGameFrame::OnEraseBackground) EVT_CHAR(CGameFrame::OnChar)
-        EVT_KEY_DOWN(CGameFrame::OnKeyDown) EVT_KEY_UP(CGameFrame::OnKeyUp)
-            EVT_MENU(wxID_EXIT, CGameFrame::OnExit) EVT_CLOSE(CGameFrame::OnClose) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(CGameFrame, wxFrame)
+    EVT_PAINT(CGameFrame::OnPaint)
+    EVT_ERASE_BACKGROUND(CGameFrame::OnEraseBackground)
+    EVT_CHAR(CGameFrame::OnChar)
+    EVT_KEY_DOWN(CGameFrame::OnKeyDown)
+    EVT_KEY_UP(CGameFrame::OnKeyUp)
+    EVT_MENU(wxID_EXIT, CGameFrame::OnExit)
+    EVT_CLOSE(CGameFrame::OnClose)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-                CGameFrame::CGameFrame()
+CGameFrame::CGameFrame()
     : wxFrame(nullptr, -1, wxString::FromUTF8(kApplicationFriendlyName), wxPoint(0, 0), wxSize(0, 0),
         wxBORDER_NONE | wxCLIP_CHILDREN, "frame")
 {
@@ -237,12 +244,19 @@ void CGameFrame::OnClose(wxCloseEvent& event)
 
 // The canvas.
 
-wxBEGIN_EVENT_TABLE(CGameStage, wxGLCanvas) EVT_LEFT_DOWN(CGameStage::OnLeftDown)
-    EVT_LEFT_UP(CGameStage::OnLeftUp) EVT_CHAR(CGameStage::OnChar) EVT_KEY_DOWN(CGameStage::OnKeyDown)
-        EVT_KEY_UP(CGameStage::OnKeyUp) EVT_PAINT(CGameStage::OnPaint)
-            EVT_ERASE_BACKGROUND(CGameStage::OnEraseBackground) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(CGameStage, wxGLCanvas)
+    EVT_LEFT_DOWN(CGameStage::OnLeftDown)
+    EVT_LEFT_UP(CGameStage::OnLeftUp)
+    EVT_CHAR(CGameStage::OnChar)
+    EVT_KEY_DOWN(CGameStage::OnKeyDown)
+    EVT_KEY_UP(CGameStage::OnKeyUp)
+    EVT_PAINT(CGameStage::OnPaint)
+    EVT_ERASE_BACKGROUND(CGameStage::OnEraseBackground)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-                CGameStage::CGameStage(CGameFrame* parent)
+CGameStage::CGameStage(CGameFrame* parent)
     : wxGLCanvas(
         parent, -1, kOpenGLAttributes, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas", wxNullPalette)
 {

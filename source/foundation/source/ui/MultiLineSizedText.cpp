@@ -6,9 +6,13 @@
 
 #include <wx/dcclient.h>
 
-wxBEGIN_EVENT_TABLE(CMultiLineSizedText, wxWindow) EVT_PAINT(CMultiLineSizedText::OnPaint) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(CMultiLineSizedText, wxWindow)
+    EVT_PAINT(CMultiLineSizedText::OnPaint)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-    CMultiLineSizedText::CMultiLineSizedText(wxWindow* parent, const char* text, bool centred)
+CMultiLineSizedText::CMultiLineSizedText(wxWindow* parent, const char* text, bool centred)
     : wxWindow(parent, -1, wxDefaultPosition, wxDefaultSize, 0)
     , mText(wxString::FromUTF8(text ? text : ""))
     , mCentred(centred)
