@@ -1,5 +1,5 @@
 // The stage and level screens are the same carousel with the same four buttons; this is their common
-// input, layout and turning code, written once over the screen's state record.
+// input, layout, turning and button drawing code, written once over the screen's state record.
 #pragma once
 
 #include "KestrelEngine.h"
@@ -28,6 +28,36 @@ template <class Button> void DrawButton(Texture* texture, Button& button, bool e
     }
     kgl_color(grey, grey, grey);
     kgl_draw_textured_quad(texture, rect.left, rect.top, rect.right, rect.bottom, 1, 1, 0, 0);
+}
+
+// Draws the line below the carousel, fading from the old entry's to the new one's during a turn,
+// and the four buttons; cx, y0 and u are the screen's centre column, square top and unit.
+template <class State> void DrawLineAndButtons(State& state, int cx, int y0, int u)
+{
+    // The old line fades out over the first half of a turn, the new one in over the second.
+    unsigned shown = state.current;
+    double b = 1;
+    if (state.current != state.target)
+    {
+        if (state.transition < 0.5)
+            b = 1 - 2 * state.transition;
+        else
+        {
+            b = 2 * state.transition - 1;
+            shown = state.target;
+        }
+    }
+    const int e2 = 41 * u / 10;
+    const double hh = e2 * 32 / 512.0;
+    const int ty = y0 + 31 * u / 10;
+    kgl_color(b, b, b);
+    kgl_draw_textured_quad(state.text_textures[shown], cx - e2, ty - hh, cx + e2, ty + hh, 1, 1, 0, 0);
+
+    auto& buttons = state.display.buttons;
+    DrawButton(state.abort_texture, buttons.abort_button, true);
+    DrawButton(state.continue_texture, buttons.continue_button, state.continue_enabled);
+    DrawButton(state.arrow_textures[0], buttons.left_arrow, state.left_enabled);
+    DrawButton(state.arrow_textures[1], buttons.right_arrow, state.right_enabled);
 }
 
 // The button under a point in canvas coordinates (y upward), or null.

@@ -92,30 +92,7 @@ static void DrawMenu(LevelMenuState& state)
 
     kgl_clear_screen();
 
-    // The old line fades out over the first half of a turn, the new one in over the second.
-    unsigned shown = state.current;
-    double b = 1;
-    if (state.current != state.target)
-    {
-        if (state.transition < 0.5)
-            b = 1 - 2 * state.transition;
-        else
-        {
-            b = 2 * state.transition - 1;
-            shown = state.target;
-        }
-    }
-    const int e2 = 41 * u / 10;
-    const double hh = e2 * 32 / 512.0;
-    const int ty = y0 + 31 * u / 10;
-    kgl_color(b, b, b);
-    kgl_draw_textured_quad(state.text_textures[shown], cx - e2, ty - hh, cx + e2, ty + hh, 1, 1, 0, 0);
-
-    LevelMenuState::Display::Buttons& buttons = state.display.buttons;
-    DrawButton(state.abort_texture, buttons.abort_button, true);
-    DrawButton(state.continue_texture, buttons.continue_button, state.continue_enabled);
-    DrawButton(state.arrow_textures[0], buttons.left_arrow, state.left_enabled);
-    DrawButton(state.arrow_textures[1], buttons.right_arrow, state.right_enabled);
+    Carousel::DrawLineAndButtons(state, cx, y0, u);
 
     const double M = m;
     for (unsigned i = 0; i < kLevelCount; ++i)
