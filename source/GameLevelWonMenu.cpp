@@ -7,6 +7,7 @@
 #include "KestrelCollisions.h"
 #include "KestrelEngine.h"
 #include "KestrelUtility.h"
+#include "WonScreenInput.h"
 #include "util/Random.h"
 
 #include <cmath>
@@ -35,24 +36,8 @@ const double (&kBallColors)[12][3] = ::kBallColors;
 
 void MenuEventHandler(void* data, unsigned code, void* payload)
 {
-    WonLevelMenuState& state = *static_cast<WonLevelMenuState*>(data);
-    switch (code)
-    {
-    case kEventQuit:
-    case kEventMouseUp:
-        state.done = true;
-        break;
-    case kEventKeyUp:
-    {
-        // Releases only: a key still held from the level must not skip the screen.
-        int key = *static_cast<const int*>(payload);
-        if (key == 27 || key == 13 || key == 32 || key == 370)
-            state.done = true;
-        break;
-    }
-    default:
-        break;
-    }
+    if (WonScreenEndsOn(code, payload))
+        static_cast<WonLevelMenuState*>(data)->done = true;
 }
 }
 

@@ -3,6 +3,7 @@
 
 #include "Game.h"
 #include "KestrelEngine.h"
+#include "WonScreenInput.h"
 #include "ui/Geometry.h"
 #include "util/Random.h"
 
@@ -24,24 +25,8 @@ const double kBallColors[6][3] = {
 
 void MenuEventHandler(void* data, unsigned code, void* payload)
 {
-    WonStageMenuState& state = *static_cast<WonStageMenuState*>(data);
-    switch (code)
-    {
-    case kEventQuit:
-    case kEventMouseUp:
-        state.done = true;
-        break;
-    case kEventKeyUp:
-    {
-        int key = *static_cast<const int*>(payload);
-        // Releases only, so a key still held from the level does not skip the show.
-        if (key == 27 || key == 13 || key == 32 || key == 370)
-            state.done = true;
-        break;
-    }
-    default:
-        break;
-    }
+    if (WonScreenEndsOn(code, payload))
+        static_cast<WonStageMenuState*>(data)->done = true;
 }
 }
 

@@ -1,0 +1,16 @@
+// The level-won and stage-won screens end on the same input.
+#pragma once
+
+#include "KestrelEngine.h"
+
+// True for a quit, a mouse release, or the release of Escape, Return, Space or keypad Enter.
+// Releases only, so a key still held from the level does not skip the screen.
+inline bool WonScreenEndsOn(unsigned code, const void* payload)
+{
+    if (code == kEventQuit || code == kEventMouseUp)
+        return true;
+    if (code != kEventKeyUp)
+        return false;
+    const int key = *static_cast<const int*>(payload);
+    return key == 27 || key == 13 || key == 32 || key == 370;
+}
