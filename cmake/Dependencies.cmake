@@ -46,16 +46,13 @@ if(ORBVAULT_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# An area of the code is one static library. It always exists, so every target
-# can link every area while the areas are still growing.
+# An area of the code is one static library, linked with the areas below it only.
+# Each is recorded so that the graph can be checked once all are defined.
 function(orbvault_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  set(anchor ${CMAKE_BINARY_DIR}/areas/${name}.cpp)
-  if(NOT EXISTS ${anchor})
-    file(WRITE ${anchor} "// Keeps the ${name} library non-empty.\n")
-  endif()
-  add_library(${name} STATIC ${anchor} ${A_SOURCES})
+  add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${ORBVAULT_INCLUDE_DIRS})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   orbvault_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY ORBVAULT_LIBRARIES ${name})
 endfunction()

@@ -1,9 +1,10 @@
 find_package(X11 REQUIRED)
-# Engine: game window, OpenGL canvas, frame loop, drawing, images, dialogs, display.
+# Engine: game window, OpenGL canvas, frame loop, drawing, text bitmaps, images, dialogs, display.
 orbvault_library(ov_engine
   SOURCES
     source/KestrelEngine.cpp
     source/KestrelDisplay.cpp
+    source/KestrelUtilityText.cpp
     source/platform/Pointer.cpp
     source/platform/Display.cpp
     source/foundation/source/ui/Image.cpp
@@ -11,4 +12,4 @@ orbvault_library(ov_engine
     source/foundation/source/ui/Utilities.cpp
     source/foundation/source/ui/MultiLineSizedText.cpp
     source/foundation/source/ui/LicenseAgreementDialog.cpp
-  LIBS ov_foundation ov_sound wx::gui OpenGL::GL X11::X11 ${CMAKE_DL_LIBS})
+  LIBS ov_sound ov_foundation wx::gui OpenGL::GL X11::X11 ${CMAKE_DL_LIBS})

@@ -1,0 +1,51 @@
+# Keeps the libraries an acyclic graph, each linked only with the libraries below it.
+#
+# Two checks: at configure time the declared links must have no cycle; at build time
+# each library is linked whole into a small program with only its declared links, so
+# a call into a library that is not declared below it fails the build.
+
+function(orbvault_check_library_graph)
+  get_property(libs GLOBAL PROPERTY ORBVAULT_LIBRARIES)
+  # Peel off libraries whose own libraries are all peeled; what is left is on a cycle or above one.
+  set(left ${libs})
+  set(done "")
+  set(progress TRUE)
+  while(left AND progress)
+    set(progress FALSE)
+    foreach(lib IN LISTS left)
+      get_target_property(deps ${lib} LINK_LIBRARIES)
+      set(ready TRUE)
+      foreach(dep IN LISTS deps)
+        if(dep IN_LIST libs AND NOT dep IN_LIST done)
+          set(ready FALSE)
+        endif()
+      endforeach()
+      if(ready)
+        list(APPEND done ${lib})
+        list(REMOVE_ITEM left ${lib})
+        set(progress TRUE)
+      endif()
+    endforeach()
+  endwhile()
+  if(left)
+    set(report "")
+    foreach(lib IN LISTS left)
+      get_target_property(deps ${lib} LINK_LIBRARIES)
+      set(own "")
+      foreach(dep IN LISTS deps)
+        if(dep IN_LIST left)
+          list(APPEND own ${dep})
+        endif()
+      endforeach()
+      string(APPEND report "\n  ${lib} -> ${own}")
+    endforeach()
+    message(FATAL_ERROR "The libraries link in a cycle; these are on it or above it:${report}")
+  endif()
+
+  foreach(lib IN LISTS libs)
+    add_executable(ov_link_check_${lib} ${CMAKE_SOURCE_DIR}/cmake/LinkCheck.cpp)
+    set_target_properties(ov_link_check_${lib} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/link-check)
+    target_link_libraries(ov_link_check_${lib} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
