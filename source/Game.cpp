@@ -20,7 +20,8 @@
 GameSessionScreens gGameSessionScreens = {
     GameRunStageMenu,
     GameRunTutorial,
-    GameRunLevelMenu, GamePlayLevel,
+    GameRunLevelMenu,
+    GamePlayLevel,
     GameRunLevelWonMenu,
     GameRunStageWonMenu,
 };
@@ -117,7 +118,7 @@ static void PauseLevel(GameState& state)
 {
     KestrelSound_Stop();
     if (!GameRunPausedMenu())
-        state.state = 5;
+        state.state = kLevelQuit;
     KestrelSound_Start();
 }
 
@@ -162,7 +163,7 @@ void GameEventHandler(void* data, unsigned code, void* payload)
         if (key == config_get_control_right())
             state.right_held = false;
         // Escape pauses on its release, so the key is up again when the menu opens.
-        if (key == 27)
+        if (key == WXK_ESCAPE)
             PauseLevel(state);
         break;
     }
@@ -182,10 +183,10 @@ uint32_t GamePlayLevel(GameConfig& config)
     GameLogicInitState(state, random, config);
     GameDisplayInitState(state, random, config);
     KestrelEngine_PushEventHandler(GameEventHandler, &state);
-    while (state.state < 4)
+    while (state.state < kLevelEnded)
     {
         KestrelEngine_Idle();
-        if (state.state >= 4)
+        if (state.state >= kLevelEnded)
             break;
         KestrelEngine_BeginFrame();
         GameLogicRunLogic(state, random, KestrelEngine_GetFrameDeltaTime() / 1000.0);
@@ -216,9 +217,9 @@ void GameRunGame()
     if (music_control == 1)
         KestrelSound_PlayMusic(music, 0);
     else if (music_control == 2)
-        KestrelSound_PlayMusic(music, 16);
+        KestrelSound_PlayMusic(music, kSoundLoop);
 
-    KestrelSound_PlaySound(nullptr, 32);
+    KestrelSound_PlaySound(nullptr, kSoundStopGroup);
     KestrelSound_Start();
 
     switch (difficulty)
@@ -272,7 +273,7 @@ void GameRunGame()
             config_set_current_level(difficulty, config.stage, config.level);
             const unsigned index = config.stage * 10 + config.level;
 
-            if (screens.play_level(config) == 7)
+            if (screens.play_level(config) == kLevelWon)
             {
                 const int32_t old = config.high_scores ? config.high_scores[index] : 0;
                 if (!config.high_scores || old == 0 || (int32_t)config.level_time < old)

@@ -85,18 +85,18 @@ template <class State> void HandleEvent(void* data, unsigned code, void* payload
     case kEventChar:
     {
         const int key = *(const int*)payload;
-        if (key == 314)
+        if (key == WXK_LEFT)
             state.left_requested = true;
-        else if (key == 316)
+        else if (key == WXK_RIGHT)
             state.right_requested = true;
         break;
     }
     case kEventKeyDown:
     {
         const int key = *(const int*)payload;
-        if (key == 27)
+        if (key == WXK_ESCAPE)
             state.escape_down = true;
-        else if (key == 13 || key == 370)
+        else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
             state.return_down = true;
         break;
     }
@@ -104,9 +104,9 @@ template <class State> void HandleEvent(void* data, unsigned code, void* payload
     {
         // Only a press seen here counts, so a key still held from the screen before does nothing.
         const int key = *(const int*)payload;
-        if (key == 27)
+        if (key == WXK_ESCAPE)
             state.abort_requested = state.escape_down;
-        else if (key == 13 || key == 370)
+        else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
             state.continue_requested = state.return_down;
         break;
     }

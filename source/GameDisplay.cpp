@@ -92,22 +92,22 @@ static void PlayRequestedSounds(GameState& state)
     // However many events asked for a sound this frame, it plays once.
     if (state.play_star)
     {
-        KestrelSound_PlaySound(state.star_sound, 1);
+        KestrelSound_PlaySound(state.star_sound, kSoundGroupEffects);
         state.play_star = false;
     }
     if (state.play_pop)
     {
-        KestrelSound_PlaySound(state.pop_sound, 1);
+        KestrelSound_PlaySound(state.pop_sound, kSoundGroupEffects);
         state.play_pop = false;
     }
     if (state.play_fire)
     {
-        KestrelSound_PlaySound(state.fire_sound, 1);
+        KestrelSound_PlaySound(state.fire_sound, kSoundGroupEffects);
         state.play_fire = false;
     }
     if (state.play_bounce)
     {
-        KestrelSound_PlaySound(state.bounce_sound, 2);
+        KestrelSound_PlaySound(state.bounce_sound, kSoundGroupBounces);
         state.play_bounce = false;
     }
 }

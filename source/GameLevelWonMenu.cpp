@@ -54,6 +54,14 @@ const double kRestSpeed2 = 1e-10;
 const double kApproach = -1e-10;
 const double kBounce = 0.15;
 
+// Broadphase object types: the balls meet each other, the walls and the pegs.
+enum : uint8_t
+{
+    kBallObject = 0,
+    kWallObject = 1,
+    kPegObject = 2
+};
+
 enum
 {
     kLeftWall = 0,
@@ -231,11 +239,11 @@ void LevelWonInitState(WonLevelMenuState& state, const GameConfig& config, int w
     state.y_extent = double(height > 0 ? height : 1) / m;
 
     CKestrelCollisions& c = *state.collisions;
-    c.EnableCollisionType(0, 0, true);
-    c.EnableCollisionType(0, 1, true);
-    c.EnableCollisionType(0, 2, true);
+    c.EnableCollisionType(kBallObject, kBallObject, true);
+    c.EnableCollisionType(kBallObject, kWallObject, true);
+    c.EnableCollisionType(kBallObject, kPegObject, true);
     for (unsigned i = 0; i < kMaxBalls; ++i)
-        state.balls[i].collision_id = c.AllocateObject(0, i, &state.balls[i]);
+        state.balls[i].collision_id = c.AllocateObject(kBallObject, i, &state.balls[i]);
 
     double X = state.x_extent;
     double Y = state.y_extent;
@@ -246,13 +254,13 @@ void LevelWonInitState(WonLevelMenuState& state, const GameConfig& config, int w
     };
     for (unsigned w = 0; w < 3; ++w)
     {
-        state.wall_ids[w] = c.AllocateObject(1, w, nullptr);
+        state.wall_ids[w] = c.AllocateObject(kWallObject, w, nullptr);
         c.SetObjectBounds(state.wall_ids[w], walls[w]);
         c.SetObjectEnabled(state.wall_ids[w], true);
     }
     for (unsigned p = 0; p < WonLevelMenuState::kPegCount; ++p)
     {
-        unsigned id = c.AllocateObject(2, p, const_cast<double*>(kWallPositions[p]));
+        unsigned id = c.AllocateObject(kPegObject, p, const_cast<double*>(kWallPositions[p]));
         c.SetObjectBounds(id, CPoint { kWallPositions[p][0], kWallPositions[p][1] }, kWallPositions[p][2]);
         c.SetObjectEnabled(id, true);
     }
@@ -380,14 +388,14 @@ void MenuRunLogic(WonLevelMenuState& state, CRandom& random, double frameTime)
             unsigned ai = c.GetObjectData(pair.first);
             unsigned other = c.GetObjectData(pair.second);
             const Ball& a = state.balls[ai];
-            if (type == 0)
+            if (type == kBallObject)
             {
                 const Ball& b = state.balls[other];
                 double t
                     = GetCollisionTime(a.position, a.velocity, b.position, b.velocity, kContactDistance2);
                 UpdateGameEvent(event, kEventBallBall, t, ai, other);
             }
-            else if (type == 1)
+            else if (type == kWallObject)
             {
                 double t = WallTime(state, a, other);
                 // Moving away from a wall it already reaches: touching now.

@@ -415,7 +415,7 @@ void AdvanceDropper(GameState& state, double dt, double frameTime)
     if (state.right_held)
         state.dropper_angle += 0.05 * state.turn_speed * dt / state.dropper_distance;
 
-    const double k = std::pow(state.state == 0 ? 0.5 : 0.9, dt);
+    const double k = std::pow(state.state == kLevelPlaying ? 0.5 : 0.9, dt);
     state.dropper_distance = k * state.dropper_distance + (1 - k) * state.dropper_target;
 
     for (unsigned int i = 0; i < state.dropper_count; i++)
@@ -672,7 +672,7 @@ void GameLogicInitState(GameState& state, CRandom& random, const GameConfig& con
 
     SetDesiredHeight(state);
     state.dropper_distance = state.dropper_target + 0.2;
-    state.state = 0;
+    state.state = kLevelPlaying;
 }
 
 void GameLogicFreeState(GameState& state)
@@ -902,21 +902,21 @@ void GameLogicRunLogic(GameState& state, CRandom& random, double frameTime)
     double remaining = frameTime;
     while (remaining > 1e-9)
     {
-        GameEvent event = { 0, remaining, 0, 0 };
+        GameEvent event = { kGameEventNone, remaining, 0, 0 };
         // The balls an event names; their slots may change before it is applied.
         Ball* eventA = nullptr;
         Ball* eventB = nullptr;
 
-        if ((state.state == 0 || state.state == 3) && state.dropper_count > 0 && state.fire_requested
-            && state.dropper_queue[0].position >= 0.99)
-            UpdateGameEvent(event, 2, 0, 0, 0);
-        if (state.state == 0 && state.bubbles_remaining > state.dropper_count)
-            UpdateGameEvent(event, 1,
+        if ((state.state == kLevelPlaying || state.state == kLevelTutorial) && state.dropper_count > 0
+            && state.fire_requested && state.dropper_queue[0].position >= 0.99)
+            UpdateGameEvent(event, kGameEventDrop, 0, 0, 0);
+        if (state.state == kLevelPlaying && state.bubbles_remaining > state.dropper_count)
+            UpdateGameEvent(event, kGameEventRefill,
                 (state.dropper_count > 2 ? state.refill_interval : state.fast_refill_interval)
                     - state.refill_timer,
                 0, 0);
-        if (state.state == 1)
-            UpdateGameEvent(event, 5, state.clear_interval - state.clear_timer, 0, 0);
+        if (state.state == kLevelClearing)
+            UpdateGameEvent(event, kGameEventClearingPop, state.clear_interval - state.clear_timer, 0, 0);
 
         const double sweep = event.time;
         for (unsigned int i = 0; i < state.ball_count; i++)
@@ -938,7 +938,7 @@ void GameLogicRunLogic(GameState& state, CRandom& random, double frameTime)
                     = GetCollisionTime(p->position, p->velocity, q->position, q->velocity, kContactDistance2);
                 if (t < event.time)
                 {
-                    UpdateGameEvent(event, 3, t, p->index, q->index);
+                    UpdateGameEvent(event, kGameEventTouch, t, p->index, q->index);
                     eventA = p;
                     eventB = q;
                 }
@@ -951,7 +951,7 @@ void GameLogicRunLogic(GameState& state, CRandom& random, double frameTime)
                 // The world never bursts; when it meets a ball at rest the other one goes.
                 if (faster->world)
                     faster = faster == p ? q : p;
-                UpdateGameEvent(event, 4, 0, faster->index, 0);
+                UpdateGameEvent(event, kGameEventOverlap, 0, faster->index, 0);
                 eventA = faster;
                 eventB = nullptr;
             }
@@ -972,22 +972,22 @@ void GameLogicRunLogic(GameState& state, CRandom& random, double frameTime)
 
         switch (event.type)
         {
-        case 1:
+        case kGameEventRefill:
             RefillDropper(state, random);
             break;
-        case 2:
+        case kGameEventDrop:
             DropBall(state, random);
             break;
-        case 3:
+        case kGameEventTouch:
             // A burst during the advance may have taken either ball out of play.
             if (InPlay(state, eventA) && InPlay(state, eventB))
                 TouchBalls(state, eventA, eventB);
             break;
-        case 4:
+        case kGameEventOverlap:
             if (InPlay(state, eventA))
                 PopOverlapping(state, eventA);
             break;
-        case 5:
+        case kGameEventClearingPop:
             ClearingPop(state, random);
             break;
         default:
@@ -1012,7 +1012,7 @@ void GameLogicRunLogic(GameState& state, CRandom& random, double frameTime)
     state.fire_requested = false;
     state.mouse_motion = 0;
 
-    if (state.stars_remaining == 0 && (state.state == 0 || state.state == 2))
+    if (state.stars_remaining == 0 && (state.state == kLevelPlaying || state.state == kLevelOutOfBubbles))
     {
         if (state.ball_count > 0)
             state.clear_interval = 5.0 / state.ball_count;
@@ -1020,20 +1020,20 @@ void GameLogicRunLogic(GameState& state, CRandom& random, double frameTime)
             state.clear_interval = 0.01;
         if (state.clear_interval > 0.2)
             state.clear_interval = 0.2;
-        state.state = 1;
+        state.state = kLevelClearing;
     }
-    if (state.ball_count <= 7 && state.burst_count == 0 && state.state == 1)
-        state.state = 7;
-    if (state.bubbles_remaining == 0 && state.state == 0)
-        state.state = 2;
-    if (state.state == 2)
+    if (state.ball_count <= 7 && state.burst_count == 0 && state.state == kLevelClearing)
+        state.state = kLevelWon;
+    if (state.bubbles_remaining == 0 && state.state == kLevelPlaying)
+        state.state = kLevelOutOfBubbles;
+    if (state.state == kLevelOutOfBubbles)
     {
         if (state.moving_count == 0)
-            state.state = 6;
-        if (state.state == 2 && state.out_of_bubbles_time >= 5)
-            state.state = 6;
+            state.state = kLevelLost;
+        if (state.state == kLevelOutOfBubbles && state.out_of_bubbles_time >= 5)
+            state.state = kLevelLost;
     }
     state.elapsed_time += frameTime;
-    if (state.state == 2)
+    if (state.state == kLevelOutOfBubbles)
         state.out_of_bubbles_time += frameTime;
 }

@@ -18,6 +18,30 @@ const double kBallTouchingRadius = 0.02002;
 // Generated balls strictly within this distance of the origin form the world.
 const double kCenterRadius = 0.042;
 
+// Codes of GameState::state. A level has ended once its code is kLevelEnded or more.
+enum : uint32_t
+{
+    kLevelPlaying = 0,
+    kLevelClearing = 1, // every star is free; the rest pop one by one
+    kLevelOutOfBubbles = 2, // waiting for loose balls to come to rest
+    kLevelTutorial = 3, // drops only, no refills and no transitions
+    kLevelEnded = 4,
+    kLevelQuit = 5, // abandoned from the pause menu
+    kLevelLost = 6,
+    kLevelWon = 7,
+};
+
+// Types of a level's GameEvent, in the order they are offered at equal times.
+enum : uint32_t
+{
+    kGameEventNone = 0,
+    kGameEventRefill = 1, // a bubble enters the dropper
+    kGameEventDrop = 2, // the front bubble is released
+    kGameEventTouch = 3, // two balls come into contact
+    kGameEventOverlap = 4, // two balls overlap deeply; the faster one pops
+    kGameEventClearingPop = 5, // one ball pops while clearing
+};
+
 // The complete state of one level; zero-filled by its owner before GameLogicInitState.
 struct GameState
 {
@@ -62,7 +86,7 @@ struct GameState
         double progress; // 0 to 1 over the animation
     };
 
-    uint32_t state; // 0 playing, 1 clearing, 2 out of bubbles, 3 tutorial, 5 quit, 6 lost, 7 won
+    uint32_t state; // kLevelPlaying ... kLevelWon
     Bitmap* bubble_bitmap;
     Texture* bubble_texture;
     Bitmap* star_bitmap;

@@ -107,9 +107,9 @@ void GameEventHandler(void* data, unsigned code, void* payload)
         if (key == config_get_control_right())
             state.right_held = false;
         // Releases, not presses, move on: the key that opened the tutorial must not skip a plate.
-        if (key == 27)
+        if (key == WXK_ESCAPE)
             state.quit = true;
-        else if (key == 13 || key == 370)
+        else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
             state.continue_pressed = true;
         break;
     }
@@ -128,7 +128,7 @@ void TutorialInitState(TutorialState& state, CRandom& random)
     std::memset(&config, 0, sizeof config);
     GameLogicInitState(state, random, config);
     state.dropper_distance = kTutorialDropperDistance;
-    state.state = 3;
+    state.state = kLevelTutorial;
 }
 
 bool IsTutorialBallPresent(TutorialState& state)
@@ -316,7 +316,7 @@ void GameRunTutorial()
     GameDisplayInitState(state, random, config);
     // The display does not touch the dropper; set it again so the order of the two inits is moot.
     state.dropper_distance = kTutorialDropperDistance;
-    state.state = 3;
+    state.state = kLevelTutorial;
 
     KestrelEngine_PushEventHandler(Tutorial::GameEventHandler, &state);
     while (!state.quit)

@@ -12,9 +12,11 @@ namespace
 {
 const unsigned int kFirstPairRoom = 340;
 const uint8_t kCounterMask = 63;
+// A pair's counter reaches this when all four axis relations hold: the boxes overlap.
+const uint8_t kOverlapping = 4;
 const uint8_t kExcludedBit = 64;
 const uint8_t kListedBit = 128;
-const uint8_t kReported = 4 | kListedBit;
+const uint8_t kReported = kOverlapping | kListedBit;
 
 // Pairs are stored in 8 x 8 tiles of one cache line each, so the pairs of neighbouring objects share
 // lines and pages.
@@ -199,7 +201,7 @@ inline void CKestrelCollisions::UpdateIntersectionTable(const RangeNode* moving,
     }
     const uint8_t next = uint8_t(state + step);
     state = next;
-    if (next == 4 && step != 0 && a != b && TypePairEnabled(a, b))
+    if (next == kOverlapping && step != 0 && a != b && TypePairEnabled(a, b))
         PushPair(a, b, state);
 }
 
@@ -275,7 +277,7 @@ template <bool Add> struct CKestrelCollisions::WalkRecorder
         }
         const uint8_t next = uint8_t(state + step);
         state = next;
-        if (__builtin_expect(next == 4, 0))
+        if (__builtin_expect(next == kOverlapping, 0))
         {
             if (step != 0 && a != b && owner.TypePairEnabled(a, b))
                 owner.PushPair(a, b, state);
@@ -503,7 +505,7 @@ void CKestrelCollisions::EnableCollision(unsigned int a, unsigned int b, bool en
     if (state & kExcludedBit)
     {
         state &= uint8_t(~kExcludedBit);
-        if (state == 4 && a != b && TypePairEnabled(a, b))
+        if (state == kOverlapping && a != b && TypePairEnabled(a, b))
             PushPair(a, b, state);
     }
 }
@@ -661,9 +663,12 @@ bool CKestrelCollisions::EnableObjectsAtOnce(
             // Seen from the later of the two, whose box arrives at zero and then moves.
             const bool aFirst = order[a] < order[b];
             const CRect& old = aFirst ? boxA : boxB;
-            const bool r1 = old.max_x > 0, r2 = old.min_x<0, r3 = old.max_y> 0, r4 = old.min_y < 0;
+            const bool r1 = old.max_x > 0;
+            const bool r2 = old.min_x < 0;
+            const bool r3 = old.max_y > 0;
+            const bool r4 = old.min_y < 0;
             const bool atInsertion = r1 && r2 && r3 && r4;
-            if (!atInsertion && relations != 4)
+            if (!atInsertion && relations != kOverlapping)
                 continue;
             if (!TypePairEnabled(a, b))
                 continue;

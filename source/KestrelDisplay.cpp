@@ -21,6 +21,8 @@ CDisplayConfiguration gDisplayConfiguration;
 
 namespace
 {
+// The mode list, the dialog's one control of its own.
+const int kModeListId = 10001;
 
 bool SameMode(const wxVideoMode& a, const wxVideoMode& b)
 {
@@ -299,12 +301,12 @@ wxBEGIN_EVENT_TABLE(CDisplayDialog, wxDialog)
     EVT_BUTTON(wxID_OK, CDisplayDialog::OnOk)
     EVT_SIZE(CDisplayDialog::OnSize)
     EVT_MOVE(CDisplayDialog::OnMove)
-    EVT_LISTBOX(10001, CDisplayDialog::OnList)
-    EVT_LISTBOX_DCLICK(10001, CDisplayDialog::OnOk)
+    EVT_LISTBOX(kModeListId, CDisplayDialog::OnList)
+    EVT_LISTBOX_DCLICK(kModeListId, CDisplayDialog::OnOk)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-CDisplayDialog::CDisplayDialog()
+    CDisplayDialog::CDisplayDialog()
     : wxDialog(nullptr, -1, "Display Settings")
     , mListBox(nullptr)
     , mOkButton(nullptr)
@@ -328,7 +330,7 @@ CDisplayDialog::CDisplayDialog()
         layout.AddStaticText(-1, "The settings are listed from most recommended \nto least recommended.", 17);
         layout.EndGroup();
         layout.EndGroup();
-        mListBox = new wxListBox(this, 10001, wxDefaultPosition, wxSize(300, 150), 0, nullptr,
+        mListBox = new wxListBox(this, kModeListId, wxDefaultPosition, wxSize(300, 150), 0, nullptr,
             wxLB_SINGLE | wxLB_NEEDED_SB | wxLB_HSCROLL);
         layout.Add(mListBox, 17);
         layout.AddStaticText(-1, "Hold down the Option key to see this dialog in the future.", 17);

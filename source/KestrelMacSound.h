@@ -13,6 +13,18 @@
 class CMusicSequence;
 class CMusicPlayer;
 
+// Flags of KestrelSound_PlaySound and KestrelSound_PlayMusic. An effect plays in one of two volume
+// groups (its low four bits); with kSoundStopGroup the effects of its group, or of every group for
+// group 0, stop first. kSoundLoop repeats an effect or the music until stopped.
+enum : unsigned
+{
+    kSoundGroupMask = 15,
+    kSoundGroupEffects = 1, // drops, pops and freed stars
+    kSoundGroupBounces = 2,
+    kSoundLoop = 16,
+    kSoundStopGroup = 32,
+};
+
 // The format block of a WAV file: its first 16 bytes, in file order.
 struct WAVEFORMATEX
 {
@@ -61,7 +73,7 @@ public:
     struct PlayingSound
     {
         CSoundData* sound; // holds one reference
-        uint32_t flags; // low four bits: group; 16: loop
+        uint32_t flags; // low four bits: group; kSoundLoop
         uint32_t start_frame; // clock value of the first sample of the current pass
         bool is_finished; // last sample mixed; removed after this buffer
     };
@@ -69,9 +81,9 @@ public:
     enum : uint32_t
     {
         kMaxPlaying = 8,
-        kGroupMask = 15,
-        kLoopFlag = 16,
-        kStopFlag = 32,
+        kGroupMask = kSoundGroupMask,
+        kLoopFlag = kSoundLoop,
+        kStopFlag = kSoundStopGroup,
         kBufferBytes = 8192,
     };
     // Volume change per frame: 1.0 in an eighth of a second at 44 100 frames per second.
@@ -82,7 +94,7 @@ public:
     // Closes the channel if still open and releases every sounding effect.
     ~CSoundEngine();
 
-    // Starts a sound (and first stops a group with flag 32); call with gSoundEngineLock held.
+    // Starts a sound (and first stops a group with kSoundStopGroup); call with gSoundEngineLock held.
     void Play(CSoundData* sound, unsigned flags);
     // Opens the device channel and fades every group in from silence; stays closed on any failure.
     void OpenChannel();
@@ -127,7 +139,7 @@ public:
 
     bool mIsActive; // sound output is started
     CMusicData* mMusic; // not owned
-    uint32_t mFlags; // 16 = loop
+    uint32_t mFlags; // kSoundLoop or 0
     double mPosition; // beats, where playback resumes
     bool mIsPlaying;
     CMusicPlayer* mPlayer; // the player of the current run, or null
@@ -159,9 +171,9 @@ CSoundData* KestrelSound_LoadWAVResource(const std::string& name);
 CMusicData* KestrelSound_LoadMIDFile(const std::string& path);
 // Reads "<resources>/<name>.mid"; null on any failure.
 CMusicData* KestrelSound_LoadMIDResource(const std::string& name);
-// Plays an effect (null with flag 32 only stops effects); nothing before Initialize.
+// Plays an effect in a group (null with kSoundStopGroup only stops effects); nothing before Initialize.
 void KestrelSound_PlaySound(CSoundData* sound, unsigned flags);
-// Chooses the music to play while output is started (null stops it); 16 loops it.
+// Chooses the music to play while output is started (null stops it); kSoundLoop loops it.
 void KestrelSound_PlayMusic(CMusicData* music, unsigned flags);
 // Releases the caller's reference; a sounding effect lives on until the mixer drops it.
 void KestrelSound_FreeSound(CSoundData* sound);

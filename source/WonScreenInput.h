@@ -12,5 +12,5 @@ inline bool WonScreenEndsOn(unsigned code, const void* payload)
     if (code != kEventKeyUp)
         return false;
     const int key = *static_cast<const int*>(payload);
-    return key == 27 || key == 13 || key == 32 || key == 370;
+    return key == WXK_ESCAPE || key == WXK_RETURN || key == WXK_SPACE || key == WXK_NUMPAD_ENTER;
 }
