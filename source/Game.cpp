@@ -12,6 +12,7 @@
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "Menus.h"
+#include "Settings.h"
 #include "ui/Geometry.h"
 #include "util/Random.h"
 
@@ -25,84 +26,6 @@ GameSessionScreens gGameSessionScreens = {
     GameRunLevelWonMenu,
     GameRunStageWonMenu,
 };
-
-void config_set_current_stage(unsigned difficulty, unsigned stage)
-{
-    switch (difficulty)
-    {
-    case 0:
-        config_set_current_stage_easy(stage);
-        break;
-    case 1:
-        config_set_current_stage_medium(stage);
-        break;
-    case 2:
-        config_set_current_stage_hard(stage);
-        break;
-    }
-}
-
-void config_set_current_level(unsigned difficulty, unsigned stage, unsigned level)
-{
-    switch (difficulty)
-    {
-    case 0:
-        config_set_current_level_easy(stage, level);
-        break;
-    case 1:
-        config_set_current_level_medium(stage, level);
-        break;
-    case 2:
-        config_set_current_level_hard(stage, level);
-        break;
-    }
-}
-
-static unsigned GetCurrentLevel(unsigned difficulty, unsigned stage)
-{
-    switch (difficulty)
-    {
-    case 0:
-        return config_get_current_level_easy(stage);
-    case 1:
-        return config_get_current_level_medium(stage);
-    case 2:
-        return config_get_current_level_hard(stage);
-    }
-    return 0;
-}
-
-static void SetHighScore(unsigned difficulty, unsigned index, int seconds)
-{
-    switch (difficulty)
-    {
-    case 0:
-        config_set_high_scores_easy(index, seconds);
-        break;
-    case 1:
-        config_set_high_scores_medium(index, seconds);
-        break;
-    case 2:
-        config_set_high_scores_hard(index, seconds);
-        break;
-    }
-}
-
-static void SetMaxLevel(unsigned difficulty, unsigned level)
-{
-    switch (difficulty)
-    {
-    case 0:
-        config_set_max_level_easy(level);
-        break;
-    case 1:
-        config_set_max_level_medium(level);
-        break;
-    case 2:
-        config_set_max_level_hard(level);
-        break;
-    }
-}
 
 // Whole seconds, truncated and saturated to the range of the stored times.
 static uint32_t SecondsFromTime(double seconds)
@@ -222,23 +145,14 @@ void GameRunGame()
     KestrelSound_PlaySound(nullptr, kSoundStopGroup);
     KestrelSound_Start();
 
-    switch (difficulty)
+    // A difficulty outside 0..2 has no settings: stage 0, nothing unlocked, no best times, and
+    // every progress write below stores nothing.
+    const DifficultySettings* progress = config_difficulty_settings(difficulty);
+    if (progress)
     {
-    case 0:
-        config.stage = config_get_current_stage_easy();
-        config.max_level = config_get_max_level_easy();
-        config.high_scores = config_array_get_high_scores_easy();
-        break;
-    case 1:
-        config.stage = config_get_current_stage_medium();
-        config.max_level = config_get_max_level_medium();
-        config.high_scores = config_array_get_high_scores_medium();
-        break;
-    case 2:
-        config.stage = config_get_current_stage_hard();
-        config.max_level = config_get_max_level_hard();
-        config.high_scores = config_array_get_high_scores_hard();
-        break;
+        config.stage = progress->get_current_stage();
+        config.max_level = progress->get_max_level();
+        config.high_scores = progress->get_high_scores();
     }
     config.has_run_tutorial = config_get_has_run_tutorial() != 0;
     if (config.stage > 3)
@@ -259,7 +173,7 @@ void GameRunGame()
         }
 
         config_set_current_stage(difficulty, config.stage);
-        config.level = GetCurrentLevel(difficulty, config.stage);
+        config.level = progress ? progress->get_current_level(config.stage) : 0;
         if (config.level > 9)
             config.level = 9;
 
@@ -276,8 +190,8 @@ void GameRunGame()
             if (screens.play_level(config) == kLevelWon)
             {
                 const int32_t old = config.high_scores ? config.high_scores[index] : 0;
-                if (!config.high_scores || old == 0 || (int32_t)config.level_time < old)
-                    SetHighScore(difficulty, index, (int)config.level_time);
+                if (progress && (!config.high_scores || old == 0 || (int32_t)config.level_time < old))
+                    progress->set_high_score(index, (int)config.level_time);
 
                 if (!Kestrel_WantsQuit() && screens.level_won)
                     screens.level_won(config);
@@ -287,7 +201,8 @@ void GameRunGame()
                 if (next > config.max_level)
                 {
                     config.max_level = next;
-                    SetMaxLevel(difficulty, next);
+                    if (progress)
+                        progress->set_max_level(next);
                 }
             }
         }

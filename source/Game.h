@@ -1,6 +1,8 @@
 // The game session: its record and the functions that run it.
 #pragma once
 
+#include "Settings.h"
+
 #include <cstdint>
 
 // Settings and progress of one game session; zero-filled by its owner before use.
@@ -43,9 +45,3 @@ bool GameIsFireCharacter(int character);
 
 // Input handler of a level in play; user data is the level's GameState.
 void GameEventHandler(void* state, unsigned code, void* payload);
-
-// Stores the selected stage of the given difficulty; other difficulties store nothing.
-void config_set_current_stage(unsigned difficulty, unsigned stage);
-
-// Stores the selected level of a stage of the given difficulty; other difficulties store nothing.
-void config_set_current_level(unsigned difficulty, unsigned stage, unsigned level);

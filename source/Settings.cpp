@@ -2,38 +2,34 @@
 
 #include "KestrelConfiguration.h"
 
-void config_set_current_stage(int difficulty, unsigned stage)
+namespace
 {
-    switch (difficulty)
-    {
-    case 0:
-        config_set_current_stage_easy(static_cast<int>(stage));
-        break;
-    case 1:
-        config_set_current_stage_medium(static_cast<int>(stage));
-        break;
-    case 2:
-        config_set_current_stage_hard(static_cast<int>(stage));
-        break;
-    default:
-        break;
-    }
+const DifficultySettings kDifficultySettings[3] = {
+    { config_get_current_stage_easy, config_set_current_stage_easy, config_get_current_level_easy,
+        config_set_current_level_easy, config_get_max_level_easy, config_set_max_level_easy,
+        config_array_get_high_scores_easy, config_set_high_scores_easy },
+    { config_get_current_stage_medium, config_set_current_stage_medium, config_get_current_level_medium,
+        config_set_current_level_medium, config_get_max_level_medium, config_set_max_level_medium,
+        config_array_get_high_scores_medium, config_set_high_scores_medium },
+    { config_get_current_stage_hard, config_set_current_stage_hard, config_get_current_level_hard,
+        config_set_current_level_hard, config_get_max_level_hard, config_set_max_level_hard,
+        config_array_get_high_scores_hard, config_set_high_scores_hard },
+};
+} // namespace
+
+const DifficultySettings* config_difficulty_settings(unsigned difficulty)
+{
+    return difficulty < 3 ? &kDifficultySettings[difficulty] : nullptr;
 }
 
-void config_set_current_level(int difficulty, unsigned stage, unsigned level)
+void config_set_current_stage(unsigned difficulty, unsigned stage)
 {
-    switch (difficulty)
-    {
-    case 0:
-        config_set_current_level_easy(stage, static_cast<int>(level));
-        break;
-    case 1:
-        config_set_current_level_medium(stage, static_cast<int>(level));
-        break;
-    case 2:
-        config_set_current_level_hard(stage, static_cast<int>(level));
-        break;
-    default:
-        break;
-    }
+    if (const DifficultySettings* settings = config_difficulty_settings(difficulty))
+        settings->set_current_stage(static_cast<int>(stage));
+}
+
+void config_set_current_level(unsigned difficulty, unsigned stage, unsigned level)
+{
+    if (const DifficultySettings* settings = config_difficulty_settings(difficulty))
+        settings->set_current_level(stage, static_cast<int>(level));
 }

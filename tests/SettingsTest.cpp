@@ -565,4 +565,53 @@ TEST_F(Settings, PerDifficultyHelpersPickTheDifficultysSetting)
     EXPECT_EQ(7, ReadFromDisk("/Game/Hard/SelectedLevel3"));
     EXPECT_EQ(2, ReadFromDisk("/Game/Medium/SelectedStage"));
 }
+
+TEST_F(Settings, DifficultyTableReachesOnlyItsOwnDifficulty)
+{
+    config_init();
+    ConfigurationSettings& c = gConfigurationSettings;
+    struct Row
+    {
+        int32_t* stage;
+        int32_t* levels;
+        int32_t* max_level;
+        int32_t* high_scores;
+    };
+    const Row rows[3] = {
+        { &c.current_stage_easy, c.current_level_easy, &c.max_level_easy, c.high_scores_easy },
+        { &c.current_stage_medium, c.current_level_medium, &c.max_level_medium, c.high_scores_medium },
+        { &c.current_stage_hard, c.current_level_hard, &c.max_level_hard, c.high_scores_hard },
+    };
+    // Each difficulty writes its own values through its row; a row that reached another
+    // difficulty's settings would leave the wrong value there.
+    for (unsigned d = 0; d < 3; ++d)
+    {
+        const DifficultySettings* settings = config_difficulty_settings(d);
+        ASSERT_NE(nullptr, settings) << d;
+        settings->set_current_stage(int(2 + d));
+        settings->set_current_level(1, int(4 + d));
+        settings->set_max_level(int(11 + d));
+        settings->set_high_score(17, int(60 + d));
+    }
+    for (unsigned d = 0; d < 3; ++d)
+    {
+        SCOPED_TRACE(d);
+        const DifficultySettings* settings = config_difficulty_settings(d);
+        EXPECT_EQ(int(2 + d), *rows[d].stage);
+        EXPECT_EQ(int(4 + d), rows[d].levels[1]);
+        EXPECT_EQ(int(11 + d), *rows[d].max_level);
+        EXPECT_EQ(int(60 + d), rows[d].high_scores[17]);
+        EXPECT_EQ(int(2 + d), settings->get_current_stage());
+        EXPECT_EQ(int(4 + d), settings->get_current_level(1));
+        EXPECT_EQ(int(11 + d), settings->get_max_level());
+        EXPECT_EQ(rows[d].high_scores, settings->get_high_scores());
+    }
+    for (unsigned other : { 3u, 100u, unsigned(-1) })
+        EXPECT_EQ(nullptr, config_difficulty_settings(other)) << other;
+    config_flush();
+    EXPECT_EQ(4, ReadFromDisk("/Game/Hard/SelectedStage"));
+    EXPECT_EQ(5, ReadFromDisk("/Game/Medium/SelectedLevel2"));
+    EXPECT_EQ(11, ReadFromDisk("/Game/Easy/MaximumLevel"));
+    EXPECT_EQ(62, ReadFromDisk("/Game/Hard/HighScore18"));
+}
 } // namespace
