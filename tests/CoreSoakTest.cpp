@@ -2,7 +2,9 @@
 // The short run is part of the suite; a long run is asked for on the command line:
 //   core_soak_test --gtest_filter=CoreSoak.LongRun --soak-minutes=10000 [--soak-seed=N]
 // --soak-fingerprint prints a hash of the level after every frame, folded over the run, so a change
-// meant to keep the simulation exact can be checked against the build before it.
+// meant to keep the simulation exact can be checked against the build before it. The pinned
+// fingerprint does the same for a fixed set of levels in every run of the suite.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,13 +20,17 @@ namespace
 double gSoakMinutes = 0;
 int gSoakSeed = 1;
 bool gFingerprint = false;
-uint64_t gHash = 1469598103934665603ull;
+const uint64_t kHashStart = 1469598103934665603ull;
+// The hash being folded, or null while no fingerprint is taken.
+uint64_t* gHash = nullptr;
 
 void HashBytes(const void* data, size_t size)
 {
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    uint64_t hash = *gHash;
     for (size_t i = 0; i < size; i++)
-        gHash = (gHash ^ bytes[i]) * 1099511628211ull;
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    *gHash = hash;
 }
 
 template <typename T> void Hash(const T& value)
@@ -121,15 +127,41 @@ struct SoakTotals
     return ::testing::AssertionSuccess();
 }
 
-// Plays one level with the bot; returns false once a check failed.
-bool PlayLevel(CRandom& bot, SoakTotals& totals, double levelLimit)
+// One level for the bot to play.
+struct SoakLevel
 {
-    const int difficulty = bot.Get(3);
-    const unsigned int stage = unsigned(bot.Get(4)), number = unsigned(bot.Get(10));
-    TestLevel level(difficulty, stage, number, bot.Get(1000000), bot.Get(3), bot.Get(2));
+    int difficulty;
+    unsigned int stage, number;
+    int seed, speed, direction;
+    double free_stars_at; // seconds into the level, negative for never; NaN: the bot decides
+};
+
+// Draws a level from the bot. The draws are sequenced one by one: the order of a call's arguments
+// is the compiler's choice, and the fingerprints must not depend on it.
+SoakLevel DrawLevel(CRandom& bot)
+{
+    SoakLevel level;
+    level.difficulty = bot.Get(3);
+    level.stage = unsigned(bot.Get(4));
+    level.number = unsigned(bot.Get(10));
+    level.direction = bot.Get(2);
+    level.speed = bot.Get(3);
+    level.seed = bot.Get(1000000);
+    level.free_stars_at = std::nan("");
+    return level;
+}
+
+// Plays one level with the bot for at most levelLimit seconds; returns false once a check failed.
+bool PlayLevel(CRandom& bot, const SoakLevel& choice, SoakTotals& totals, double levelLimit)
+{
+    const int difficulty = choice.difficulty;
+    const unsigned int stage = choice.stage, number = choice.number;
+    TestLevel level(difficulty, stage, number, choice.seed, choice.speed, choice.direction);
     GameState& state = *level;
     // Some levels have their stars freed by force part-way, so clearing and winning get played too.
-    const double freeStarsAt = bot.Get(3) == 0 ? bot.GetFloat() * 120 : -1;
+    double freeStarsAt = choice.free_stars_at;
+    if (std::isnan(freeStarsAt))
+        freeStarsAt = bot.Get(3) == 0 ? bot.GetFloat() * 120 : -1;
     double time = 0, turnUntil = 0;
     uint32_t previous = state.state;
     while (state.state < 4 && time < levelLimit)
@@ -153,7 +185,7 @@ bool PlayLevel(CRandom& bot, SoakTotals& totals, double levelLimit)
         const int kind = bot.Get(100);
         const double frame = kind < 85 ? 1.0 / 60 : kind < 97 ? bot.GetFloat() * 0.1 : bot.GetFloat();
         GameLogicRunLogic(state, level.random, frame);
-        if (gFingerprint)
+        if (gHash)
             HashFrame(state);
         time += frame;
         totals.frames++;
@@ -190,16 +222,22 @@ void Soak(double minutes, int seed, double levelLimit)
 {
     CRandom bot(seed);
     SoakTotals totals;
+    uint64_t hash = kHashStart;
+    gHash = gFingerprint ? &hash : nullptr;
     while (totals.simulated < minutes * 60)
-        if (!PlayLevel(bot, totals, levelLimit))
+    {
+        const SoakLevel level = DrawLevel(bot);
+        if (!PlayLevel(bot, level, totals, levelLimit))
             return;
+    }
+    gHash = nullptr;
     std::printf(
         "soak seed %d: %lu levels (%lu won, %lu lost, %lu cut off), %.0f simulated minutes, %lu frames, "
         "%lu drops, %lu frames with pops, at most %u balls and %u loose\n",
         seed, totals.levels, totals.won, totals.lost, totals.unfinished, totals.simulated / 60, totals.frames,
         totals.drops, totals.pops, totals.mostBalls, totals.mostMoving);
     if (gFingerprint)
-        std::printf("soak fingerprint %016llx\n", static_cast<unsigned long long>(gHash));
+        std::printf("soak fingerprint %016llx\n", static_cast<unsigned long long>(hash));
     EXPECT_GT(totals.won, 0u);
     EXPECT_GT(totals.lost, 0u);
 }
@@ -208,6 +246,57 @@ void Soak(double minutes, int seed, double levelLimit)
 TEST(CoreSoak, ShortRun)
 {
     Soak(40, 20261218, 6 * 60);
+}
+
+// Every difficulty, stages and levels from first to last, both directions and every speed, some
+// with their stars freed by force so clearing and winning are played; the last ones run until
+// the bubbles are gone.
+const SoakLevel kPinnedLevels[] = {
+    { 0, 0, 0, 11, 0, 0, 8 },
+    { 0, 1, 5, 12, 1, 1, -1 },
+    { 0, 3, 9, 13, 2, 0, 15 },
+    { 1, 0, 3, 21, 1, 0, -1 },
+    { 1, 2, 7, 22, 0, 1, 6 },
+    { 1, 3, 9, 23, 2, 1, -1 },
+    { 2, 0, 9, 31, 2, 0, 10 },
+    { 2, 2, 4, 32, 1, 1, -1 },
+    { 2, 3, 8, 33, 0, 0, 5 },
+};
+const double kPinnedSeconds = 30;
+const SoakLevel kPinnedToTheEnd[] = {
+    { 0, 2, 2, 14, 2, 0, -1 },
+    { 2, 1, 6, 34, 2, 1, -1 },
+};
+const double kPinnedEndSeconds = 600;
+
+// The value of this build's simulation; only a change meant to alter the simulation changes it.
+const uint64_t kPinnedFingerprint = 0xf425778c8917a4a1ull;
+
+TEST(CoreSoak, PinnedFingerprint)
+{
+    uint64_t hash = kHashStart;
+    gHash = &hash;
+    SoakTotals totals;
+    bool ok = true;
+    for (const SoakLevel& level : kPinnedLevels)
+    {
+        CRandom bot(level.seed);
+        ok = ok && PlayLevel(bot, level, totals, kPinnedSeconds);
+    }
+    for (const SoakLevel& level : kPinnedToTheEnd)
+    {
+        CRandom bot(level.seed);
+        ok = ok && PlayLevel(bot, level, totals, kPinnedEndSeconds);
+    }
+    gHash = nullptr;
+    ASSERT_TRUE(ok);
+    EXPECT_GT(totals.won, 0u);
+    EXPECT_GT(totals.lost, 0u);
+    EXPECT_EQ(kPinnedFingerprint, hash)
+        << "The simulation no longer plays these levels as it did: fingerprint " << std::hex << hash
+        << " where " << kPinnedFingerprint << " is pinned. A change meant to keep the simulation exact "
+        << "has altered it; find out why. If the change is meant to alter the simulation, check it with "
+        << "long soak runs, then pin the new value in kPinnedFingerprint (tests/CoreSoakTest.cpp).";
 }
 
 TEST(CoreSoak, LongRun)
