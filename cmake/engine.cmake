@@ -7,6 +7,7 @@ orbvault_library(ov_engine
     source/KestrelUtilityText.cpp
     source/platform/Pointer.cpp
     source/platform/Display.cpp
+    source/platform/FramePacing.cpp
     source/foundation/source/ui/Image.cpp
     source/foundation/source/ui/DialogLayout.cpp
     source/foundation/source/ui/Utilities.cpp

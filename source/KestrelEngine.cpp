@@ -7,12 +7,14 @@
 #include "KestrelMenu.h"
 #include "KestrelVersion.h"
 #include "platform/Display.h"
+#include "platform/FramePacing.h"
 #include "platform/Pointer.h"
 #include "ui/Image.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/time.h>
 #include <wx/utils.h>
@@ -20,7 +22,9 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <set>
 
@@ -41,6 +45,54 @@ wxLongLong ToolkitLocalTime()
 }
 
 KestrelEngine_TimeSource sTimeSource = ToolkitLocalTime;
+
+// ORBVAULT_FPS=1 prints the frames per second and the longest frame to stderr once a second, for a
+// player's bug report.
+bool sShowFrameFigures = false;
+CFrameFigures sFrameFigures;
+
+bool FrameFiguresWanted()
+{
+    const char* value = getenv("ORBVAULT_FPS");
+    return value && *value && strcmp(value, "0") != 0;
+}
+
+// The loop sleeps after each swap until the next frame is due, unless the swap waits for the display
+// itself; a test's clock is not the wall's, and its frames are not paced.
+bool sPacingWanted = true;
+CFramePacer sPacer;
+
+void StartPacing()
+{
+    unsigned long window = 0;
+#if !wxUSE_GLCANVAS_EGL
+    window = gEngineData->stage->GetXWindow();
+#endif
+    const bool vsync = PlatformPacing_RequestVsync(window);
+    const int index = gDisplayConfiguration.mDisplayIndex >= 0 ? gDisplayConfiguration.mDisplayIndex : 0;
+    const double rate = PlatformPacing_RefreshRate(PlatformDisplay_GetCurrentMode(unsigned(index)).refresh);
+    sPacer.Start(int64_t(1e6 / rate + 0.5), vsync);
+    if (sShowFrameFigures)
+        fprintf(stderr, "orbvault: pacing to %.0f Hz, %s\n", rate,
+            vsync ? "vertical sync requested" : "no vertical sync: sleeping");
+}
+
+void Pace(int64_t shown)
+{
+    if (!sPacingWanted || sTimeSource != ToolkitLocalTime)
+        return;
+    const bool swapPaced = sPacer.SwapPaces();
+    PlatformPacing_Sleep(sPacer.AfterSwap(shown));
+    if (swapPaced && !sPacer.SwapPaces() && sShowFrameFigures)
+        fprintf(stderr, "orbvault: the swap does not wait for the display: sleeping\n");
+}
+
+void CountFrame(int64_t shown)
+{
+    if (sShowFrameFigures && sFrameFigures.Add(shown))
+        fprintf(stderr, "orbvault: %.1f fps, worst frame %.1f ms\n", sFrameFigures.FramesPerSecond(),
+            sFrameFigures.WorstFrameMs());
+}
 
 uint32_t Now()
 {
@@ -172,6 +224,22 @@ void FollowActivation()
     }
 }
 
+// While the game is left, the loop sleeps until the toolkit has an event to deliver (coming back is
+// one); the timer only bounds the wait.
+const unsigned long kInactiveWaitMs = 200;
+
+void WaitForEvents()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+    {
+        loop->DispatchTimeout(kInactiveWaitMs);
+        return;
+    }
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    loop.DispatchTimeout(kInactiveWaitMs);
+}
+
 void MakeCurrent()
 {
     if (sContext && CanvasReady())
@@ -192,9 +260,9 @@ wxBEGIN_EVENT_TABLE(CGameFrame, wxFrame)
     EVT_MENU(wxID_EXIT, CGameFrame::OnExit)
     EVT_CLOSE(CGameFrame::OnClose)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-CGameFrame::CGameFrame()
+    CGameFrame::CGameFrame()
     : wxFrame(nullptr, -1, wxString::FromUTF8(kApplicationFriendlyName), wxPoint(0, 0), wxSize(0, 0),
         wxBORDER_NONE | wxCLIP_CHILDREN, "frame")
 {
@@ -254,9 +322,9 @@ wxBEGIN_EVENT_TABLE(CGameStage, wxGLCanvas)
     EVT_PAINT(CGameStage::OnPaint)
     EVT_ERASE_BACKGROUND(CGameStage::OnEraseBackground)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-CGameStage::CGameStage(CGameFrame* parent)
+    CGameStage::CGameStage(CGameFrame* parent)
     : wxGLCanvas(
         parent, -1, kOpenGLAttributes, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas", wxNullPalette)
 {
@@ -313,6 +381,8 @@ void KestrelEngine_Initialize()
     gEngineData = new KestrelEngineData();
     gEngineData->active = true;
     sKeysDown.clear();
+    sShowFrameFigures = FrameFiguresWanted();
+    sFrameFigures = CFrameFigures();
     gEngineData->frame = new CGameFrame();
     gEngineData->stage = new CGameStage(gEngineData->frame);
     PlatformPointer_SetWindow(gEngineData->stage);
@@ -354,6 +424,7 @@ void KestrelEngine_Initialize()
     glOrtho(0, gEngineData->size.width, 0, gEngineData->size.height, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    StartPacing();
 
     gEngineData->active = true;
 }
@@ -381,7 +452,8 @@ void KestrelEngine_Idle()
         Pump();
         if (gEngineData)
             FollowActivation();
-        wxMilliSleep(1);
+        if (gEngineData && !gEngineData->active)
+            WaitForEvents();
     }
     if (!gEngineData || !gEngineData->handler)
         return;
@@ -466,6 +538,10 @@ void KestrelEngine_BeginFrame()
 void KestrelEngine_EndFrame()
 {
     gEngineData->stage->SwapBuffers();
+    // The sleep belongs to the frame, so the frame clock measures the paced frame.
+    const int64_t shown = PlatformPacing_Now();
+    CountFrame(shown);
+    Pace(shown);
     KestrelEngine_Private_FrameClockEnd(*gEngineData, Now());
 }
 
@@ -666,6 +742,11 @@ void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog)
 }
 
 // Clock and pointer.
+
+void KestrelEngine_SetFramePacing(bool on)
+{
+    sPacingWanted = on;
+}
 
 void KestrelEngine_SetTimeSource(KestrelEngine_TimeSource source)
 {

@@ -183,6 +183,9 @@ void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog);
 
 // The clock and the pointer behind the engine.
 
+// Turns the sleep to the display's refresh rate on (the default) or off; benchmarks time frames
+// without it.
+void KestrelEngine_SetFramePacing(bool on);
 // A clock in milliseconds.
 typedef wxLongLong (*KestrelEngine_TimeSource)();
 // Replaces the clock (null restores the toolkit's local time); for tests.

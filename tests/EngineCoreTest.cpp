@@ -2,11 +2,13 @@
 // rules; none of these needs a display.
 #include "KestrelDisplay.h"
 #include "KestrelEngine.h"
+#include "platform/FramePacing.h"
 #include "platform/Pointer.h"
 #include "ui/Image.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -590,6 +592,132 @@ TEST(DisplayChoice, CandidateRules)
             EXPECT_EQ(mode.refresh, 0) << c.name;
         }
     }
+}
+
+// Frame pacing, on a simulated clock: each frame works for a while, swaps (waiting for the next
+// vertical blank when the driver syncs), then sleeps as long as the pacer says, oversleeping a little
+// as real sleeps do.
+
+struct PacedRun
+{
+    static constexpr int64_t kPeriod = 16667;
+    CFramePacer pacer;
+    int64_t now = 5000000;
+    std::vector<int64_t> shown;
+    int sleeps = 0;
+
+    PacedRun(bool vsyncRequested) { pacer.Start(kPeriod, vsyncRequested); }
+
+    void Frame(int64_t work, bool swapWaits, int64_t oversleep = 300)
+    {
+        now += work;
+        if (swapWaits)
+            now = (now / kPeriod + 1) * kPeriod;
+        shown.push_back(now);
+        const int64_t sleep = pacer.AfterSwap(now);
+        ASSERT_GE(sleep, 0);
+        ASSERT_LE(sleep, kPeriod);
+        if (sleep > 0)
+        {
+            ++sleeps;
+            now += sleep + oversleep;
+        }
+    }
+
+    // Mean time between the last count frames shown.
+    double MeanInterval(size_t count) const
+    {
+        return double(shown.back() - shown[shown.size() - 1 - count]) / double(count);
+    }
+};
+
+TEST(FramePacing, HoldsTheDisplayRateWithoutSleepingWhereTheSwapWaits)
+{
+    struct Case
+    {
+        const char* name;
+        bool vsyncRequested;
+        bool swapWaits;
+        int64_t work;
+        bool swapPacesAtEnd;
+        bool sleeps;
+    };
+    const Case cases[] = {
+        { "no vertical sync: sleeps to the period", false, false, 3000, false, true },
+        { "vertical sync that works: never sleeps", true, true, 3000, true, false },
+        { "vertical sync accepted but ignored: sleeps after the check", true, false, 3000, false, true },
+        { "frames slower than the display: no sleep, no catching up", false, false, 25000, false, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PacedRun run(c.vsyncRequested);
+        for (int i = 0; i < 300; ++i)
+            run.Frame(c.work, c.swapWaits);
+        EXPECT_EQ(run.pacer.SwapPaces(), c.swapPacesAtEnd);
+        const double expected = double(std::max<int64_t>(c.work, PacedRun::kPeriod));
+        EXPECT_NEAR(run.MeanInterval(100), expected, expected * 0.01);
+        EXPECT_EQ(run.sleeps > 0, c.sleeps);
+    }
+}
+
+TEST(FramePacing, LateFramesRestartTheScheduleInsteadOfHurrying)
+{
+    PacedRun run(false);
+    for (int i = 0; i < 10; ++i)
+        run.Frame(2000, false, 0);
+    // A frame a little late: the next one starts at once, and the one after it is back on the beat.
+    run.Frame(PacedRun::kPeriod + 3000, false, 0);
+    run.Frame(2000, false, 0);
+    run.Frame(2000, false, 0);
+    EXPECT_EQ(run.shown[11] - run.shown[10], 2000);
+    EXPECT_EQ(run.shown[12] - run.shown[9], 3 * PacedRun::kPeriod);
+    // A stall of several frames: the frames after it come a period apart, not in a rush.
+    run.Frame(100000, false, 0);
+    const size_t stalled = run.shown.size() - 1;
+    run.Frame(2000, false, 0);
+    run.Frame(2000, false, 0);
+    EXPECT_EQ(run.shown[stalled + 1] - run.shown[stalled], 2000);
+    EXPECT_EQ(run.shown[stalled + 2] - run.shown[stalled + 1], PacedRun::kPeriod);
+}
+
+TEST(FrameFigures, FramesPerSecondAndWorstFrameOfEachSecond)
+{
+    CFrameFigures figures;
+    int64_t now = 1000000;
+    int reports = 0;
+    EXPECT_FALSE(figures.Add(now));
+    for (int i = 0; i < 59; ++i)
+    {
+        now += i == 30 ? 40000 : 16400;
+        reports += figures.Add(now);
+    }
+    EXPECT_EQ(reports, 0);
+    now += 16400;
+    ASSERT_TRUE(figures.Add(now));
+    EXPECT_NEAR(figures.FramesPerSecond(), 60 * 1e6 / (59 * 16400.0 + 40000), 0.001);
+    EXPECT_DOUBLE_EQ(figures.WorstFrameMs(), 40.0);
+
+    // A menu held the loop for three seconds: that is no frame, and a new second starts after it.
+    now += 3000000;
+    EXPECT_FALSE(figures.Add(now));
+    reports = 0;
+    for (int i = 0; i < 29; ++i)
+        reports += figures.Add(now += 33400);
+    EXPECT_EQ(reports, 0);
+    ASSERT_TRUE(figures.Add(now += 33400));
+    EXPECT_NEAR(figures.FramesPerSecond(), 30 * 1e6 / (30 * 33400.0), 0.001);
+    EXPECT_DOUBLE_EQ(figures.WorstFrameMs(), 33.4);
+}
+
+TEST(FramePacing, RefreshRateFromTheModeOrSixty)
+{
+    EXPECT_EQ(PlatformPacing_RefreshRate(0), 60.0);
+    EXPECT_EQ(PlatformPacing_RefreshRate(-1), 60.0);
+    EXPECT_EQ(PlatformPacing_RefreshRate(1), 60.0);
+    EXPECT_EQ(PlatformPacing_RefreshRate(5000), 60.0);
+    EXPECT_EQ(PlatformPacing_RefreshRate(144), 144.0);
+    EXPECT_EQ(PlatformPacing_RefreshRate(75), 75.0);
 }
 
 } // namespace
