@@ -11,6 +11,7 @@
 
 const double kStageOpacity[10] = { 0, 0, 4, 0, 6, 1, 12, 1, 14, 0 };
 const double kCompletedOpacity[10] = { 0, 0, 6, 0, 8, 1, 12, 1, 14, 0 };
+const double kStageWonStep = 1.0 / 60;
 
 namespace StageWonMenu
 {
@@ -164,6 +165,17 @@ void MenuRunLogic(WonStageMenuState& state, CRandom& random, double dt)
         state.done = true;
 }
 
+void MenuAdvance(WonStageMenuState& state, CRandom& random, double frameSeconds)
+{
+    state.step_remainder += frameSeconds;
+    // The tolerance keeps sums of short frames (five of 1/300 s) from falling a rounding short of a step.
+    while (state.step_remainder >= kStageWonStep - 1e-9 && !state.done)
+    {
+        MenuRunLogic(state, random, kStageWonStep);
+        state.step_remainder -= kStageWonStep;
+    }
+}
+
 void StageWonDrawFrame(WonStageMenuState& state)
 {
     CScreenSize size = KestrelEngine_GetSize();
@@ -241,7 +253,7 @@ void GameRunStageWonMenu(GameConfig& config)
     KestrelEngine_PushEventHandler(StageWonMenu::MenuEventHandler, &state);
     while (!state.done)
     {
-        MenuRunLogic(state, random, KestrelEngine_GetFrameDeltaTime() / 1000.0);
+        MenuAdvance(state, random, KestrelEngine_GetFrameDeltaTime() / 1000.0);
         KestrelEngine_BeginFrame();
         StageWonDrawFrame(state);
         KestrelEngine_EndFrame();

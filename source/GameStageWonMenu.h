@@ -52,6 +52,7 @@ struct WonStageMenuState
     double time;
     double launch_timer;
     bool done;
+    double step_remainder; // frame time not yet stepped, under one step
 };
 
 // Opacity of the stage picture over time: (time, opacity) breakpoints.
@@ -62,8 +63,15 @@ extern const double kCompletedOpacity[10];
 // Runs the fireworks until the show is over or the player dismisses it.
 void GameRunStageWonMenu(GameConfig& config);
 
-// Advances the show by dt seconds.
+// One logic step of dt seconds.
 void MenuRunLogic(WonStageMenuState& state, CRandom& random, double dt);
+
+// The length of the show's logic step: its velocities are displacements per step.
+extern const double kStageWonStep;
+
+// Advances the show by a frame's time in whole steps of kStageWonStep, carrying the rest to the next
+// frame, so that the show looks the same at any frame rate.
+void MenuAdvance(WonStageMenuState& state, CRandom& random, double frameSeconds);
 
 // Adds up to count sparks of colour bursting outward from the rocket at the given speed.
 void LaunchFirework(WonStageMenuState& state, CRandom& random, const WonStageMenuState::Physics& rocket,

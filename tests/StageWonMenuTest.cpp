@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -215,5 +217,74 @@ TEST(StageWonMenu, SameSeedSameShow)
     {
         EXPECT_EQ(a.state.sparks[i].physics.x, b.state.sparks[i].physics.x);
         EXPECT_EQ(a.state.sparks[i].physics.y, b.state.sparks[i].physics.y);
+    }
+}
+
+// The rockets' and sparks' velocities are displacements per step, so the show steps at a fixed rate
+// whatever the frames: at 30 and at 300 frames per second the bursts happen in the same places, and
+// inside the picture (stepping once per frame sent them over the top edge on fast machines).
+TEST(StageWonMenu, BurstsHappenInTheSamePlacesAtAnyFrameRate)
+{
+    struct Run
+    {
+        Show show;
+        double frame;
+        int framesPerSample;
+        double highestRocket = -1;
+    };
+    Run slow { {}, 1.0 / 30, 1 };
+    Run fast { {}, 1.0 / 300, 10 };
+    for (Run* run : { &slow, &fast })
+        run->show.random = CRandom(5);
+
+    for (int sample = 0; sample < 30 * 20; ++sample)
+    {
+        for (Run* run : { &slow, &fast })
+            for (int i = 0; i < run->framesPerSample; ++i)
+            {
+                MenuAdvance(run->show.state, run->show.random, run->frame);
+                for (unsigned r = 0; r < run->show.state.rocket_count; ++r)
+                    run->highestRocket = std::max(run->highestRocket, run->show.state.rockets[r].physics.y);
+            }
+        const WonStageMenuState& a = slow.show.state;
+        const WonStageMenuState& b = fast.show.state;
+        ASSERT_EQ(a.rocket_count, b.rocket_count) << "at " << sample << "/30 s";
+        ASSERT_EQ(a.spark_count, b.spark_count) << "at " << sample << "/30 s";
+        for (unsigned i = 0; i < a.spark_count; ++i)
+        {
+            ASSERT_EQ(a.sparks[i].physics.x, b.sparks[i].physics.x) << "at " << sample << "/30 s";
+            ASSERT_EQ(a.sparks[i].physics.y, b.sparks[i].physics.y) << "at " << sample << "/30 s";
+            ASSERT_EQ(a.sparks[i].color, b.sparks[i].color);
+        }
+    }
+    EXPECT_NEAR(slow.show.state.time, 20, 1e-6);
+    EXPECT_GT(slow.show.state.spark_count, 0u);
+    for (const Run* run : { &slow, &fast })
+    {
+        EXPECT_LT(run->highestRocket, 1.0);
+        EXPECT_GT(run->highestRocket, 0.0);
+    }
+}
+
+TEST(StageWonMenu, FrameTimeIsSteppedWholeAndTheRestCarried)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> frames;
+        double time;
+    } cases[] = {
+        { "no time, no step", { 0, 0 }, 0 },
+        { "a frame shorter than a step waits for the next", { 0.01 }, 0 },
+        { "two short frames make a step", { 0.01, 0.01 }, 1.0 / 60 },
+        { "a long frame steps as often as it holds", { 0.1 }, 6.0 / 60 },
+        { "the engine's longest frame", { 1.0 }, 1.0 },
+    };
+    for (const Case& c : cases)
+    {
+        Show show;
+        for (double frame : c.frames)
+            MenuAdvance(show.state, show.random, frame);
+        EXPECT_NEAR(show.state.time, c.time, 1e-9) << c.name;
     }
 }
