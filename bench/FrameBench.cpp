@@ -1,15 +1,17 @@
-// A frame of the busiest level (595 balls, a pop animating, sixteen freed stars), logic and drawing,
-// against an empty frame (clear and swap) in the same run. Needs a display.
+// Frames as the game runs them (event pumping, logic and drawing, buffer swap) against an empty frame
+// (pumping, clear and swap) of the same full-window canvas, all inside the toolkit's running event
+// loop: the busiest level at rest, the same level with a burst animating and hundreds of balls loose,
+// and the stage carousel turning. Repetitions of each case alternate; the figures are medians. Needs
+// a display; under Xvfb it measures software OpenGL. Frame pacing is off: frames run back to back.
 #include "Game.h"
 #include "GameDisplay.h"
 #include "GameLogic.h"
+#include "GameStageMenu.h"
 #include "KestrelConfiguration.h"
 #include "KestrelDisplay.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "util/Random.h"
-
-#include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
@@ -17,11 +19,12 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -29,8 +32,23 @@
 
 namespace
 {
-std::map<std::string, double> sMillisecondsPerFrame;
+// Each repetition of a case runs this long; repetitions of the cases take turns.
+const double kRepetitionSeconds = 0.4;
+const int kRepetitions = 7;
 
+double Seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The hardest level: Hard, stage 4, level 10.
 struct BusyLevel
 {
     BusyLevel()
@@ -42,10 +60,8 @@ struct BusyLevel
         config.stage = 3;
         config.level = 9;
         config.speed = 1;
-        KestrelEngine_BeginFrame();
         GameLogicInitState(*state, random, config);
         GameDisplayInitState(*state, random, config);
-        KestrelEngine_EndFrame();
     }
 
     ~BusyLevel()
@@ -54,8 +70,28 @@ struct BusyLevel
         GameDisplayFreeState(*state);
     }
 
-    // Keeps one pop and sixteen stars in mid-animation, spread over the top rows of the disc, which
-    // are the part in view.
+    // Shakes loose the fixed balls outward of those next to the world, hundreds of them, with a burst
+    // popping among them and sixteen freed stars flying. They settle again within a few frames, so the
+    // busy frames shake them loose before every frame.
+    void Loosen()
+    {
+        GameState& s = *state;
+        for (unsigned i = 0; i < s.ball_count; ++i)
+        {
+            GameState::Ball* ball = s.balls[i];
+            if (ball->world || !ball->fixed)
+                continue;
+            for (unsigned j = 0; j < ball->neighbor_count; ++j)
+                if (ball->neighbors[j]->world)
+                {
+                    ReleaseBall(s, ball);
+                    break;
+                }
+        }
+        Animate();
+    }
+
+    // One pop and sixteen stars in mid-animation, spread over the balls in view.
     void Animate()
     {
         GameState& s = *state;
@@ -66,7 +102,7 @@ struct BusyLevel
         s.freed_star_count = 16;
         for (unsigned i = 0; i < 16; ++i)
         {
-            s.freed_stars[i].position = s.balls[s.ball_count - 1 - 8 * i]->position;
+            s.freed_stars[i].position = s.balls[(s.ball_count - 1 - 8 * i) % s.ball_count]->position;
             s.freed_stars[i].velocity = CVector(0, 0);
             s.freed_stars[i].progress = 0.3;
         }
@@ -76,76 +112,266 @@ struct BusyLevel
     std::unique_ptr<GameState> state;
 };
 
-BusyLevel* sLevel = nullptr;
-
-template <typename Frame> void Measure(benchmark::State& bench, const char* name, Frame frame)
+struct Case
 {
+    const char* name;
+    // Runs frames for about the given seconds; returns the milliseconds of a frame.
+    std::function<double(double)> run;
+    std::vector<double> ms;
+};
+
+// Runs frames back to back for the given time, each after an untimed preparation; the mean
+// milliseconds of one.
+template <typename Prepare, typename Frame> double TimeFrames(double seconds, Prepare prepare, Frame frame)
+{
+    // The first frame after a switch of case pays for uploads and caches.
+    prepare();
+    frame();
+    const double end = Seconds() + seconds;
     double total = 0;
-    int64_t count = 0;
-    for (auto _ : bench)
+    int frames = 0;
+    do
     {
-        const auto start = std::chrono::steady_clock::now();
+        prepare();
+        const double start = Seconds();
         frame();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        ++count;
+        total += Seconds() - start;
+        ++frames;
+    } while (Seconds() < end);
+    return total * 1000 / frames;
+}
+
+template <typename Frame> double TimeFrames(double seconds, Frame frame)
+{
+    return TimeFrames(
+        seconds, [] {}, frame);
+}
+
+void EmptyFrame()
+{
+    KestrelEngine_Idle();
+    KestrelEngine_BeginFrame();
+    kgl_clear_screen();
+    KestrelEngine_EndFrame();
+}
+
+void LevelFrame(BusyLevel& level)
+{
+    KestrelEngine_Idle();
+    KestrelEngine_BeginFrame();
+    GameLogicRunLogic(*level.state, level.random, 1 / 60.0);
+    GameDisplayDrawFrame(*level.state);
+    KestrelEngine_EndFrame();
+}
+
+// The check picture of a level: drawn into the back buffer and read back before the swap.
+struct Picture
+{
+    uint64_t fingerprint = 0;
+    double lit = 0; // share of bytes that are not black
+};
+
+Picture DrawAndRead(BusyLevel& level)
+{
+    KestrelEngine_BeginFrame();
+    kgl_clear_screen();
+    GameDisplayDrawFrame(*level.state);
+    const CScreenSize size = KestrelEngine_GetSize();
+    std::vector<unsigned char> pixels((size_t)size.width * size.height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, size.width, size.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    KestrelEngine_EndFrame();
+    Picture picture;
+    uint64_t hash = 1469598103934665603ull;
+    size_t lit = 0;
+    for (unsigned char byte : pixels)
+    {
+        hash = (hash ^ byte) * 1099511628211ull;
+        lit += byte != 0;
     }
-    sMillisecondsPerFrame[name] = total / count;
-    bench.counters["ms_per_frame"] = total / count;
+    picture.fingerprint = hash;
+    picture.lit = pixels.empty() ? 0 : double(lit) / pixels.size();
+    if (const char* path = getenv("ORBVAULT_FRAME_DUMP"))
+    {
+        const std::string file = std::string(path) + "-" + std::to_string(level.state->moving_count) + ".rgb";
+        if (FILE* out = fopen(file.c_str(), "wb"))
+        {
+            fwrite(pixels.data(), 1, pixels.size(), out);
+            fclose(out);
+        }
+    }
+    return picture;
 }
 
-void EmptyFrame(benchmark::State& bench)
+// The stage carousel in its own loop, turning from stage to stage all the time. The engine's clock
+// is read twice a frame (begin and end); the reading at the beginning of a frame times the frames
+// and keeps the carousel turning, as a player holding an arrow key would.
+struct CarouselRun
 {
-    Measure(bench, "empty",
-        []
-        {
-            KestrelEngine_BeginFrame();
-            kgl_clear_screen();
-            KestrelEngine_EndFrame();
-        });
-}
-BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    double seconds = 0;
+    double start = 0;
+    int frames = -1;
+    bool beginning = true;
+};
+CarouselRun sCarousel;
 
-void BusyFrame(benchmark::State& bench)
+wxLongLong CarouselClock()
 {
-    Measure(bench, "busy",
-        []
+    if (sCarousel.beginning && gEngineData && gEngineData->handler_data)
+    {
+        StageMenuState& state = *static_cast<StageMenuState*>(gEngineData->handler_data);
+        const double now = Seconds();
+        if (++sCarousel.frames == 0)
+            sCarousel.start = now;
+        else if (now - sCarousel.start >= sCarousel.seconds)
+            state.done = true;
+        if (state.current == state.target)
         {
-            sLevel->Animate();
-            KestrelEngine_BeginFrame();
-            GameLogicRunLogic(*sLevel->state, sLevel->random, 1 / 60.0);
-            GameDisplayDrawFrame(*sLevel->state);
-            KestrelEngine_EndFrame();
-        });
+            state.target = state.current == 4 ? 1 : state.current + 1;
+            state.transition = 0;
+        }
+    }
+    sCarousel.beginning = !sCarousel.beginning;
+    return wxGetLocalTimeMillis();
 }
-BENCHMARK(BusyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BusyFrameDrawingOnly(benchmark::State& bench)
+double CarouselFrames(double seconds)
 {
-    Measure(bench, "drawing",
-        []
-        {
-            sLevel->Animate();
-            KestrelEngine_BeginFrame();
-            GameDisplayDrawFrame(*sLevel->state);
-            KestrelEngine_EndFrame();
-        });
+    sCarousel = CarouselRun();
+    sCarousel.seconds = seconds;
+    GameConfig config {};
+    config.has_run_tutorial = true;
+    config.max_level = 40;
+    KestrelEngine_SetTimeSource(CarouselClock);
+    GameRunStageMenu(config);
+    KestrelEngine_SetTimeSource(nullptr);
+    const double end = Seconds();
+    return sCarousel.frames > 0 ? (end - sCarousel.start) * 1000 / sCarousel.frames : 0;
 }
-BENCHMARK(BusyFrameDrawingOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BusyLogicOnly(benchmark::State& bench)
+int Fail(const char* what)
 {
-    Measure(bench, "logic",
-        []
-        {
-            sLevel->Animate();
-            GameLogicRunLogic(*sLevel->state, sLevel->random, 1 / 60.0);
-        });
+    fprintf(stderr, "frame bench FAILED: %s\n", what);
+    return 1;
 }
-BENCHMARK(BusyLogicOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+int RunBench()
+{
+    KestrelSound_Initialize();
+    if (!KestrelDisplay_ChooseDisplay(false))
+        return Fail("no display mode");
+    KestrelEngine_Initialize();
+    KestrelEngine_SetFramePacing(false);
+
+    // The frames must fill the game's window, as they do in the game.
+    const CScreenSize canvas = KestrelEngine_GetSize();
+    const wxSize window = gEngineData->frame->GetClientSize();
+    const wxSize stage = gEngineData->stage->GetClientSize();
+    printf("canvas %d x %d, window %d x %d\n", canvas.width, canvas.height, window.GetWidth(),
+        window.GetHeight());
+    if (canvas.width != window.GetWidth() || canvas.height != window.GetHeight() || stage != window
+        || canvas.width < 640 || canvas.height < 480)
+        return Fail("the canvas does not fill the window");
+
+    std::unique_ptr<BusyLevel> rest(new BusyLevel);
+    std::unique_ptr<BusyLevel> busy(new BusyLevel);
+    busy->Loosen();
+    GameLogicRunLogic(*busy->state, busy->random, 1 / 60.0);
+    printf("level at rest: %u balls; busy level: %u balls, %u loose, %u popping, %u stars flying\n",
+        rest->state->ball_count, busy->state->ball_count, busy->state->moving_count, busy->state->burst_count,
+        busy->state->freed_star_count);
+    if (busy->state->moving_count < 200)
+        return Fail("the busy level has too few balls loose");
+
+    // The driver takes up the window's final size at a swap.
+    for (int i = 0; i < 3; ++i)
+        EmptyFrame();
+
+    // The check pictures, to see that a faster drawing draws the same.
+    const Picture restPicture = DrawAndRead(*rest);
+    const Picture busyPicture = DrawAndRead(*busy);
+    printf("level at rest fingerprint %016llx (%.0f%% lit)\n", (unsigned long long)restPicture.fingerprint,
+        restPicture.lit * 100);
+    printf("busy level fingerprint %016llx (%.0f%% lit)\n", (unsigned long long)busyPicture.fingerprint,
+        busyPicture.lit * 100);
+    if (restPicture.lit < 0.5 || busyPicture.lit < 0.5)
+        return Fail("the check picture is blank");
+
+    // The busy level is rebuilt whenever its balls have settled or flown off.
+    int busyFrames = 0;
+    std::vector<Case> cases = {
+        { "empty frame", [](double s) { return TimeFrames(s, EmptyFrame); }, {} },
+        { "level at rest", [&](double s) { return TimeFrames(s, [&] { LevelFrame(*rest); }); }, {} },
+        { "level busy",
+            [&](double s)
+            {
+                double total = 0;
+                int runs = 0;
+                const double end = Seconds() + s;
+                do
+                {
+                    total += TimeFrames(
+                        0.1, [&] { busy->Loosen(); }, [&] { LevelFrame(*busy); });
+                    ++runs;
+                    if (++busyFrames % 4 == 0)
+                    {
+                        busy.reset(new BusyLevel);
+                        busy->Loosen();
+                    }
+                } while (Seconds() < end);
+                return total / runs;
+            },
+            {} },
+        { "stage carousel", CarouselFrames, {} },
+    };
+    for (int r = 0; r < kRepetitions; ++r)
+        for (Case& c : cases)
+            c.ms.push_back(c.run(kRepetitionSeconds));
+
+    const double empty = Median(cases[0].ms);
+    printf("%-16s %10s %10s %10s %8s\n", "frame", "median ms", "min ms", "max ms", "ratio");
+    for (const Case& c : cases)
+    {
+        const double median = Median(c.ms);
+        printf("%-16s %10.3f %10.3f %10.3f %8.2f\n", c.name, median,
+            *std::min_element(c.ms.begin(), c.ms.end()), *std::max_element(c.ms.begin(), c.ms.end()),
+            median / empty);
+    }
+
+    rest.reset();
+    busy.reset();
+    KestrelEngine_Terminate();
+    KestrelSound_Terminate();
+    return 0;
+}
+
+int sResult = 1;
+
+class CBenchApplication : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        wxLog::EnableLogging(false);
+        SetAppName("orbvault");
+        wxImage::AddHandler(new wxPNGHandler);
+        config_init();
+        // Everything runs from the event loop, as the game's window does.
+        CallAfter(
+            [this]
+            {
+                sResult = RunBench();
+                ExitMainLoop();
+            });
+        return true;
+    }
+};
 }
 
 int main(int argc, char** argv)
 {
+    (void)argc;
     // Settings go to a scratch home so the benchmark never touches the player's.
     char home[] = "/tmp/orbvault-bench-XXXXXX";
     if (!mkdtemp(home))
@@ -154,63 +380,11 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", home, 1);
 
     int wxArgc = 1;
-    char name[] = "orbvault-bench";
-    char* wxArgv[] = { name, nullptr };
-    wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(wxArgc, wxArgv))
-    {
-        fprintf(stderr, "no display\n");
-        return 1;
-    }
-    wxLog::EnableLogging(false);
-    wxTheApp->SetAppName("orbvault");
-    wxImage::AddHandler(new wxPNGHandler);
-    config_init();
-    KestrelSound_Initialize();
-    if (!KestrelDisplay_ChooseDisplay(false))
-        return 1;
-    KestrelEngine_Initialize();
-    sLevel = new BusyLevel;
-    printf("balls in play: %u, canvas %d x %d\n", sLevel->state->ball_count, KestrelEngine_GetSize().width,
-        KestrelEngine_GetSize().height);
-
-    // A fingerprint of the busy frame, to check that a faster drawing draws the same picture.
-    {
-        sLevel->Animate();
-        KestrelEngine_BeginFrame();
-        kgl_clear_screen();
-        GameDisplayDrawFrame(*sLevel->state);
-        const CScreenSize size = KestrelEngine_GetSize();
-        std::vector<unsigned char> pixels((size_t)size.width * size.height * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, size.width, size.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        KestrelEngine_EndFrame();
-        uint64_t hash = 1469598103934665603ull;
-        for (unsigned char byte : pixels)
-            hash = (hash ^ byte) * 1099511628211ull;
-        printf("busy frame fingerprint %016llx\n", (unsigned long long)hash);
-        if (const char* path = getenv("ORBVAULT_FRAME_DUMP"))
-            if (FILE* file = fopen(path, "wb"))
-            {
-                fwrite(pixels.data(), 1, pixels.size(), file);
-                fclose(file);
-            }
-    }
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    if (sMillisecondsPerFrame.count("busy") && sMillisecondsPerFrame.count("empty"))
-        printf("busy frame %.3f ms, empty frame %.3f ms, ratio %.2f\n", sMillisecondsPerFrame["busy"],
-            sMillisecondsPerFrame["empty"], sMillisecondsPerFrame["busy"] / sMillisecondsPerFrame["empty"]);
-
-    delete sLevel;
-    KestrelEngine_Terminate();
-    KestrelSound_Terminate();
-    wxEntryCleanup();
+    char* wxArgv[] = { argv[0], nullptr };
+    wxApp::SetInstance(new CBenchApplication());
+    if (wxEntry(wxArgc, wxArgv) != 0 && sResult == 0)
+        sResult = 1;
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
-    return 0;
+    return sResult;
 }
