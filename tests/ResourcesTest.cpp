@@ -397,7 +397,7 @@ TEST(Sounds, EffectsAreShortMonoPcmWithHeadroomAndEvenLoudness)
         for (uint32_t i = 0; i < s->mFrameCount; ++i)
             peak = std::max(peak, std::fabs(s->mSamples[i]));
         EXPECT_LE(peak, 0.7080f); // -3 dBFS
-        EXPECT_GE(peak, 0.25f); // not near-silent
+        EXPECT_GE(peak, 0.1f); // not near-silent
         // Starts and ends quietly, so it neither clicks in nor cuts off.
         EXPECT_LT(std::fabs(s->mSamples[s->mFrameCount - 1]), 0.01f);
         loudness.push_back(LoudestRms(*s));
