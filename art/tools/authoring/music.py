@@ -86,28 +86,54 @@ def length(bar):
         total += int(m.group(1) or 1)
     return total
 
+# Each voice: its place in the stereo field (CC10 pan), its room (CC91 reverb,
+# CC93 chorus sends), its level (CC7), and its note velocities (%%MIDI beat:
+# first note of a bar, other notes on a beat, notes between beats).
 parts = [
- ('1', 'Vibraphone', 11, 'lead', '!mf!'),
- ('2', 'Flute', 73, 'flute', '!mp!'),
- ('3', 'Electric Piano', 4, 'keys', '!p!'),
- ('4', 'Warm Pad', 89, 'pad', '!pp!'),
- ('5', 'Bass', 33, 'bass', '!mp!'),
- ('6', 'Drums', None, 'drums', '!mf!'),
+ # id, name, program, part, pan, reverb, chorus, volume, velocities
+ ('1', 'Vibraphone', 11, 'lead', 40, 72, 28, 104, (96, 86, 72)),
+ ('2', 'Flute', 73, 'flute', 90, 64, 16, 92, (84, 76, 64)),
+ ('3', 'Electric Piano', 4, 'keys', 80, 56, 56, 88, (70, 62, 48)),
+ ('4', 'Warm Pad', 89, 'pad', 50, 84, 72, 86, (58, 50, 40)),
+ ('5', 'Bass', 33, 'bass', 64, 18, 0, 92, (88, 78, 66)),
+ ('6', 'Drums', None, 'drums', 64, 36, 0, 84, (90, 76, 60)),
 ]
+# Dynamics: every section sits at its own level, building to the B sections and
+# falling back in the outro to the intro's level, so the loop point has no jump.
+# Inside a section each four-bar phrase rises to its third bar and relaxes on
+# the fourth, and a section's second phrase lies a little above its first.
+section_level = {'intro': -12, 'A1': -4, 'A2': 0, 'B1': 5, 'A3': -2, 'B2': 6, 'outro': -10}
+phrase_shape = [0, 5, 9, 2]
+outro_shape = [0, -2, -4, -6] # the last phrase fades toward the intro
+second_phrase = 4
+# Drums keep the time: half the swing of the other voices.
+drum_scale = 0.5
+
+def bar_velocities(base, section, bar, part):
+    shape = outro_shape if section == 'outro' else phrase_shape
+    delta = section_level[section] + shape[bar % 4] + (second_phrase if bar >= 4 else 0)
+    if part == 'drums':
+        delta = round(delta * drum_scale)
+    return tuple(max(1, min(127, v + delta)) for v in base)
+
 lines = ['X:1', 'T:Orb Vault', 'C:Orb Vault developers', 'M:4/4', 'L:1/8', 'Q:1/4=104', 'K:C',
          '% A calm, cheerful loop: intro 4 bars, A 8 (vibraphone), A 8 (with a flute',
          '% counter-melody), B 8 (flute), A 8, B 8 (vibraphone over the flute), outro 4',
          '% (the intro chords with a flute lead-in back to the start). 48 bars at 104',
          '% beats a minute, about 111 seconds. Every voice has the same number of bars,',
-         '% so all tracks end together and the piece loops without a seam.']
+         '% so all tracks end together and the piece loops without a seam.',
+         '% Written by art/tools/authoring/music.py: each voice has its pan, reverb,',
+         '% chorus and level, and its velocities follow the phrases.']
 nbars = None
-for vid, vname, prog, part, dyn in parts:
+for vid, vname, prog, part, pan, reverb, chorus, volume, base in parts:
     bars = []
     for sec in form:
         bs = bars_of(sec, part)
         assert len(bs) == len(sec[1]), (part, sec[0])
-        bars += bs
-    for i,b in enumerate(bars):
+        for i, b in enumerate(bs):
+            a, strong, weak = bar_velocities(base, sec[0], i, part)
+            bars.append((f'[I:MIDI= beat {a} {strong} {weak} 1]', b))
+    for i, (_, b) in enumerate(bars):
         assert length(b) == 8, (part, i, b, length(b))
     nbars = nbars or len(bars)
     assert len(bars) == nbars
@@ -117,12 +143,9 @@ for vid, vname, prog, part, dyn in parts:
         lines.append('%%MIDI channel 10')
     else:
         lines.append(f'%%MIDI program {prog}')
-    body = []
+    for controller, value in ((7, volume), (10, pan), (91, reverb), (93, chorus)):
+        lines.append(f'%%MIDI control {controller} {value}')
     for i in range(0, len(bars), 4):
-        seg = ' | '.join(bars[i:i+4]) + ' |'
-        if i == 0:
-            seg = dyn + seg
-        body.append(seg)
-    lines += body
+        lines.append(' | '.join(v + b for v, b in bars[i:i+4]) + ' |')
 open(ART + '/music/music.abc','w').write('\n'.join(lines)+'\n')
 print('bars', nbars)
