@@ -325,6 +325,8 @@ CSoundEngine::CSoundEngine()
     , mPlayingCount(0)
     , mPlaying {}
     , mDevice(0)
+    , mMusic(nullptr)
+    , mMusicBuffer {}
 {
 }
 
@@ -555,6 +557,9 @@ void CSoundEngine::FillBuffer(AudioBufferList* list)
             }
         }
 
+        if (mMusic != nullptr)
+            AddMusicToBuffer(buffer);
+
         mClock += frames;
 
         uint32_t kept = 0;
@@ -577,6 +582,32 @@ void CSoundEngine::FillBuffer(AudioBufferList* list)
             else
                 mCurrentVolume[g] = float(ramp.current + double(frames) * ramp.step);
         }
+    }
+}
+
+void CSoundEngine::AddMusicToBuffer(AudioBuffer& buffer)
+{
+    const uint32_t channels = buffer.channels;
+    const uint32_t frames = buffer.bytes / (channels * 4);
+    const uint32_t chunk = uint32_t(sizeof(mMusicBuffer) / sizeof(mMusicBuffer[0]) / 2);
+    for (uint32_t done = 0; done < frames;)
+    {
+        const uint32_t count = std::min(chunk, frames - done);
+        mMusic->Render(mMusicBuffer, count);
+        float* out = buffer.data + size_t(done) * channels;
+        for (uint32_t i = 0; i < count; ++i, out += channels)
+        {
+            const float left = mMusicBuffer[2 * i];
+            const float right = mMusicBuffer[2 * i + 1];
+            if (channels >= 2)
+            {
+                out[0] += left;
+                out[1] += right;
+            }
+            else
+                out[0] += 0.5f * (left + right);
+        }
+        done += count;
     }
 }
 
@@ -608,6 +639,28 @@ CMusicEngine::~CMusicEngine()
     InternalStop();
     delete mPlayer;
     mPlayer = nullptr;
+    ReleaseFadedPlayers(true);
+}
+
+void CMusicEngine::ReleaseFadedPlayers(bool all)
+{
+    size_t kept = 0;
+    for (CMusicPlayer* player : mFading)
+    {
+        if (!all && !player->IsFadeDone())
+        {
+            mFading[kept++] = player;
+            continue;
+        }
+        if (CSoundEngine* mixer = gSoundEngineInternal)
+        {
+            wxCriticalSectionLocker lock(gSoundEngineLock);
+            if (mixer->mMusic == player)
+                mixer->mMusic = nullptr;
+        }
+        delete player;
+    }
+    mFading.resize(kept);
 }
 
 void CMusicEngine::Play(CMusicData* music, unsigned flags)
@@ -625,6 +678,7 @@ void CMusicEngine::InternalStart()
 {
     if (mIsPlaying || mMusic == nullptr || mMusic->mSequence == nullptr)
         return;
+    ReleaseFadedPlayers(false); // first: their synthesizer and stream can serve the new player
     CMusicSequence& sequence = *mMusic->mSequence;
     CMusicPlayer* player = new CMusicPlayer();
     bool ok = player->SetSequence(&sequence);
@@ -647,7 +701,18 @@ void CMusicEngine::InternalStart()
     }
     ok = ok && player->SetTime(mPosition);
     ok = ok && player->Preroll();
-    ok = ok && player->Start();
+    if (ok && !player->Start())
+    {
+        // One device only (a second stream cannot be opened): the mixer renders the music into its own
+        // stream after the effects.
+        CSoundEngine* mixer = gSoundEngineInternal;
+        ok = mixer != nullptr && mixer->mIsOpen && player->StartOffline();
+        if (ok)
+        {
+            wxCriticalSectionLocker lock(gSoundEngineLock);
+            mixer->mMusic = player;
+        }
+    }
     if (!ok)
     {
         delete player;
@@ -665,10 +730,15 @@ void CMusicEngine::InternalStop()
     if (mPlayer != nullptr && mPlayer->GetTime(position))
         mPosition = position;
     if (mPlayer != nullptr)
+    {
+        // The player fades out on the audio thread and is freed once it is silent.
         mPlayer->Stop();
-    delete mPlayer;
+        mFading.push_back(mPlayer);
+    }
     mPlayer = nullptr;
     mIsPlaying = false;
+    // A device that has stopped calling back never finishes a fade: do not let such players pile up.
+    ReleaseFadedPlayers(mFading.size() > 4);
 }
 
 CMusicData* KestrelSound_LoadMIDFile(const std::string& path)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <wx/thread.h>
 
@@ -110,6 +111,8 @@ public:
     bool AddSoundToBuffer(AudioBuffer& buffer, PlayingSound& sound);
     // Mixes one pass of one sound into one buffer; true if it mixed any frame.
     bool RawAddSoundToBuffer(AudioBuffer& buffer, PlayingSound& sound);
+    // Adds the music that has no stream of its own into one buffer, after the effects.
+    void AddMusicToBuffer(AudioBuffer& buffer);
 
     std::atomic<bool> mIsOpen; // the callback is installed and the device started
     bool mIsClosing; // close as soon as the master volume has faded to 0
@@ -119,6 +122,10 @@ public:
     uint32_t mPlayingCount;
     PlayingSound mPlaying[kMaxPlaying]; // in the order they were started
     AudioDeviceID mDevice;
+    // Music rendered into this stream when a second stream could not be opened; not owned. Set and
+    // cleared by the music engine under gSoundEngineLock.
+    CMusicPlayer* mMusic;
+    float mMusicBuffer[2 * 1024]; // the music's frames before they are added
 };
 
 // Plays one Standard MIDI File at a time, once or looped, resuming where output was stopped.
@@ -134,8 +141,10 @@ public:
     void Play(CMusicData* music, unsigned flags);
     // Starts the chosen music from mPosition, looping all tracks when the flags ask; no-op if playing.
     void InternalStart();
-    // Saves the position and stops the player, if playing.
+    // Saves the position and stops the player, if playing; its fade-out goes on without a wait.
     void InternalStop();
+    // Frees the stopped players whose fade-out is done (all of them when told so).
+    void ReleaseFadedPlayers(bool all);
 
     bool mIsActive; // sound output is started
     CMusicData* mMusic; // not owned
@@ -143,6 +152,7 @@ public:
     double mPosition; // beats, where playback resumes
     bool mIsPlaying;
     CMusicPlayer* mPlayer; // the player of the current run, or null
+    std::vector<CMusicPlayer*> mFading; // stopped players still fading out, freed once silent
 };
 
 extern CSoundEngine* gSoundEngineInternal;

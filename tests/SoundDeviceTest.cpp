@@ -199,3 +199,36 @@ TEST_F(SoundDevice, MusicPausesAndResumesWhereItStopped)
     EXPECT_FALSE(engine->mIsPlaying);
     KestrelSound_Stop();
 }
+
+TEST_F(SoundDevice, PausingLeavesTheMusicsFadeOutToTheDeviceThread)
+{
+    if (MusicPlayer_FindSoundFont().empty())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    CMusicData* music = LoadQuarterNotes(64);
+    ASSERT_NE(music, nullptr);
+    KestrelSound_Initialize();
+    CMusicEngine* engine = gMusicEngineInternal;
+    KestrelSound_PlayMusic(music, 16);
+    KestrelSound_Start();
+    ASSERT_TRUE(engine->mIsPlaying);
+    EXPECT_EQ(gSoundEngineInternal->mMusic, nullptr) << "a stream of its own is the normal way";
+    double beats = 0;
+    ASSERT_TRUE(WaitFor([&] { return engine->mPlayer->GetTime(beats) && beats > 0.5; }));
+
+    // The stop returns with the fade-out still to come: the stopped player is kept, and the device
+    // thread renders its fade and lets its stream go.
+    KestrelSound_Stop();
+    ASSERT_EQ(engine->mFading.size(), 1u);
+    CMusicPlayer* fading = engine->mFading[0];
+    EXPECT_FALSE(fading->IsFadeDone());
+    ASSERT_TRUE(WaitFor([fading] { return fading->IsFadeDone(); }));
+
+    // Resuming frees it and plays on from where the music stopped.
+    KestrelSound_Start();
+    EXPECT_TRUE(engine->mFading.empty());
+    ASSERT_TRUE(engine->mIsPlaying);
+    ASSERT_TRUE(engine->mPlayer->GetTime(beats));
+    EXPECT_GE(beats, engine->mPosition);
+    KestrelSound_Stop();
+    KestrelSound_FreeMusic(music);
+}

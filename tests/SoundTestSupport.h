@@ -140,3 +140,17 @@ inline std::string ReadFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// A Standard MIDI File of loud piano quarter notes at 120 beats a minute, loaded as music; null on failure.
+inline CMusicData* LoadQuarterNotes(int beats)
+{
+    std::string events = Message(0, 0xC0, 0);
+    for (int beat = 0; beat < beats; ++beat)
+        events
+            += Message(0, 0x90, uint8_t(60 + beat % 12), 110) + Message(96, 0x80, uint8_t(60 + beat % 12), 0);
+    const std::string path = TempPath("quarters.mid");
+    WriteFile(path, Header(0, 1, 96) + Track(events + EndOfTrack(0)));
+    CMusicData* music = KestrelSound_LoadMIDFile(path);
+    std::remove(path.c_str());
+    return music;
+}

@@ -16,3 +16,6 @@ orbvault_test(sound_device_tests
 orbvault_test(sound_quiet_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SoundQuietTest.cpp
   LIBS ov_sound)
+orbvault_test(sound_one_device_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SoundOneDeviceTest.cpp
+  LIBS ov_sound)

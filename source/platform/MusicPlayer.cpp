@@ -3,9 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <unistd.h>
 
 namespace
@@ -16,6 +14,8 @@ constexpr uint64_t kNever = ~uint64_t(0);
 constexpr unsigned kMaxMessagesPerRender = 65536;
 constexpr double kDefaultSecondsPerBeat = 0.5; // 120 beats per minute until a tempo says otherwise
 constexpr uint32_t kFadeFrames = 2048;
+// About 23 ms: long enough that a resume does not click, short enough to keep the beat's attack.
+constexpr uint32_t kFadeInFrames = 1024;
 
 bool IsStateMessage(uint8_t status)
 {
@@ -490,7 +490,9 @@ CMusicPlayer::CMusicPlayer()
     , mPlaying(false)
     , mFadeFrames(0)
     , mFadeDone(true)
+    , mFadeInFrames(kFadeInFrames)
     , mDevice(0)
+    , mStreamReleased(false)
 {
     {
         // The synthesizer of the last player, kept with its SoundFont loaded: a resume starts at once.
@@ -527,7 +529,8 @@ CMusicPlayer::CMusicPlayer()
 
 CMusicPlayer::~CMusicPlayer()
 {
-    Stop(); // after this no callback reaches the synthesizer
+    Stop();
+    ReleaseStream(); // after this no callback reaches the synthesizer
     delete mSequencer;
     if (mSynth == nullptr)
         return;
@@ -616,6 +619,7 @@ bool CMusicPlayer::StartOffline()
     mPlaying = true;
     mFadeFrames = 0;
     mFadeDone = true;
+    mFadeInFrames = mPosition > 0.0 ? 0 : kFadeInFrames;
     return true;
 }
 
@@ -625,6 +629,7 @@ bool CMusicPlayer::Start()
         return true;
     if (mSynth == nullptr || mSequence == nullptr)
         return false;
+    ReleaseStream(); // the stream of an earlier run, if its fade-out has not let it go yet
     AudioDeviceID device = AudioOutput_GetDefaultDevice();
     if (device == 0)
         return false;
@@ -640,6 +645,7 @@ bool CMusicPlayer::Start()
         return false;
     }
     mDevice = device;
+    mStreamReleased = false;
     AudioOutput_Start(device);
     return true;
 }
@@ -648,42 +654,40 @@ bool CMusicPlayer::Stop()
 {
     if (!mPlaying)
         return true;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mPosition = mSequencer->GetBeat();
-        Sink sink(static_cast<fluid_synth_t*>(mSynth), nullptr);
-        mSequencer->ReleaseNotes(sink);
-        mPlaying = false;
-        mPrerolled = false;
-        mFadeFrames = kFadeFrames;
-        mFadeDone = false;
-    }
-    if (mDevice != 0)
-    {
-        // Let the released notes fade out briefly rather than click; a stalled device only delays this
-        // by a fraction of a second.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            {
-                std::lock_guard<std::mutex> lock(mMutex);
-                if (mFadeDone)
-                    break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        AudioOutput_Stop(mDevice);
-        AudioOutput_RemoveCallback(mDevice, StreamCallback);
-        AudioOutput_ReleaseDevice(mDevice);
-        mDevice = 0;
-    }
+    // Nothing here waits for the device: the released notes fade out on the thread that renders them.
+    std::lock_guard<std::mutex> lock(mMutex);
+    mPosition = mSequencer->GetBeat();
+    Sink sink(static_cast<fluid_synth_t*>(mSynth), nullptr);
+    mSequencer->ReleaseNotes(sink);
+    mPlaying = false;
+    mPrerolled = false;
+    mFadeFrames = kFadeFrames;
+    mFadeDone = false;
     return true;
+}
+
+void CMusicPlayer::ReleaseStream()
+{
+    if (mDevice == 0)
+        return;
+    // Waits for a callback in progress, which takes mMutex: not held here.
+    AudioOutput_Stop(mDevice);
+    AudioOutput_RemoveCallback(mDevice, StreamCallback);
+    AudioOutput_ReleaseDevice(mDevice);
+    mDevice = 0;
+    mStreamReleased = false;
 }
 
 bool CMusicPlayer::IsPlaying() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mPlaying;
+}
+
+bool CMusicPlayer::IsFadeDone() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return !mPlaying && mFadeDone;
 }
 
 void CMusicPlayer::Render(float* interleaved, uint32_t frames)
@@ -694,6 +698,12 @@ void CMusicPlayer::Render(float* interleaved, uint32_t frames)
     {
         Sink sink(synth, interleaved);
         mSequencer->Render(frames, sink);
+        for (uint32_t i = 0; i < frames && mFadeInFrames < kFadeInFrames; ++i, ++mFadeInFrames)
+        {
+            const float gain = float(mFadeInFrames) / float(kFadeInFrames);
+            interleaved[2 * i] *= gain;
+            interleaved[2 * i + 1] *= gain;
+        }
         return;
     }
     std::fill(interleaved, interleaved + size_t(frames) * 2, 0.0f);
@@ -724,6 +734,12 @@ int CMusicPlayer::StreamCallback(AudioBufferList* list, void* clientData)
         if (buffer.channels != 2)
             continue;
         player->Render(buffer.data, buffer.bytes / (2 * sizeof(float)));
+    }
+    // Once the fade after a stop is out, the stream lets itself go; the main thread finishes the release.
+    if (!player->mStreamReleased && player->IsFadeDone())
+    {
+        player->mStreamReleased = true;
+        AudioOutput_ReleaseDevice(player->mDevice);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/MusicSequence.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -110,11 +111,15 @@ public:
     bool Start();
     // Starts playing without a device: the caller pulls the output with Render.
     bool StartOffline();
-    // Stops playing; sounding notes are released and the output fades out briefly.
+    // Stops playing at once; sounding notes are released and the output fades out briefly on the thread
+    // that renders it. A stream of its own is released by its callback once the fade is done.
     bool Stop();
     // Whether the player is playing.
     bool IsPlaying() const;
+    // Whether nothing is left to hear: not playing and any fade-out after a stop rendered.
+    bool IsFadeDone() const;
     // Fills frames stereo frames of interleaved float output: after a stop, the brief fade, then silence.
+    // A start from a later beat than 0 fades in briefly, so a resumed piece does not click in.
     void Render(float* interleaved, uint32_t frames);
     // Linear gain applied to the synthesizer's output.
     static constexpr float kMusicGain = 0.6f;
@@ -123,6 +128,7 @@ private:
     class Sink;
     static int StreamCallback(AudioBufferList* list, void* clientData);
     bool Prepare();
+    void ReleaseStream();
 
     mutable std::mutex mMutex; // between the main thread and the stream's device thread
     void* mSettings; // fluid_settings_t*
@@ -134,5 +140,7 @@ private:
     bool mPlaying;
     uint32_t mFadeFrames; // frames of fade-out left after a stop; 0 when none
     bool mFadeDone;
-    AudioDeviceID mDevice;
+    uint32_t mFadeInFrames; // frames of fade-in rendered since a resume; kFadeInFrames when done
+    AudioDeviceID mDevice; // the stream of its own; kept until released on the main thread
+    std::atomic<bool> mStreamReleased; // the stream's callback has stopped and released it after the fade
 };
