@@ -7,6 +7,13 @@ target_compile_definitions(resources_tests PRIVATE
   ORBVAULT_ICON_PNG="${ORBVAULT_ICON_PNG}")
 add_dependencies(resources_tests ov_resources ov_icon)
 
+# The built sounds rendered and measured: levels, headroom, edges, the music's loop point.
+orbvault_test(sound_listening_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SoundListeningTest.cpp
+  LIBS ov_sound ov_foundation)
+target_compile_definitions(sound_listening_test PRIVATE ORBVAULT_RESOURCE_DIR="${ORBVAULT_SHARE_DIR}")
+add_dependencies(sound_listening_test ov_resources)
+
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(DESKTOP_FILE_VALIDATE)
   add_test(NAME desktop_entry_valid

@@ -1,0 +1,218 @@
+// A listening check of the built sounds: the effects and a whole loop of the music are rendered
+// offline, the way the game plays them, and measured, so a change to the art cannot spoil the
+// levels, the headroom, the edges or the loop point unseen. Targets: art/README.md.
+#include "KestrelMacSound.h"
+#include "platform/MusicPlayer.h"
+#include "platform/MusicSequence.h"
+#include "string/util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const std::string kDir = ORBVAULT_RESOURCE_DIR;
+const char* const kEffects[] = { "bounce", "fire", "pop", "star" };
+constexpr uint32_t kBuffer = 1024; // frames of a mixer buffer: effects start on its boundaries
+
+double Db(double linear)
+{
+    return 20.0 * std::log10(linear + 1e-20);
+}
+
+double Peak(const float* samples, size_t count)
+{
+    double peak = 0;
+    for (size_t i = 0; i < count; ++i)
+        peak = std::max(peak, double(std::fabs(samples[i])));
+    return peak;
+}
+
+double RmsDb(const float* samples, size_t count)
+{
+    double sum = 0;
+    for (size_t i = 0; i < count; ++i)
+        sum += double(samples[i]) * samples[i];
+    return 10.0 * std::log10(sum / double(count) + 1e-20);
+}
+
+struct Effects
+{
+    CSoundData* sounds[4] = {};
+    Effects()
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            std::string bytes;
+            if (LoadFileAsString((kDir + "/" + kEffects[i] + ".wav").c_str(), bytes))
+                sounds[i] = KestrelSound_LoadWAVData(bytes.data(), unsigned(bytes.size()));
+        }
+    }
+    ~Effects()
+    {
+        for (CSoundData* s : sounds)
+            KestrelSound_FreeSound(s);
+    }
+    bool Loaded() const
+    {
+        return std::all_of(std::begin(sounds), std::end(sounds), [](CSoundData* s) { return s != nullptr; });
+    }
+    // The mean of the effects' RMS levels, each over its own length.
+    double AverageRmsDb() const
+    {
+        double sum = 0;
+        for (CSoundData* s : sounds)
+            sum += RmsDb(s->mSamples, s->mFrameCount);
+        return sum / 4;
+    }
+};
+
+TEST(SoundListening, EffectsStartAndEndAtZeroAndFourTogetherKeepHeadroom)
+{
+    Effects effects;
+    ASSERT_TRUE(effects.Loaded());
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(kEffects[i]);
+        const CSoundData& s = *effects.sounds[i];
+        EXPECT_EQ(s.mSamples[0], 0.0f);
+        EXPECT_EQ(s.mSamples[s.mFrameCount - 1], 0.0f);
+    }
+
+    // All four started in one step, through the mixer itself.
+    CSoundEngine mixer;
+    for (int i = 0; i < 4; ++i)
+        mixer.Play(effects.sounds[i], i == 0 ? 2 : 1);
+    std::vector<float> out(2 * kBuffer);
+    AudioBuffer buffer { 2, uint32_t(out.size() * 4), out.data() };
+    AudioBufferList list { 1, &buffer };
+    double together = 0;
+    while (mixer.mPlayingCount > 0)
+    {
+        std::fill(out.begin(), out.end(), 0.0f);
+        mixer.FillBuffer(&list);
+        together = std::max(together, Peak(out.data(), out.size()));
+    }
+    EXPECT_LE(Db(together), -1.0);
+
+    // Started in different steps: every offset of whole buffers at which the other three still overlap
+    // the first.
+    const CSoundData* s[4] = { effects.sounds[0], effects.sounds[1], effects.sounds[2], effects.sounds[3] };
+    auto buffers = [](const CSoundData* d) { return int((d->mFrameCount + kBuffer - 1) / kBuffer); };
+    double worst = 0;
+    std::vector<float> mix;
+    for (int a = -buffers(s[1]); a <= buffers(s[0]); ++a)
+        for (int b = -buffers(s[2]); b <= buffers(s[0]); ++b)
+            for (int c = -buffers(s[3]); c <= buffers(s[0]); ++c)
+            {
+                const int offsets[4] = { 0, a, b, c };
+                const int first = std::min({ 0, a, b, c });
+                size_t length = 0;
+                for (int k = 0; k < 4; ++k)
+                    length = std::max(length, size_t(offsets[k] - first) * kBuffer + s[k]->mFrameCount);
+                mix.assign(length, 0.0f);
+                for (int k = 0; k < 4; ++k)
+                {
+                    float* to = mix.data() + size_t(offsets[k] - first) * kBuffer;
+                    for (uint32_t i = 0; i < s[k]->mFrameCount; ++i)
+                        to[i] += s[k]->mSamples[i];
+                }
+                worst = std::max(worst, Peak(mix.data(), mix.size()));
+            }
+    EXPECT_LE(Db(worst), -1.0);
+}
+
+// Renders the music as the game loops it, from a beat, through the game's own player.
+std::vector<float> RenderMusic(CMusicSequence& sequence, double beat, uint64_t frames)
+{
+    double longest = 0;
+    for (unsigned t = 0; t < sequence.GetTrackCount(); ++t)
+        longest = std::max(longest, sequence.GetTrackLength(t));
+    for (unsigned t = 0; t < sequence.GetTrackCount(); ++t)
+        sequence.SetTrackLoop(t, MusicTrackLoopInfo { longest, 0 });
+    CMusicPlayer player;
+    std::vector<float> out(2 * frames);
+    if (!player.SetSequence(&sequence) || !player.SetTime(beat) || !player.Preroll()
+        || !player.StartOffline())
+        return {};
+    for (uint64_t f = 0; f < frames; f += kBuffer)
+        player.Render(out.data() + 2 * f, uint32_t(std::min<uint64_t>(kBuffer, frames - f)));
+    return out;
+}
+
+TEST(SoundListening, TheMusicLoopSitsWithTheEffectsIsWideAndHasNoSeam)
+{
+    if (MusicPlayer_FindSoundFont().empty())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    Effects effects;
+    ASSERT_TRUE(effects.Loaded());
+    std::string bytes;
+    ASSERT_TRUE(LoadFileAsString((kDir + "/music.mid").c_str(), bytes));
+    CMusicSequence sequence;
+    ASSERT_TRUE(sequence.Load(bytes));
+    double longest = 0;
+    for (unsigned t = 0; t < sequence.GetTrackCount(); ++t)
+        longest = std::max(longest, sequence.GetTrackLength(t));
+    const uint64_t loop = CMusicSequencer(sequence, kAudioOutputSampleRate).BeatToFrame(longest);
+    const uint64_t window = 2 * kAudioOutputSampleRate; // two seconds
+    const std::vector<float> out = RenderMusic(sequence, 0.0, loop + window);
+    ASSERT_EQ(out.size(), 2 * (loop + window));
+
+    // Level: within 3 dB of the effects, with room left above its peaks.
+    const double rms = RmsDb(out.data(), 2 * loop);
+    EXPECT_NEAR(rms, effects.AverageRmsDb(), 3.0);
+    EXPECT_LE(Db(Peak(out.data(), 2 * loop)), -3.0);
+
+    // Width: the instruments are spread, the channels far from equal.
+    double ll = 0, rr = 0, lr = 0;
+    for (uint64_t i = 0; i < loop; ++i)
+    {
+        ll += double(out[2 * i]) * out[2 * i];
+        rr += double(out[2 * i + 1]) * out[2 * i + 1];
+        lr += double(out[2 * i]) * out[2 * i + 1];
+    }
+    EXPECT_LT(lr / std::sqrt(ll * rr), 0.75);
+
+    // Life: the level follows the phrases and sections instead of sitting in a narrow band.
+    double quietest = 0, loudest = -200;
+    for (uint64_t at = 0; at + window <= loop; at += window)
+    {
+        const double level = RmsDb(out.data() + 2 * at, 2 * window);
+        quietest = std::min(quietest, level);
+        loudest = std::max(loudest, level);
+    }
+    EXPECT_GE(loudest - quietest, 6.0);
+
+    // The loop point: the level on both sides matches, nothing drops out, and the sample step across it is
+    // no larger than the steps of the music around it.
+    const float* seam = out.data() + 2 * loop;
+    EXPECT_NEAR(RmsDb(seam - 2 * window, 2 * window), RmsDb(seam, 2 * window), 3.0);
+    const uint64_t tenth = kAudioOutputSampleRate / 10, hundredth = kAudioOutputSampleRate / 100;
+    for (int64_t at = -int64_t(5 * tenth); at < int64_t(5 * tenth); at += int64_t(hundredth))
+        EXPECT_GT(RmsDb(seam + 2 * at, 2 * hundredth), -60.0)
+            << "a gap " << at << " frames from the loop point";
+    double around = 0;
+    for (int64_t i = -int64_t(tenth); i < int64_t(tenth); ++i)
+        if (i != 0)
+            for (int c = 0; c < 2; ++c)
+                around = std::max(around, double(std::fabs(seam[2 * i + c] - seam[2 * (i - 1) + c])));
+    for (int c = 0; c < 2; ++c)
+        EXPECT_LE(std::fabs(seam[c] - seam[c - 2]), around);
+
+    // A resume mid-piece fades in from zero instead of stepping in, although the synthesizer, handed on
+    // from the player above, still rings with its reverb.
+    CMusicSequence again;
+    ASSERT_TRUE(again.Load(bytes));
+    const std::vector<float> resumed = RenderMusic(again, longest / 2 + 0.25, 4 * kBuffer);
+    ASSERT_FALSE(resumed.empty());
+    EXPECT_EQ(resumed[0], 0.0f);
+    EXPECT_EQ(resumed[1], 0.0f);
+    EXPECT_LE(Peak(resumed.data(), 2 * 32), 0.002);
+}
+
+} // namespace
