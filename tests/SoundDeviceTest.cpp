@@ -208,7 +208,7 @@ TEST_F(SoundDevice, PausingLeavesTheMusicsFadeOutToTheDeviceThread)
     ASSERT_NE(music, nullptr);
     KestrelSound_Initialize();
     CMusicEngine* engine = gMusicEngineInternal;
-    KestrelSound_PlayMusic(music, 16);
+    KestrelSound_PlayMusic(music, kSoundLoop);
     KestrelSound_Start();
     ASSERT_TRUE(engine->mIsPlaying);
     EXPECT_EQ(gSoundEngineInternal->mMusic, nullptr) << "a stream of its own is the normal way";

@@ -87,7 +87,7 @@ TEST(SoundListening, EffectsStartAndEndAtZeroAndFourTogetherKeepHeadroom)
     // All four started in one step, through the mixer itself.
     CSoundEngine mixer;
     for (int i = 0; i < 4; ++i)
-        mixer.Play(effects.sounds[i], i == 0 ? 2 : 1);
+        mixer.Play(effects.sounds[i], i == 0 ? kSoundGroupBounces : kSoundGroupEffects);
     std::vector<float> out(2 * kBuffer);
     AudioBuffer buffer { 2, uint32_t(out.size() * 4), out.data() };
     AudioBufferList list { 1, &buffer };

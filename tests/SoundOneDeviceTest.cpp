@@ -47,7 +47,7 @@ TEST(SoundOneDevice, TheMusicPlaysThroughTheEffectsStreamAndResumesThere)
     KestrelSound_Initialize();
     CSoundEngine* mixer = gSoundEngineInternal;
     CMusicEngine* engine = gMusicEngineInternal;
-    KestrelSound_PlayMusic(music, 16);
+    KestrelSound_PlayMusic(music, kSoundLoop);
     KestrelSound_Start();
     ASSERT_TRUE(mixer->mIsOpen) << "the one device serves the effects";
     ASSERT_TRUE(engine->mIsPlaying) << "the music is not lost";
