@@ -4,6 +4,7 @@ orbvault_library(ov_flow
   SOURCES
     source/Game.cpp
     source/Menus.cpp
+    source/GameCarousel.cpp
     source/GameStageMenu.cpp
     source/GameLevelMenu.cpp
     source/GameLevelWonMenu.cpp

@@ -1,35 +1,54 @@
 // The stage and level screens are the same carousel with the same four buttons; this is their common
-// input, layout, turning and button drawing code, written once over the screen's state record.
+// record, input, layout, turning and button drawing code, written once over the screen's state record.
 #pragma once
 
 #include "KestrelEngine.h"
 
 #include <cstdint>
 
+struct Bitmap;
+struct Texture;
+class CSprite;
+
+// The fields both carousel screens begin with: their four buttons and the pictures those draw.
+struct CarouselState
+{
+    // A button in canvas coordinates (y upward), and the key it stands for.
+    struct Button
+    {
+        CScreenRect rect;
+        bool enabled;
+        bool pressed;
+        int32_t key;
+    };
+    struct Display
+    {
+        struct Buttons
+        {
+            Button left_arrow;
+            Button right_arrow;
+            Button continue_button;
+            Button abort_button;
+        } buttons;
+    };
+
+    CSprite* arrow_sprite;
+    Texture* arrow_textures[2];
+    Bitmap* continue_bitmap;
+    Texture* continue_texture;
+    Bitmap* abort_bitmap;
+    Texture* abort_texture;
+};
+
+// Loads the arrows and the "Continue" and "Abort" buttons into a zero-filled record.
+void CarouselLoadButtons(CarouselState& state);
+// Frees what CarouselLoadButtons loaded.
+void CarouselFreeButtons(CarouselState& state);
+// Draws a button's texture over its rectangle, dimmed when pressed or disabled.
+void DrawButton(Texture* texture, CarouselState::Button& button, bool enabled);
+
 namespace Carousel
 {
-// Draws a button's texture over its rectangle, dimmed when pressed or disabled.
-template <class Button> void DrawButton(Texture* texture, Button& button, bool enabled)
-{
-    double grey = 1;
-    if (button.pressed)
-        grey = 0.7;
-    if (!enabled)
-        grey = 0.4;
-    CScreenRect rect = button.rect;
-    if (button.pressed)
-    {
-        const int dx = (rect.right - rect.left) / 50;
-        const int dy = (rect.bottom - rect.top) / 50;
-        rect.left += dx;
-        rect.right -= dx;
-        rect.top += dy;
-        rect.bottom -= dy;
-    }
-    kgl_color(grey, grey, grey);
-    kgl_draw_textured_quad(texture, rect.left, rect.top, rect.right, rect.bottom, 1, 1, 0, 0);
-}
-
 // Draws the line below the carousel, fading from the old entry's to the new one's during a turn,
 // and the four buttons; cx, y0 and u are the screen's centre column, square top and unit.
 template <class State> void DrawLineAndButtons(State& state, int cx, int y0, int u)
@@ -161,13 +180,13 @@ template <class State> void LayoutButtons(State& state)
     const int u = m / 20;
     typename State::Display::Buttons& buttons = state.display.buttons;
     buttons.abort_button.rect = CScreenRect(cx - 41 * u / 10, y0 + 7 * u / 5, 4 * u, u);
-    buttons.abort_button.key = 27;
+    buttons.abort_button.key = WXK_ESCAPE;
     buttons.continue_button.rect = CScreenRect(cx + u / 10, y0 + 7 * u / 5, 4 * u, u);
-    buttons.continue_button.key = 13;
+    buttons.continue_button.key = WXK_RETURN;
     buttons.left_arrow.rect = CScreenRect(cx - 51 * u / 10, y0 + 13 * u / 5, u, u);
-    buttons.left_arrow.key = 314;
+    buttons.left_arrow.key = WXK_LEFT;
     buttons.right_arrow.rect = CScreenRect(cx + 41 * u / 10, y0 + 13 * u / 5, u, u);
-    buttons.right_arrow.key = 316;
+    buttons.right_arrow.key = WXK_RIGHT;
 }
 
 // One frame of a carousel: turns it, acts on the requests, then sets which buttons work. Rules gives

@@ -26,11 +26,6 @@ std::string LevelMenuProgressText(
     return Format("Best Time: %1:%2%3", b / 60, (b / 10) % 6, b % 10);
 }
 
-void DrawButton(Texture* texture, LevelMenuState::Button& button, bool enabled)
-{
-    Carousel::DrawButton(texture, button, enabled);
-}
-
 void DrawDigit(LevelMenuState& state, unsigned char digit, double x0, double y0, double x1, double y1)
 {
     kgl_draw_textured_quad(state.numbers_texture, x0, y0, x1, y1, kDigitCellWidth, 0.5,
@@ -125,12 +120,7 @@ bool GameRunLevelMenu(GameConfig& config)
     state.high_scores = config.high_scores;
     state.current = config.level < kLevelCount ? config.level : kLevelCount - 1;
 
-    state.arrow_sprite = new CSprite("arrows", 2, 1, 64, 64);
-    KestrelEngine_CreateTextures(state.arrow_sprite, true, state.arrow_textures, 2);
-    state.continue_bitmap = CreateButtonBitmap("Continue");
-    state.continue_texture = KestrelEngine_CreateTexture(state.continue_bitmap, true);
-    state.abort_bitmap = CreateButtonBitmap("Abort");
-    state.abort_texture = KestrelEngine_CreateTexture(state.abort_bitmap, true);
+    CarouselLoadButtons(state);
 
     state.picture_bitmap = KestrelEngine_LoadBitmap("levels", state.stage * 256, 0, 256, 128);
     state.grey_picture_bitmap = KestrelEngine_LoadBitmap("levels", state.stage * 256, 0, 256, 128);
@@ -166,12 +156,7 @@ bool GameRunLevelMenu(GameConfig& config)
     }
 
     KestrelEngine_PopEventHandler();
-    KestrelEngine_FreeTextures(state.arrow_textures, 2);
-    delete state.arrow_sprite;
-    KestrelEngine_FreeTexture(state.continue_texture);
-    KestrelEngine_FreeBitmap(state.continue_bitmap);
-    KestrelEngine_FreeTexture(state.abort_texture);
-    KestrelEngine_FreeBitmap(state.abort_bitmap);
+    CarouselFreeButtons(state);
     KestrelEngine_FreeTexture(state.picture_texture);
     KestrelEngine_FreeBitmap(state.picture_bitmap);
     KestrelEngine_FreeTexture(state.grey_picture_texture);

@@ -1,6 +1,7 @@
 // The level selection screen: a carousel of the ten levels of a stage.
 #pragma once
 
+#include "GameCarousel.h"
 #include "ui/Geometry.h"
 
 #include <cstdint>
@@ -11,34 +12,10 @@ struct Texture;
 struct GameConfig;
 class CSprite;
 
-// Everything the level screen keeps; zero-filled at the start, the input handler's user data.
-struct LevelMenuState
+// Everything the level screen keeps, after the carousel's shared fields; zero-filled at the start, the
+// input handler's user data.
+struct LevelMenuState : CarouselState
 {
-    // A button in canvas coordinates (y upward), and the key it stands for.
-    struct Button
-    {
-        CScreenRect rect;
-        bool enabled;
-        bool pressed;
-        int32_t key;
-    };
-    struct Display
-    {
-        struct Buttons
-        {
-            Button left_arrow;
-            Button right_arrow;
-            Button continue_button;
-            Button abort_button;
-        } buttons;
-    };
-
-    CSprite* arrow_sprite;
-    Texture* arrow_textures[2];
-    Bitmap* continue_bitmap;
-    Texture* continue_texture;
-    Bitmap* abort_bitmap;
-    Texture* abort_texture;
     Bitmap* picture_bitmap;
     Bitmap* grey_picture_bitmap;
     Texture* picture_texture;
@@ -73,9 +50,6 @@ struct LevelMenuState
 
 // Runs the level screen; true to play the level in front (written to config.level), false to abort.
 bool GameRunLevelMenu(GameConfig& config);
-
-// Draws a button's texture over its rectangle, dimmed when pressed or disabled.
-void DrawButton(Texture* texture, LevelMenuState::Button& button, bool enabled);
 
 // Draws digit 0..9 of the numbers picture over the rectangle (x0, y0)-(x1, y1).
 void DrawDigit(LevelMenuState& state, unsigned char digit, double x0, double y0, double x1, double y1);

@@ -20,11 +20,6 @@ std::string StageMenuProgressText(unsigned stage, unsigned max_level)
     return Format("Completed %1 of 10 Levels", max_level - 10 * stage);
 }
 
-void DrawButton(Texture* texture, StageMenuState::Button& button, bool enabled)
-{
-    Carousel::DrawButton(texture, button, enabled);
-}
-
 namespace StageMenu
 {
 void MenuEventHandler(void* data, unsigned code, void* payload)
@@ -91,12 +86,7 @@ bool GameRunStageMenu(GameConfig& config)
         state.current = kEntryCount - 1;
     state.max_level = config.max_level;
 
-    state.arrow_sprite = new CSprite("arrows", 2, 1, 64, 64);
-    KestrelEngine_CreateTextures(state.arrow_sprite, true, state.arrow_textures, 2);
-    state.continue_bitmap = CreateButtonBitmap("Continue");
-    state.continue_texture = KestrelEngine_CreateTexture(state.continue_bitmap, true);
-    state.abort_bitmap = CreateButtonBitmap("Abort");
-    state.abort_texture = KestrelEngine_CreateTexture(state.abort_bitmap, true);
+    CarouselLoadButtons(state);
 
     state.stage_sprite = new CSprite("stages", 5, 1, 256, 128);
     for (unsigned f = 1; f < kEntryCount; ++f)
@@ -126,12 +116,7 @@ bool GameRunStageMenu(GameConfig& config)
     }
 
     KestrelEngine_PopEventHandler();
-    KestrelEngine_FreeTextures(state.arrow_textures, 2);
-    delete state.arrow_sprite;
-    KestrelEngine_FreeTexture(state.continue_texture);
-    KestrelEngine_FreeBitmap(state.continue_bitmap);
-    KestrelEngine_FreeTexture(state.abort_texture);
-    KestrelEngine_FreeBitmap(state.abort_bitmap);
+    CarouselFreeButtons(state);
     KestrelEngine_FreeTextures(state.stage_textures, kEntryCount);
     delete state.stage_sprite;
     KestrelEngine_FreeTextures(state.text_textures, kEntryCount);

@@ -1,6 +1,7 @@
 // The stage selection screen: a carousel of the tutorial and the four stages.
 #pragma once
 
+#include "GameCarousel.h"
 #include "ui/Geometry.h"
 
 #include <cstdint>
@@ -11,34 +12,10 @@ struct Texture;
 struct GameConfig;
 class CSprite;
 
-// Everything the stage screen keeps; zero-filled at the start, the input handler's user data.
-struct StageMenuState
+// Everything the stage screen keeps, after the carousel's shared fields; zero-filled at the start, the
+// input handler's user data.
+struct StageMenuState : CarouselState
 {
-    // A button in canvas coordinates (y upward), and the key it stands for.
-    struct Button
-    {
-        CScreenRect rect;
-        bool enabled;
-        bool pressed;
-        int32_t key;
-    };
-    struct Display
-    {
-        struct Buttons
-        {
-            Button left_arrow;
-            Button right_arrow;
-            Button continue_button;
-            Button abort_button;
-        } buttons;
-    };
-
-    CSprite* arrow_sprite;
-    Texture* arrow_textures[2];
-    Bitmap* continue_bitmap;
-    Texture* continue_texture;
-    Bitmap* abort_bitmap;
-    Texture* abort_texture;
     CSprite* stage_sprite;
     Texture* stage_textures[5];
     Bitmap* text_bitmaps[5];
@@ -65,9 +42,6 @@ struct StageMenuState
 
 // Runs the stage screen; true to continue with the entry in front (written to config), false to abort.
 bool GameRunStageMenu(GameConfig& config);
-
-// Draws a button's texture over its rectangle, dimmed when pressed or disabled.
-void DrawButton(Texture* texture, StageMenuState::Button& button, bool enabled);
 
 // The progress line under stage index 0..3 for the furthest level unlocked.
 std::string StageMenuProgressText(unsigned stage, unsigned max_level);
