@@ -6,6 +6,7 @@
 
 #include <wx/confbase.h>
 #include <wx/convauto.h>
+#include <wx/defs.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -189,9 +190,9 @@ void config_init()
     SettingInit(s.has_run_tutorial, "/Player/TutorialRun", 0);
     SettingInit(s.control_speed, "/Control/Speed", 1);
     SettingInit(s.control_direction, "/Control/Direction", 0);
-    SettingInit(s.control_fire, "/Control/Fire", 32);
-    SettingInit(s.control_left, "/Control/Left", 314);
-    SettingInit(s.control_right, "/Control/Right", 316);
+    SettingInit(s.control_fire, "/Control/Fire", WXK_SPACE);
+    SettingInit(s.control_left, "/Control/Left", WXK_LEFT);
+    SettingInit(s.control_right, "/Control/Right", WXK_RIGHT);
     SettingInit(s.current_stage_easy, "/Game/Easy/SelectedStage", 0);
     SettingInit(s.current_stage_medium, "/Game/Medium/SelectedStage", 0);
     SettingInit(s.current_stage_hard, "/Game/Hard/SelectedStage", 0);
