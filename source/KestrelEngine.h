@@ -74,6 +74,7 @@ public:
     // Creates the hidden, borderless game window.
     CGameFrame();
 
+private:
     // Paints the whole window black.
     void OnPaint(wxPaintEvent& event);
     // Does nothing: the paint handler covers the window.
@@ -89,7 +90,6 @@ public:
     // Vetoes the close request and ends the shown menu, if any.
     void OnClose(wxCloseEvent& event);
 
-private:
     wxDECLARE_EVENT_TABLE();
 };
 
@@ -100,6 +100,7 @@ public:
     // Creates the canvas as the only child of the game window.
     explicit CGameStage(CGameFrame* parent);
 
+private:
     // Sends the left button press to the current handler.
     void OnLeftDown(wxMouseEvent& event);
     // Sends the left button release to the current handler.
@@ -115,7 +116,6 @@ public:
     // Does nothing: all drawing is done by the frame loop or the paint handler.
     void OnEraseBackground(wxEraseEvent& event);
 
-private:
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -149,12 +149,14 @@ wxBitmap CKestrelMenuButton::sButtonBitmapFocused;
 int CKestrelMenuButton::sButtonWidth = 0;
 int CKestrelMenuButton::sButtonHeight = 0;
 
-BEGIN_EVENT_TABLE(CKestrelMenuButton, CBaseHomemadeButton)
-EVT_PAINT(CKestrelMenuButton::OnPaint)
-EVT_ERASE_BACKGROUND(CKestrelMenuButton::OnEraseBackground)
-END_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(CKestrelMenuButton, CBaseHomemadeButton)
+    EVT_PAINT(CKestrelMenuButton::OnPaint)
+    EVT_ERASE_BACKGROUND(CKestrelMenuButton::OnEraseBackground)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-CKestrelMenuButton::CKestrelMenuButton(wxWindow* parent, int id, wxString title)
+    CKestrelMenuButton::CKestrelMenuButton(wxWindow* parent, int id, wxString title)
     : CBaseHomemadeButton(parent, id)
     , mTitle(title)
 {
@@ -216,13 +218,15 @@ void CKestrelMenuButton::OnEraseBackground(wxEraseEvent&) { }
 // ---------------------------------------------------------------------------------------------------------
 // CKestrelMenuChoice
 
-BEGIN_EVENT_TABLE(CKestrelMenuChoice, CKestrelMenuButton)
-EVT_MENU(wxID_ANY, CKestrelMenuChoice::OnMenu)
-EVT_BUTTON(wxID_ANY, CKestrelMenuChoice::OnButton)
-EVT_CHAR(CKestrelMenuChoice::OnChar)
-END_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(CKestrelMenuChoice, CKestrelMenuButton)
+    EVT_MENU(wxID_ANY, CKestrelMenuChoice::OnMenu)
+    EVT_BUTTON(wxID_ANY, CKestrelMenuChoice::OnButton)
+    EVT_CHAR(CKestrelMenuChoice::OnChar)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-CKestrelMenuChoice::CKestrelMenuChoice(wxWindow* parent, const char** choices, int* value)
+    CKestrelMenuChoice::CKestrelMenuChoice(wxWindow* parent, const char** choices, int* value)
     : CKestrelMenuButton(parent, -1, wxString())
     , mChoices(choices)
     , mValue(value)
@@ -306,13 +310,15 @@ void CKestrelMenuChoice::OnChar(wxKeyEvent& event)
 // ---------------------------------------------------------------------------------------------------------
 // CKestrelMenuKeyButton
 
-BEGIN_EVENT_TABLE(CKestrelMenuKeyButton, CKestrelMenuButton)
-EVT_KEY_DOWN(CKestrelMenuKeyButton::OnKeyDown)
-EVT_KILL_FOCUS(CKestrelMenuKeyButton::OnLostFocus)
-EVT_BUTTON(wxID_ANY, CKestrelMenuKeyButton::OnButton)
-END_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(CKestrelMenuKeyButton, CKestrelMenuButton)
+    EVT_KEY_DOWN(CKestrelMenuKeyButton::OnKeyDown)
+    EVT_KILL_FOCUS(CKestrelMenuKeyButton::OnLostFocus)
+    EVT_BUTTON(wxID_ANY, CKestrelMenuKeyButton::OnButton)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-CKestrelMenuKeyButton::CKestrelMenuKeyButton(wxWindow* parent, int id, int* keyCode)
+    CKestrelMenuKeyButton::CKestrelMenuKeyButton(wxWindow* parent, int id, int* keyCode)
     : CKestrelMenuButton(parent, id, wxString())
     , mWaitingForKey(false)
     , mKeyCode(keyCode)
@@ -355,16 +361,18 @@ void CKestrelMenuKeyButton::OnButton(wxCommandEvent&)
 // ---------------------------------------------------------------------------------------------------------
 // CKestrelMenu
 
-BEGIN_EVENT_TABLE(CKestrelMenu, wxDialog)
-EVT_PAINT(CKestrelMenu::OnPaint)
-EVT_ERASE_BACKGROUND(CKestrelMenu::OnEraseBackground)
-EVT_MENU(wxID_EXIT, CKestrelMenu::OnExit)
-EVT_BUTTON(wxID_ANY, CKestrelMenu::OnButton)
-EVT_CHAR(CKestrelMenu::OnChar)
-EVT_CLOSE(CKestrelMenu::OnClose)
-END_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(CKestrelMenu, wxDialog)
+    EVT_PAINT(CKestrelMenu::OnPaint)
+    EVT_ERASE_BACKGROUND(CKestrelMenu::OnEraseBackground)
+    EVT_MENU(wxID_EXIT, CKestrelMenu::OnExit)
+    EVT_BUTTON(wxID_ANY, CKestrelMenu::OnButton)
+    EVT_CHAR(CKestrelMenu::OnChar)
+    EVT_CLOSE(CKestrelMenu::OnClose)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-CKestrelMenu::CKestrelMenu(int affirmativeId, int escapeId)
+    CKestrelMenu::CKestrelMenu(int affirmativeId, int escapeId)
     : wxDialog(KestrelEngine_Private_GetParentWindow(), -1, wxEmptyString, wxDefaultPosition, wxDefaultSize,
         wxCLIP_CHILDREN | wxBORDER_NONE, wxDialogNameStr)
     , mLayout(nullptr)

@@ -39,7 +39,7 @@ protected:
     void OnEraseBackground(wxEraseEvent& event);
 
 private:
-    DECLARE_EVENT_TABLE()
+    wxDECLARE_EVENT_TABLE();
 };
 
 // A button showing one entry of a null-terminated list; edits the caller's index in place.
@@ -63,7 +63,7 @@ protected:
     void OnChar(wxKeyEvent& event);
 
 private:
-    DECLARE_EVENT_TABLE()
+    wxDECLARE_EVENT_TABLE();
 };
 
 // A button showing the name of a key; a click arms it and the next key pressed becomes its value.
@@ -85,7 +85,7 @@ protected:
     void OnButton(wxCommandEvent& event);
 
 private:
-    DECLARE_EVENT_TABLE()
+    wxDECLARE_EVENT_TABLE();
 };
 
 // A modal menu over the game canvas; every size is a fraction of the menu size. The layout operations are
@@ -152,5 +152,5 @@ protected:
     void EndMenu(int result);
 
 private:
-    DECLARE_EVENT_TABLE()
+    wxDECLARE_EVENT_TABLE();
 };

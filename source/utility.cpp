@@ -2,19 +2,21 @@
 
 #include <wx/dcclient.h>
 
-BEGIN_EVENT_TABLE(CBaseHomemadeButton, wxWindow)
-EVT_LEFT_DOWN(CBaseHomemadeButton::OnMouseDown)
-EVT_LEFT_UP(CBaseHomemadeButton::OnMouseUp)
-EVT_ENTER_WINDOW(CBaseHomemadeButton::OnMouseEnter)
-EVT_LEAVE_WINDOW(CBaseHomemadeButton::OnMouseLeave)
-EVT_MOTION(CBaseHomemadeButton::OnMouseMotion)
-EVT_MOUSE_CAPTURE_LOST(CBaseHomemadeButton::OnMouseCaptureLost)
-EVT_SET_FOCUS(CBaseHomemadeButton::OnFocus)
-EVT_KILL_FOCUS(CBaseHomemadeButton::OnFocus)
-EVT_CHAR(CBaseHomemadeButton::OnChar)
-END_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(CBaseHomemadeButton, wxWindow)
+    EVT_LEFT_DOWN(CBaseHomemadeButton::OnMouseDown)
+    EVT_LEFT_UP(CBaseHomemadeButton::OnMouseUp)
+    EVT_ENTER_WINDOW(CBaseHomemadeButton::OnMouseEnter)
+    EVT_LEAVE_WINDOW(CBaseHomemadeButton::OnMouseLeave)
+    EVT_MOTION(CBaseHomemadeButton::OnMouseMotion)
+    EVT_MOUSE_CAPTURE_LOST(CBaseHomemadeButton::OnMouseCaptureLost)
+    EVT_SET_FOCUS(CBaseHomemadeButton::OnFocus)
+    EVT_KILL_FOCUS(CBaseHomemadeButton::OnFocus)
+    EVT_CHAR(CBaseHomemadeButton::OnChar)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-CBaseHomemadeButton::CBaseHomemadeButton(wxWindow* parent, int id)
+    CBaseHomemadeButton::CBaseHomemadeButton(wxWindow* parent, int id)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, wxPanelNameStr)
     , mMouseInside(false)
     , mMouseDown(false)

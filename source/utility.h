@@ -36,7 +36,7 @@ protected:
     void OnChar(wxKeyEvent& event);
 
 private:
-    DECLARE_EVENT_TABLE()
+    wxDECLARE_EVENT_TABLE();
 };
 
 // One entry of the key name table.
