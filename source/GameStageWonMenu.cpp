@@ -15,7 +15,7 @@ const double kStageWonStep = 1.0 / 60;
 
 namespace StageWonMenu
 {
-const double kBallColors[6][3] = {
+const double kFireworkColors[6][3] = {
     { 1, 0, 0 },
     { 0, 1, 0 },
     { 0, 0, 1 },
@@ -132,14 +132,15 @@ void MenuRunLogic(WonStageMenuState& state, CRandom& random, double dt)
         double r = random.GetFloat();
         if (r < 0.7)
         {
-            const double* c = StageWonMenu::kBallColors[random.Get(6)];
+            const double* c = StageWonMenu::kFireworkColors[random.Get(6)];
             LaunchFirework(state, random, rocket.physics, 75, 0.75, c);
             LaunchFirework(state, random, rocket.physics, 75, 1.5, c);
         }
         else
         {
-            LaunchFirework(state, random, rocket.physics, 75, 0.75, StageWonMenu::kBallColors[random.Get(6)]);
-            const double* c = StageWonMenu::kBallColors[random.Get(6)];
+            LaunchFirework(
+                state, random, rocket.physics, 75, 0.75, StageWonMenu::kFireworkColors[random.Get(6)]);
+            const double* c = StageWonMenu::kFireworkColors[random.Get(6)];
             LaunchFirework(state, random, rocket.physics, 75, 1.5, c);
         }
         state.rocket_count -= 1;

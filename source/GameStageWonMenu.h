@@ -88,8 +88,8 @@ void StageWonDrawFrame(WonStageMenuState& state);
 
 namespace StageWonMenu
 {
-// The six firework colours.
-extern const double kBallColors[6][3];
+// The six firework colours (the bubble colours are kBallColors, drawn by the level display).
+extern const double kFireworkColors[6][3];
 
 // Input handler of the screen: ends it on quit, mouse release or release of a dismiss key.
 void MenuEventHandler(void* state, unsigned code, void* payload);
