@@ -1,5 +1,3 @@
 # Play: a frame of the busiest level against an empty frame; needs a display.
 orbvault_bench(play_frame_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrameBench.cpp LIBS ov_all)
-if(TARGET ov_resources)
-  add_dependencies(play_frame_bench ov_resources)
-endif()
+add_dependencies(play_frame_bench ov_resources)

@@ -6,7 +6,5 @@ orbvault_test(engine_gui_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/EngineGuiTest.cpp
   LIBS ov_all GUI)
 # The real executable's start-up and quitting, as a first-time player meets them.
-if(TARGET orbvault)
-  add_test(NAME startup_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/startup_e2e.sh $<TARGET_FILE:orbvault>)
-  set_tests_properties(startup_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180)
-endif()
+add_test(NAME startup_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/startup_e2e.sh $<TARGET_FILE:orbvault>)
+set_tests_properties(startup_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180)

@@ -9,7 +9,5 @@ orbvault_test(play_display_test SOURCES gui/GameDisplayTest.cpp LIBS ov_play_har
 orbvault_test(play_selection_test SOURCES gui/SelectionScreenTest.cpp LIBS ov_play_harness ov_all GUI)
 orbvault_test(play_text_test SOURCES PlayTextTest.cpp LIBS ov_all)
 # They load the game's pictures, sounds and music.
-if(TARGET ov_resources)
-  add_dependencies(ov_play_harness ov_resources)
-endif()
+add_dependencies(ov_play_harness ov_resources)
 orbvault_test(play_scripted_test SOURCES gui/ScriptedPlayTest.cpp LIBS ov_play_harness ov_all GUI)

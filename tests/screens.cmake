@@ -5,7 +5,5 @@ orbvault_test(tutorial_test SOURCES TutorialTest.cpp LIBS ov_all)
 orbvault_test(screens_gui_test SOURCES gui/ScreensTest.cpp LIBS ov_play_harness ov_all GUI)
 
 # The real game played from a first run to a second one with scripted keys (needs a display).
-if(TARGET orbvault)
-  add_test(NAME session_end_to_end COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/gui/session_e2e.sh $<TARGET_FILE:orbvault>)
-  set_tests_properties(session_end_to_end PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 600 SKIP_RETURN_CODE 77)
-endif()
+add_test(NAME session_end_to_end COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/gui/session_e2e.sh $<TARGET_FILE:orbvault>)
+set_tests_properties(session_end_to_end PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 600 SKIP_RETURN_CODE 77)
