@@ -19,27 +19,28 @@ const uint8_t kListedBit = 128;
 const uint8_t kReported = kOverlapping | kListedBit;
 
 // Pairs are stored in 8 x 8 tiles of one cache line each, so the pairs of neighbouring objects share
-// lines and pages.
+// lines and pages. Only tiles on or above the diagonal are used, packed column by column: the tiles
+// of the first n objects fill one block at the start, so a level touches only the pages it needs.
 size_t PairTableSize(unsigned int capacity)
 {
     const size_t tiles = (size_t(capacity) + 7) / 8;
-    return tiles * tiles * 64;
+    return tiles * (tiles + 1) / 2 * 64;
 }
 
-// Fresh anonymous pages are zero and cost nothing until touched, so a level does not pay for a
-// 16 MiB clear when it starts.
-uint8_t* AllocatePairTable(size_t size)
+// Fresh anonymous pages are zero and cost nothing until touched, so a level does not pay for
+// clearing (or even faulting in) the parts of its large tables that it never uses.
+void* AllocateFreshPages(size_t size)
 {
     void* memory = mmap(nullptr, size ? size : 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         throw std::bad_alloc();
-    return static_cast<uint8_t*>(memory);
+    return memory;
 }
 
-void FreePairTable(uint8_t* table, size_t size)
+void FreePages(void* memory, size_t size)
 {
-    if (table != nullptr)
-        munmap(table, size ? size : 1);
+    if (memory != nullptr)
+        munmap(memory, size ? size : 1);
 }
 
 template <typename T> T* AllocateZeroed(size_t count)
@@ -77,13 +78,14 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
         mObjectType = AllocateZeroed<uint8_t>(capacity);
         mObjectData = AllocateZeroed<uint32_t>(capacity);
         mObjectPtr = AllocateZeroed<void*>(capacity);
-        mRangeNodes = AllocateZeroed<RangeNode>(size_t(capacity) * 4);
+        // Nodes start zero; an object's nodes are given their identity when it is first enabled.
+        mRangeNodes = static_cast<RangeNode*>(AllocateFreshPages(size_t(capacity) * 4 * sizeof(RangeNode)));
         mPairRow = AllocateZeroed<uint32_t>(capacity);
         mPairColumn = AllocateZeroed<uint32_t>(capacity);
         // Pair offsets are kept in 32 bits.
         if (PairTableSize(capacity) > (size_t(1) << 32))
             throw std::bad_alloc();
-        mPairTable = AllocatePairTable(PairTableSize(capacity));
+        mPairTable = static_cast<uint8_t*>(AllocateFreshPages(PairTableSize(capacity)));
     }
     catch (...)
     {
@@ -92,7 +94,7 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
         std::free(mObjectType);
         std::free(mObjectData);
         std::free(mObjectPtr);
-        std::free(mRangeNodes);
+        FreePages(mRangeNodes, size_t(capacity) * 4 * sizeof(RangeNode));
         std::free(mPairRow);
         std::free(mPairColumn);
         throw;
@@ -104,17 +106,12 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
     mYHead = { -infinity, &mYTail, nullptr, 0, 2 };
     mYTail = { infinity, nullptr, &mYHead, 0, 3 };
 
-    const size_t tiles = (size_t(capacity) + 7) >> 3;
     for (unsigned int i = 0; i < capacity; i++)
     {
-        mPairRow[i] = uint32_t(((size_t(i >> 3) * tiles) << 6) | ((i & 7) << 3));
-        mPairColumn[i] = uint32_t((size_t(i >> 3) << 6) | (i & 7));
-        for (unsigned int kind = 0; kind < 4; kind++)
-        {
-            RangeNode& node = mRangeNodes[size_t(i) * 4 + kind];
-            node.object = i;
-            node.kind = uint8_t(kind);
-        }
+        // Tile (row r, column c), r <= c, is number c (c + 1) / 2 + r.
+        const size_t column = i >> 3;
+        mPairRow[i] = uint32_t((column << 6) | ((i & 7) << 3));
+        mPairColumn[i] = uint32_t(((column * (column + 1) / 2) << 6) | (i & 7));
     }
 }
 
@@ -126,10 +123,10 @@ CKestrelCollisions::~CKestrelCollisions()
     std::free(mObjectType);
     std::free(mObjectData);
     std::free(mObjectPtr);
-    std::free(mRangeNodes);
+    FreePages(mRangeNodes, size_t(mCapacity) * 4 * sizeof(RangeNode));
     std::free(mPairRow);
     std::free(mPairColumn);
-    FreePairTable(mPairTable, PairTableSize(mCapacity));
+    FreePages(mPairTable, PairTableSize(mCapacity));
 }
 
 void CKestrelCollisions::EnableCollisionType(unsigned char t1, unsigned char t2, bool enable)
@@ -404,6 +401,16 @@ void CKestrelCollisions::MoveBounds(unsigned int index, const CRect& box)
     WalkRight<true>(&nodes[3]);
 }
 
+void CKestrelCollisions::NameNodes(unsigned int index)
+{
+    RangeNode* nodes = &mRangeNodes[size_t(index) * 4];
+    for (unsigned int kind = 0; kind < 4; kind++)
+    {
+        nodes[kind].object = index;
+        nodes[kind].kind = uint8_t(kind);
+    }
+}
+
 void CKestrelCollisions::InsertAfter(RangeNode* node, RangeNode* where)
 {
     node->previous = where;
@@ -428,6 +435,7 @@ void CKestrelCollisions::SetObjectEnabled(unsigned int index, bool enable)
     if (enable)
     {
         mUntouched = false;
+        NameNodes(index);
         // Minima start at the far right and maxima at the far left, so every relation that
         // holds is counted exactly once on the way in.
         InsertAfter(&nodes[0], mXTail.previous);
@@ -619,6 +627,8 @@ bool CKestrelCollisions::EnableObjectsAtOnce(
             if (axis[e].value == axis[e - 1].value && (axis[e].node & 1) != (axis[e - 1].node & 1))
                 return false;
     }
+    for (unsigned int k = 0; k < count; k++)
+        NameNodes(indices[k]);
     for (unsigned int dimension = 0; dimension < 2; dimension++)
     {
         RangeNode* previous = dimension == 0 ? &mXHead : &mYHead;
@@ -635,7 +645,63 @@ bool CKestrelCollisions::EnableObjectsAtOnce(
         tail->previous = previous;
     }
 
-    // Counters, row by row of the table, and the pushes each later object makes.
+    // Counters. Every pair of the new objects holds at least one relation on each axis, so starts at
+    // 2; each axis on which the two open intervals overlap adds one. The diagonal stays at 2.
+    unsigned int highest = 0;
+    for (unsigned int k = 0; k < count; k++)
+        highest = std::max(highest, indices[k]);
+    const unsigned int columns = (highest >> 3) + 1;
+    // Per tile column, the byte pattern of a row: 2 for every new object of that column.
+    std::vector<uint64_t> pattern(columns, 0);
+    for (unsigned int k = 0; k < count; k++)
+        pattern[indices[k] >> 3] |= uint64_t(2) << ((indices[k] & 7) * 8);
+    for (unsigned int k = 0; k < count; k++)
+    {
+        const unsigned int a = indices[k];
+        // In a's own tile only the slots from a on belong to its row.
+        uint64_t bytes = pattern[a >> 3] & (~uint64_t(0) << ((a & 7) * 8));
+        std::memcpy(&mPairTable[PairIndex(a, a & ~7u)], &bytes, 8);
+        for (unsigned int column = (a >> 3) + 1; column < columns; column++)
+            std::memcpy(&mPairTable[PairIndex(a, column << 3)], &pattern[column], 8);
+    }
+    // Sort and sweep each axis: when a minimum is reached, every box whose minimum came before and
+    // whose maximum has not yet come overlaps it. The endpoint lists above are in that order already,
+    // except that at equal values a maximum must come first (touching intervals do not overlap);
+    // equal values of different kinds were ruled out there.
+    std::vector<std::pair<unsigned int, unsigned int>> overlapX; // enabling positions
+    overlapX.reserve(size_t(count) * 16);
+    std::vector<unsigned int> active;
+    std::vector<unsigned int> activeAt(count, 0);
+    for (unsigned int dimension = 0; dimension < 2; dimension++)
+    {
+        active.clear();
+        for (const Endpoint& endpoint : axes[dimension])
+        {
+            const unsigned int k = endpoint.position;
+            if (endpoint.node & 1)
+            {
+                // Remove k from the active set: swap in the last one.
+                const unsigned int at = activeAt[k];
+                active[at] = active.back();
+                activeAt[active[at]] = at;
+                active.pop_back();
+                continue;
+            }
+            const unsigned int b = indices[k];
+            for (unsigned int other : active)
+            {
+                const unsigned int a = indices[other];
+                mPairTable[a < b ? PairIndex(a, b) : PairIndex(b, a)] += 1;
+                if (dimension == 0)
+                    overlapX.push_back({ other, k });
+            }
+            activeAt[k] = unsigned(active.size());
+            active.push_back(k);
+        }
+    }
+
+    // The pushes each later object makes: a pair whose boxes overlap, and every pair whose earlier
+    // box holds the origin strictly (the later box passes over it on insertion).
     struct Push
     {
         unsigned int later; // enabling position of the object whose arrival pushes the pair
@@ -644,67 +710,66 @@ bool CKestrelCollisions::EnableObjectsAtOnce(
         unsigned int earlier; // enabling position of the other object, for ties
         unsigned int a, b; // object indices, a < b
     };
+    auto holdsOrigin
+        = [](const CRect& box) { return box.max_x > 0 && box.min_x < 0 && box.max_y > 0 && box.min_y < 0; };
     std::vector<Push> pushes;
-    std::vector<unsigned int> sorted(indices, indices + count);
-    std::sort(sorted.begin(), sorted.end());
-    for (size_t p = 0; p < sorted.size(); p++)
+    pushes.reserve(size_t(count) * 4);
+    auto push = [&](unsigned int earlier, unsigned int later)
     {
-        const unsigned int a = sorted[p];
-        const CRect& boxA = boxes[order[a]];
-        mPairTable[PairIndex(a, a)] = 2;
-        for (size_t q = p + 1; q < sorted.size(); q++)
+        const unsigned int a = std::min(indices[earlier], indices[later]);
+        const unsigned int b = std::max(indices[earlier], indices[later]);
+        if (!TypePairEnabled(a, b))
+            return;
+        const CRect& old = boxes[earlier];
+        const bool r1 = old.max_x > 0;
+        const bool r2 = old.min_x < 0;
+        const bool r3 = old.max_y > 0;
+        const bool r4 = old.min_y < 0;
+        Push p;
+        p.later = later;
+        p.earlier = earlier;
+        p.a = a;
+        p.b = b;
+        if (r1 && r2 && r3 && r4)
         {
-            const unsigned int b = sorted[q];
-            const CRect& boxB = boxes[order[b]];
-            const unsigned int relations = (boxA.min_x < boxB.max_x) + (boxB.min_x < boxA.max_x)
-                + (boxA.min_y < boxB.max_y) + (boxB.min_y < boxA.max_y);
-            mPairTable[PairIndex(a, b)] = uint8_t(relations);
-
-            // Seen from the later of the two, whose box arrives at zero and then moves.
-            const bool aFirst = order[a] < order[b];
-            const CRect& old = aFirst ? boxA : boxB;
-            const bool r1 = old.max_x > 0;
-            const bool r2 = old.min_x < 0;
-            const bool r3 = old.max_y > 0;
-            const bool r4 = old.min_y < 0;
-            const bool atInsertion = r1 && r2 && r3 && r4;
-            if (!atInsertion && relations != kOverlapping)
-                continue;
-            if (!TypePairEnabled(a, b))
-                continue;
-            Push push;
-            push.later = aFirst ? order[b] : order[a];
-            push.earlier = aFirst ? order[a] : order[b];
-            push.a = a;
-            push.b = b;
-            if (atInsertion)
-            {
-                push.stage = 0;
-                push.key = old.min_y;
-            }
-            else if (!r4)
-            {
-                push.stage = 8;
-                push.key = old.min_y;
-            }
-            else if (!r3)
-            {
-                push.stage = 7;
-                push.key = -old.max_y;
-            }
-            else if (!r2)
-            {
-                push.stage = 6;
-                push.key = old.min_x;
-            }
-            else
-            {
-                push.stage = 5;
-                push.key = -old.max_x;
-            }
-            pushes.push_back(push);
+            p.stage = 0;
+            p.key = old.min_y;
         }
+        else if (!r4)
+        {
+            p.stage = 8;
+            p.key = old.min_y;
+        }
+        else if (!r3)
+        {
+            p.stage = 7;
+            p.key = -old.max_y;
+        }
+        else if (!r2)
+        {
+            p.stage = 6;
+            p.key = old.min_x;
+        }
+        else
+        {
+            p.stage = 5;
+            p.key = -old.max_x;
+        }
+        pushes.push_back(p);
+    };
+    for (const std::pair<unsigned int, unsigned int>& pair : overlapX)
+    {
+        const unsigned int earlier = std::min(pair.first, pair.second);
+        const unsigned int later = std::max(pair.first, pair.second);
+        const CRect& x = boxes[earlier];
+        const CRect& y = boxes[later];
+        if (x.min_y < y.max_y && y.min_y < x.max_y && !holdsOrigin(x))
+            push(earlier, later);
     }
+    for (unsigned int earlier = 0; earlier < count; earlier++)
+        if (holdsOrigin(boxes[earlier]))
+            for (unsigned int later = earlier + 1; later < count; later++)
+                push(earlier, later);
     std::sort(pushes.begin(), pushes.end(),
         [](const Push& x, const Push& y)
         {

@@ -152,6 +152,9 @@ private:
     // Entry of pair (a, b), a < b: the row part of a plus the column part of b (8 x 8 tiles).
     size_t PairIndex(unsigned int a, unsigned int b) const { return size_t(mPairRow[a]) + mPairColumn[b]; }
     void MoveBounds(unsigned int index, const CRect& box);
+    // Gives the object's four nodes their object index and kind (done on enabling, so the nodes of
+    // objects never enabled are never touched).
+    void NameNodes(unsigned int index);
     void InsertAfter(RangeNode* node, RangeNode* where);
     bool EnableObjectsAtOnce(const unsigned int* indices, const CRect* boxes, unsigned int count);
     void Unlink(RangeNode* node);
