@@ -59,20 +59,74 @@ Double2 Load2(const double* pair)
     return v;
 }
 
-// Unit vectors from each neighbour toward its ball, by storage record and neighbour slot. Positions
-// and links stay as they are during one propagation, so each is normalised once per call; an entry
-// is valid while its generation is the call's. The logic runs on the main thread only.
-struct DirectionCache
+// Working copy of the balls one propagation touches, in the order it meets them: motion in one
+// compact array, links as small indices with the offset to each neighbour and its unit direction
+// (positions and links do not change during a call, so each is worked out once), and the visit
+// counts and queue marks. A record belongs to the call whose generation its stamp holds, so nothing
+// is reset between calls. The logic runs on the main thread only.
+struct PropagationScratch
 {
-    struct Entry
+    struct Motion
     {
-        CVector u;
-        uint32_t generation;
+        Double2 position;
+        Double2 velocity;
+    };
+    struct Link
+    {
+        Double2 offset; // ball position minus neighbour position
+        Double2 normal; // the offset normalised, once `directions` has its bit
+        Double2 tangent; // the normal turned a quarter clockwise
+    };
+    struct Ball
+    {
+        GameState::Ball* record;
+        uint32_t visits;
+        uint8_t neighbor_count;
+        uint8_t directions; // bit j: links[j].normal and tangent are worked out
+        bool linked; // neighbors and links are filled
+        bool fixed;
+        bool queued;
+        uint16_t neighbors[6];
+        Motion* neighbor_motion[6];
     };
     uint32_t generation = 0;
-    Entry entries[kPoolSize][6];
+    uint32_t stamp[kPoolSize] = {}; // by storage record
+    uint16_t slot[kPoolSize] = {}; // by storage record: its place below
+    unsigned int used = 0;
+    Motion motion[kPoolSize];
+    Ball balls[kPoolSize];
+    Link links[kPoolSize][6];
+    uint16_t ring[kPoolSize];
 };
-DirectionCache gDirections;
+PropagationScratch gScratch;
+
+// The call's place of a record, taken on first sight.
+inline unsigned int ScratchSlot(GameState& state, GameState::Ball* record)
+{
+    const size_t storage = size_t(record - state.ball_storage);
+    if (gScratch.stamp[storage] == gScratch.generation)
+        return gScratch.slot[storage];
+    const unsigned int k = gScratch.used++;
+    gScratch.stamp[storage] = gScratch.generation;
+    gScratch.slot[storage] = uint16_t(k);
+    gScratch.motion[k].position = Load2(&record->position.x);
+    gScratch.motion[k].velocity = Load2(&record->velocity.x);
+    PropagationScratch::Ball& ball = gScratch.balls[k];
+    ball.record = record;
+    ball.visits = 0;
+    ball.linked = false;
+    ball.fixed = record->fixed;
+    ball.queued = record->queued;
+    return k;
+}
+
+// The sums of the lanes of a and of b, in that order: (a[0] + a[1], b[0] + b[1]).
+inline Double2 PairSums(Double2 a, Double2 b)
+{
+    const Double2 low = __builtin_shuffle(a, b, (__attribute__((vector_size(16))) long long) { 0, 2 });
+    const Double2 high = __builtin_shuffle(a, b, (__attribute__((vector_size(16))) long long) { 1, 3 });
+    return low + high;
+}
 
 double RowSpacing()
 {
@@ -729,87 +783,102 @@ void SetDesiredHeight(GameState& state)
 
 void PropogateCollisions(GameState& state, Ball** list, unsigned count)
 {
-    for (unsigned int i = 0; i < state.ball_count; i++)
+    // Loose balls the call never reaches keep the count of the last call that did; only the counts
+    // of the balls it visits are read.
+    if (++gScratch.generation == 0)
     {
-        Ball* ball = state.balls[i];
-        if (!ball->fixed)
-            ball->visits = 0;
+        std::fill(gScratch.stamp, gScratch.stamp + kPoolSize, 0u);
+        gScratch.generation = 1;
     }
+    gScratch.used = 0;
+    PropagationScratch::Motion* const motion = gScratch.motion;
+    PropagationScratch::Ball* const balls = gScratch.balls;
+    uint16_t* const ring = gScratch.ring;
 
-    uint32_t generation = ++gDirections.generation;
-    if (generation == 0)
-    {
-        for (auto& slots : gDirections.entries)
-            for (DirectionCache::Entry& entry : slots)
-                entry.generation = 0;
-        generation = gDirections.generation = 1;
-    }
-
+    for (unsigned int i = 0; i < count; i++)
+        ring[i] = uint16_t(ScratchSlot(state, list[i]));
     unsigned int head = 0;
     unsigned int tail = count;
     while (head < tail)
     {
-        Ball* const b = list[head++ % kPoolSize];
-        b->queued = false;
-        const uint32_t visits = ++b->visits;
+        const unsigned int bi = ring[head++ % kPoolSize];
+        PropagationScratch::Ball& b = balls[bi];
+        b.queued = false;
+        const uint32_t visits = ++b.visits;
         if (visits > 20)
             continue;
-        // Positions do not change here and no link is made or broken, so b's position and neighbour
-        // list are read once; its velocity is kept in registers and written back whenever it changes.
-        // A ball never passes its own approach test (d is zero), so n is never b.
-        const Double2 p = Load2(&b->position.x);
-        Double2 v = Load2(&b->velocity.x);
-        Ball* const* const neighbors = b->neighbors;
-        const unsigned int neighborCount = b->neighbor_count;
+        PropagationScratch::Link* const links = gScratch.links[bi];
+        if (!b.linked)
+        {
+            GameState::Ball* const record = b.record;
+            const unsigned int neighborCount = record->neighbor_count;
+            for (unsigned int j = 0; j < neighborCount; j++)
+            {
+                const unsigned int ni = ScratchSlot(state, record->neighbors[j]);
+                b.neighbors[j] = uint16_t(ni);
+                b.neighbor_motion[j] = &motion[ni];
+                links[j].offset = motion[bi].position - motion[ni].position;
+            }
+            b.neighbor_count = uint8_t(neighborCount);
+            b.directions = 0;
+            b.linked = true;
+        }
+        // b's velocity is kept in a register and written back whenever it changes. A ball never
+        // passes its own approach test (the offset is zero), so n is never b.
+        PropagationScratch::Motion& bm = motion[bi];
+        Double2 v = bm.velocity;
+        const unsigned int neighborCount = b.neighbor_count;
         for (unsigned int j = 0; j < neighborCount; j++)
         {
-            Ball* const n = neighbors[j];
+            PropagationScratch::Motion& nm = *b.neighbor_motion[j];
+            const Double2 nv = nm.velocity;
+            PropagationScratch::Link& link = links[j];
             // Both lanes at once; the sum of the two products is the same as Dot2's.
-            const Double2 d = p - Load2(&n->position.x);
-            const Double2 nv = Load2(&n->velocity.x);
-            const Double2 approach = (v - nv) * d;
+            const Double2 approach = (v - nv) * link.offset;
             if (approach[0] + approach[1] >= kApproachThreshold)
                 continue;
-            const double vx = v[0], vy = v[1];
-            const double nvx = nv[0], nvy = nv[1];
-            DirectionCache::Entry& cached = gDirections.entries[b - state.ball_storage][j];
-            if (cached.generation != generation)
+            if (!(b.directions & (1u << j)))
             {
-                cached.generation = generation;
-                cached.u = Normalized(d[0], d[1]);
+                b.directions |= uint8_t(1u << j);
+                const CVector unit = Normalized(link.offset[0], link.offset[1]);
+                link.normal = Double2 { unit.x, unit.y };
+                link.tangent = Double2 { unit.y, -unit.x };
             }
-            const CVector u = cached.u;
-            const CVector t(u.y, -u.x);
-            const double bn = Dot2(vx, vy, u.x, u.y);
-            const double nn = Dot2(nvx, nvy, u.x, u.y);
-            const double bt = Dot2(vx, vy, t.x, t.y);
-            const double nt = Dot2(nvx, nvy, t.x, t.y);
+            const Double2 u = link.normal;
+            const Double2 t = link.tangent;
+            // Each of these is the Dot2 of its pair: the x product plus the y product.
+            const Double2 bnbt = PairSums(v * u, v * t);
+            const Double2 nnnt = PairSums(nv * u, nv * t);
+            const double bn = bnbt[0], bt = bnbt[1];
+            const double nn = nnnt[0], nt = nnnt[1];
 
+            const unsigned int ni = b.neighbors[j];
+            PropagationScratch::Ball& n = balls[ni];
             // Whether b and n go on the list is too irregular to branch on well. While the ring has
             // room for both, the slots at its tail lie past the live entries and may be written
             // whether or not the ball is appended.
             if (tail - head < kPoolSize - 1)
             {
-                const bool again = !b->queued & (j > 0);
-                list[tail % kPoolSize] = b;
+                const bool again = !b.queued & (j > 0);
+                ring[tail % kPoolSize] = uint16_t(bi);
                 tail += again;
-                b->queued |= again;
-                const bool join = !n->fixed & !n->queued;
-                list[tail % kPoolSize] = n;
+                b.queued |= again;
+                const bool join = !n.fixed & !n.queued;
+                ring[tail % kPoolSize] = uint16_t(ni);
                 tail += join;
-                n->queued |= join;
+                n.queued |= join;
             }
             else
             {
-                if (!b->queued && j > 0)
+                if (!b.queued && j > 0)
                 {
-                    b->queued = true;
-                    list[tail++ % kPoolSize] = b;
+                    b.queued = true;
+                    ring[tail++ % kPoolSize] = uint16_t(bi);
                 }
-                if (!n->fixed && !n->queued)
+                if (!n.fixed && !n.queued)
                 {
-                    n->queued = true;
-                    list[tail++ % kPoolSize] = n;
+                    n.queued = true;
+                    ring[tail++ % kPoolSize] = uint16_t(ni);
                 }
             }
 
@@ -822,20 +891,31 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
                 if (bn < 0)
                 {
                     const double follow = nn < 0 ? nn : 0;
-                    v = Double2 { bt * t.x + follow * u.x, bt * t.y + follow * u.y };
+                    v = Double2 { bt, bt } * t + Double2 { follow, follow } * u;
                 }
             }
-            else if (n->fixed)
+            else if (n.fixed)
             {
-                v = Double2 { bt * t.x - 0.2 * bn * u.x, bt * t.y - 0.2 * bn * u.y };
+                const double bounce = 0.2 * bn;
+                v = Double2 { bt, bt } * t - Double2 { bounce, bounce } * u;
             }
             else
             {
-                v = Double2 { bt * t.x + nn * u.x, bt * t.y + nn * u.y };
-                n->velocity = CVector(nt * t.x + bn * u.x, nt * t.y + bn * u.y);
+                v = Double2 { bt, bt } * t + Double2 { nn, nn } * u;
+                nm.velocity = Double2 { nt, nt } * t + Double2 { bn, bn } * u;
             }
-            b->velocity = CVector(v[0], v[1]);
+            bm.velocity = v;
         }
+    }
+
+    for (unsigned int k = 0; k < gScratch.used; k++)
+    {
+        const PropagationScratch::Ball& ball = balls[k];
+        GameState::Ball* const record = ball.record;
+        std::memcpy(&record->velocity.x, &motion[k].velocity, sizeof(Double2));
+        record->queued = ball.queued;
+        if (!ball.fixed)
+            record->visits = ball.visits;
     }
 }
 
