@@ -1,11 +1,20 @@
 // The mixer's cost on the device thread: eight sounding effects mixed into 1024-frame stereo buffers,
-// beside the floor of a plain loop that adds a single effect into such a buffer.
+// beside two floors: a plain loop that adds a single effect into such a buffer, and a vectorised loop
+// that does the mixer's work with nothing else (eight streams read, scaled, summed and added into
+// the buffer), so bound by memory. The ratios to the floors are printed at the end.
 #include "KestrelMacSound.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -120,6 +129,98 @@ void BM_FloorAddOneEffect(benchmark::State& state)
 }
 BENCHMARK(BM_FloorAddOneEffect);
 
+// The floor of the mixer's own work: the same eight streams as BM_MixEightEffects, each advancing
+// a buffer at a time through its few seconds, scaled by its volume, summed and added into both
+// channels of the buffer, four frames at a time.
+void BM_FloorEightSourcesVectorised(benchmark::State& state)
+{
+    std::vector<CSoundData*> sounds;
+    std::vector<uint32_t> offsets;
+    float volumes[8];
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        sounds.push_back(MakeEffect(44100 * 3 + i * 1000, i));
+        offsets.push_back(0);
+        volumes[i] = 1.0f - 0.05f * float(i);
+    }
+    std::vector<float> samples(2 * kFrames);
+    for (auto _ : state)
+    {
+        std::fill(samples.begin(), samples.end(), 0.0f);
+        const float* in[8];
+        for (uint32_t s = 0; s < 8; ++s)
+            in[s] = sounds[s]->mSamples + offsets[s];
+        float* out = samples.data();
+#if defined(__SSE2__)
+        __m128 gain[8];
+        for (uint32_t s = 0; s < 8; ++s)
+            gain[s] = _mm_set1_ps(volumes[s]);
+        for (uint32_t i = 0; i < kFrames; i += 4)
+        {
+            __m128 sum = _mm_mul_ps(_mm_loadu_ps(in[0] + i), gain[0]);
+            for (uint32_t s = 1; s < 8; ++s)
+                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(in[s] + i), gain[s]));
+            float* frame = out + 2 * i;
+            _mm_storeu_ps(frame, _mm_add_ps(_mm_loadu_ps(frame), _mm_unpacklo_ps(sum, sum)));
+            _mm_storeu_ps(frame + 4, _mm_add_ps(_mm_loadu_ps(frame + 4), _mm_unpackhi_ps(sum, sum)));
+        }
+#else
+        for (uint32_t i = 0; i < kFrames; ++i)
+        {
+            float sum = in[0][i] * volumes[0];
+            for (uint32_t s = 1; s < 8; ++s)
+                sum += in[s][i] * volumes[s];
+            out[2 * i] += sum;
+            out[2 * i + 1] += sum;
+        }
+#endif
+        benchmark::DoNotOptimize(samples.data());
+        for (uint32_t s = 0; s < 8; ++s)
+            offsets[s] = (offsets[s] + kFrames) % (sounds[s]->mFrameCount - kFrames);
+    }
+    Report(state);
+    for (CSoundData* s : sounds)
+        s->RemoveRef();
+}
+BENCHMARK(BM_FloorEightSourcesVectorised);
+
+// The console report, keeping each benchmark's processor time per buffer for the ratios (on a shared machine
+// the wall clock also counts waiting for a core).
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        for (const Run& run : reports)
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(reports);
+    }
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto time = [&](const char* name)
+    {
+        const auto found = reporter.times.find(name);
+        return found == reporter.times.end() ? 0.0 : found->second;
+    };
+    const double mix = time("BM_MixEightEffects"), fading = time("BM_MixEightEffectsFading");
+    const double one = time("BM_FloorAddOneEffect"), eight = time("BM_FloorEightSourcesVectorised");
+    std::printf("\nSummary (processor time per 1024-frame stereo buffer)\n");
+    if (mix > 0 && eight > 0)
+        std::printf("  eight effects / vectorised eight-source floor: %.2f (steady), %.2f (fading)\n",
+            mix / eight, fading > 0 ? fading / eight : 0.0);
+    if (mix > 0 && one > 0)
+        std::printf("  eight effects / one-effect floor: %.2f\n", mix / one);
+    return 0;
+}
