@@ -42,7 +42,9 @@ def bars_of(section, part):
     name, ch = section
     n = len(ch)
     if part == 'lead':
-        return {'intro':[rest]*4,'A1':melA,'A2':melA,'B1':[rest]*8,'A3':melA3,'B2':melB2,'outro':[rest]*4}[name]
+        # The vibraphone sings an octave above the flute and the chords, clear of their register.
+        bars = {'intro':[rest]*4,'A1':melA,'A2':melA,'B1':[rest]*8,'A3':melA3,'B2':melB2,'outro':[rest]*4}[name]
+        return [octave_up(b) for b in bars]
     if part == 'flute':
         return {'intro':[rest]*4,'A1':[rest]*8,'A2':counterA,'B1':melB,'A3':[rest]*8,'B2':counterB2,'outro':outroFlute}[name]
     out=[]
@@ -77,6 +79,17 @@ def bars_of(section, part):
                 out.append('[C,,^F,,] ^F,, [^C,,^F,,] ^F,, [C,,^F,,] [C,,^F,,] [^C,,^F,,] ^F,,')
     return out
 
+def octave_up(bar):
+    # every note of a bar an octave higher: C -> c, C, -> C, c -> c'
+    def up(m):
+        acc, note, marks = m.group(1), m.group(2), m.group(3)
+        if marks.startswith(','):
+            return acc + note + marks[1:]
+        if note.isupper():
+            return acc + note.lower() + marks
+        return acc + note + marks + "'"
+    return re.sub(r"([_^=]?)([A-Ga-g])([,']*)", up, bar)
+
 def length(bar):
     # eighth-note units of a bar; chords count once
     b = re.sub(r'\[[^\]]*\]', 'X', bar)
@@ -91,12 +104,12 @@ def length(bar):
 # first note of a bar, other notes on a beat, notes between beats).
 parts = [
  # id, name, program, part, pan, reverb, chorus, volume, velocities
- ('1', 'Vibraphone', 11, 'lead', 40, 72, 28, 104, (96, 86, 72)),
- ('2', 'Flute', 73, 'flute', 90, 64, 16, 92, (84, 76, 64)),
- ('3', 'Electric Piano', 4, 'keys', 80, 56, 56, 88, (70, 62, 48)),
- ('4', 'Warm Pad', 89, 'pad', 50, 84, 72, 86, (58, 50, 40)),
- ('5', 'Bass', 33, 'bass', 64, 18, 0, 92, (88, 78, 66)),
- ('6', 'Drums', None, 'drums', 64, 36, 0, 84, (90, 76, 60)),
+ ('1', 'Vibraphone', 11, 'lead', 40, 72, 28, 110, (96, 86, 72)),
+ ('2', 'Flute', 73, 'flute', 90, 64, 16, 98, (84, 76, 64)),
+ ('3', 'Electric Piano', 4, 'keys', 80, 56, 56, 89, (70, 62, 48)),
+ ('4', 'Warm Pad', 89, 'pad', 50, 84, 72, 85, (58, 50, 40)),
+ ('5', 'Bass', 33, 'bass', 64, 18, 0, 98, (88, 78, 66)),
+ ('6', 'Drums', None, 'drums', 64, 36, 0, 102, (90, 76, 60)),
 ]
 # Dynamics: every section sits at its own level, building to the B sections and
 # falling back in the outro to the intro's level, so the loop point has no jump.
