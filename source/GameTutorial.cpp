@@ -12,24 +12,26 @@
 #include <cstring>
 #include <memory>
 
+// The plates as the player reads them: the dropper is called the Bubble Dropper throughout, the game
+// Orb Vault, and the last plate says which key ends the tutorial.
+// clang-format off
 const char* const kTutorialStrings[9] = {
-    "Welcome to OrbVault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\nPress "
-    "Return to "
-    "Continue.",
-    "You can free the Stars from their bubbles using this DedidiZeduvoz.\n\nPress Return to Continue.",
-    "You rotate the DedidiZeduvoz around the world by using the mouse or the left and right arrow "
-    "keys.\n\nTry "
-    "rotating the Bubble Dropper to aim at this bubble.",
+    "Welcome to Orb Vault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\n"
+    "Press Return to Continue.",
+    "You can free the Stars from their bubbles using this Bubble Dropper.\n\nPress Return to Continue.",
+    "You rotate the Bubble Dropper around the world by using the mouse or the left and right arrow keys.\n\n"
+    "Try rotating the Bubble Dropper to aim at this bubble.",
     "You drop bubbles by clicking the mouse or by pressing the space bar.\n\nTry dropping a bubble.",
-    "Getting three bubbles of the same color together causes them to burst.\n\nTry bursting this blue "
-    "bubble.",
+    "Getting three bubbles of the same color together causes them to burst.\n\n"
+    "Try bursting this blue bubble.",
     "You free a star by popping the bubble trapping it.\n\nTry releasing this star.",
-    "The DedidiZeduvoz can only generate a limited number of bubbles.\n\nThis indicator shows the number of "
-    "bubbles "
-    "remaining.\n\nPress Return to Continue.",
-    "Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!",
+    "The Bubble Dropper can only generate a limited number of bubbles.\n\n"
+    "This indicator shows the number of bubbles remaining.\n\nPress Return to Continue.",
+    "Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!\n\n"
+    "Press Return to Continue.",
     nullptr,
 };
+// clang-format on
 
 namespace
 {
@@ -257,10 +259,23 @@ void UpdateTutorialStep(TutorialState& state)
     state.text_bitmap = nullptr;
     if (state.step >= 1 && state.step <= 8)
     {
-        state.text_bitmap = LoadBitmapResourceWithText(
-            "tutorial_plate", kTutorialStrings[state.step - 1], 0.09375, 0.1875, 0.8125, 0.625);
+        state.text_bitmap = LoadBitmapResourceWithText("tutorial_plate", kTutorialStrings[state.step - 1],
+            0.09375, 0.1875, 0.8125, 0.625, kTutorialTextHeight);
         state.text_texture = KestrelEngine_CreateTexture(state.text_bitmap, true);
     }
+}
+
+TutorialPlateRect TutorialPlacePlate(int width, int height)
+{
+    const int m = width < height ? width : height;
+    // At 0.58 of the shorter side the plate's text reads at least 18 pixels high on a 768-line screen.
+    // The plate stays right of the dropper and above the disc, and narrows rather than leave a screen
+    // narrower than 4:3.
+    const double left = 0.05;
+    const double room = m > 0 ? 0.5 * width / m - left - 0.02 : 0.58;
+    const double plateWidth = room < 0.58 ? (room > 0.4 ? room : 0.4) : 0.58;
+    const double top = 0.24;
+    return TutorialPlateRect { left, top - plateWidth / 2, left + plateWidth, top };
 }
 
 void TutorialDrawOverlay(TutorialState& state)
@@ -293,13 +308,15 @@ void TutorialDrawOverlay(TutorialState& state)
     kgl_ProjectionPushMatrix();
     kgl_ProjectionTranslate(size.width / 2, size.height / 2);
     kgl_ProjectionScale(m);
+    const TutorialPlateRect plate = TutorialPlacePlate(size.width, size.height);
     if (state.show_line)
     {
         kgl_color(0, 1, 1);
-        kgl_draw_line(0.25, 0.1, state.target.x, state.target.y, 4);
+        kgl_draw_line((plate.left + plate.right) / 2, (plate.bottom + plate.top) / 2, state.target.x,
+            state.target.y, 4);
     }
     kgl_color();
-    kgl_draw_textured_quad(state.text_texture, 0.05, 0, 0.45, 0.2, 1, 1, 0, 0);
+    kgl_draw_textured_quad(state.text_texture, plate.left, plate.bottom, plate.right, plate.top, 1, 1, 0, 0);
     kgl_ProjectionPopMatrix();
 }
 

@@ -28,6 +28,10 @@ struct TutorialState : GameState
 // The plate texts of steps 1 to 8, then null.
 extern const char* const kTutorialStrings[9];
 
+// Pixel height of the plates' font in the plate picture; larger than other printed text so that the plate
+// reads well over the level.
+const int kTutorialTextHeight = 22;
+
 // Seed of the tutorial's level; it must always be the same level.
 const int kTutorialSeed = 107;
 
@@ -51,6 +55,15 @@ void UpdateTutorialStep(TutorialState& state);
 
 // True if a ball in play has its centre within 0.01 of target.
 bool IsTutorialBallPresent(TutorialState& state);
+
+// Where the plate is drawn, in units of the window's shorter side from its centre, y up.
+struct TutorialPlateRect
+{
+    double left, bottom, right, top;
+};
+
+// The plate's place on a window of the given size: large enough to read, clear of the dropper.
+TutorialPlateRect TutorialPlacePlate(int width, int height);
 
 // Draws the marks and the plate over the level.
 void TutorialDrawOverlay(TutorialState& state);

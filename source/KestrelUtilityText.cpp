@@ -59,7 +59,7 @@ Bitmap* CreateTextBitmap(const char* text, unsigned width, unsigned height)
 }
 
 Bitmap* LoadBitmapResourceWithText(
-    const char* name, const char* text, double left, double top, double width, double height)
+    const char* name, const char* text, double left, double top, double width, double height, int textHeight)
 {
     wxBitmap picture = LoadPngBitmap(name);
     if (!picture.IsOk())
@@ -70,7 +70,7 @@ Bitmap* LoadBitmapResourceWithText(
     {
         wxMemoryDC dc(picture);
         dc.SetTextForeground(*wxBLACK);
-        SetDcFontSize(&dc, 20);
+        SetDcFontSize(&dc, textHeight);
         DrawWrappedText(&dc, wxString::FromUTF8(text), static_cast<int>(w * left), static_cast<int>(h * top),
             static_cast<int>(w * width), static_cast<int>(h * height), false);
         dc.SelectObject(wxNullBitmap);

@@ -3,6 +3,9 @@
 
 struct Bitmap;
 
+// Pixel height of the font LoadBitmapResourceWithText prints with unless told otherwise.
+const int kPictureTextHeight = 20;
+
 // A new 256 x 64 bitmap of the "button" picture with the label centred on it in black; caller frees it.
 Bitmap* CreateButtonBitmap(const char* label);
 
@@ -11,6 +14,7 @@ Bitmap* CreateButtonBitmap(const char* label);
 Bitmap* CreateTextBitmap(const char* text, unsigned width, unsigned height);
 
 // A new bitmap of the picture with the text wrapped in black into the box given as fractions of its size;
-// the picture's transparency is kept. Null when the picture does not load.
-Bitmap* LoadBitmapResourceWithText(
-    const char* name, const char* text, double left, double top, double width, double height);
+// the picture's transparency is kept; the font is textHeight pixels high. Null when the picture does not
+// load.
+Bitmap* LoadBitmapResourceWithText(const char* name, const char* text, double left, double top, double width,
+    double height, int textHeight = kPictureTextHeight);

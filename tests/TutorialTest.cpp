@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -419,10 +420,31 @@ TEST_F(Tutorial, WholeWalkThroughByScriptedInput)
 TEST_F(Tutorial, PlateTextsInOrder)
 {
     EXPECT_STREQ(kTutorialStrings[0],
-        "Welcome to OrbVault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\nPress "
-        "Return "
-        "to Continue.");
+        "Welcome to Orb Vault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\nPress "
+        "Return to Continue.");
     EXPECT_STREQ(kTutorialStrings[7],
-        "Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!");
+        "Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!\n\n"
+        "Press Return to Continue.");
     EXPECT_EQ(kTutorialStrings[8], nullptr);
+}
+
+// The plates a player reads: the dropper has one readable name, the game its own, and every plate that
+// waits for Return says so.
+TEST_F(Tutorial, PlatesNameTheDropperAndSayWhenReturnContinues)
+{
+    const std::string continueLine = "Press Return to Continue.";
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE(i + 1);
+        const std::string text = kTutorialStrings[i];
+        EXPECT_EQ(text.find("DedidiZeduvoz"), std::string::npos);
+        EXPECT_EQ(text.find("OrbVault"), std::string::npos);
+        // Plates 1, 2, 7 and 8 wait for Return (or a click); the others for an action they name.
+        const bool waitsForReturn = i == 0 || i == 1 || i == 6 || i == 7;
+        const bool endsWithContinue = text.size() >= continueLine.size()
+            && text.compare(text.size() - continueLine.size(), continueLine.size(), continueLine) == 0;
+        EXPECT_EQ(endsWithContinue, waitsForReturn);
+    }
+    for (int i : { 1, 2, 6 })
+        EXPECT_NE(std::string(kTutorialStrings[i]).find("Bubble Dropper"), std::string::npos) << i + 1;
 }

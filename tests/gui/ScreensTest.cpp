@@ -355,13 +355,16 @@ TEST_F(ScreenPictures, TutorialPlateAndLineSitInThePlateFrame)
     Frame f;
     f.Read();
     int x, y;
-    ToPixel(0.25, 0.1, x, y, m);
+    const TutorialPlateRect plate = TutorialPlacePlate(size.width, size.height);
+    const double cx = (plate.left + plate.right) / 2, cy = (plate.bottom + plate.top) / 2;
+    ToPixel(cx, cy, x, y, m);
     // The plate covers the start of the line.
     EXPECT_EQ(f.At(x, y)[0], 255);
-    ToPixel(0.03, 0.1, x, y, m);
+    ToPixel(plate.left - 0.02, cy, x, y, m);
     EXPECT_EQ(f.At(x, y)[1], 0);
-    // Cyan half way along the line, outside the plate.
-    ToPixel(-0.025, -0.1, x, y, m);
+    // Cyan on the line, outside the plate.
+    const double t = (cx - (-0.025)) / (cx - s->target.x);
+    ToPixel(-0.025, cy + t * (s->target.y - cy), x, y, m);
     bool cyan = false;
     for (int dx = -3; dx <= 3; ++dx)
         for (int dy = -3; dy <= 3; ++dy)

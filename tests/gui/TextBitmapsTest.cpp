@@ -1,11 +1,15 @@
 // Text drawn into engine bitmaps: button labels, captions and text printed on a picture.
+#include "GameTutorial.h"
 #include "KestrelEngine.h"
 #include "KestrelUtilityText.h"
 #include "MenuTestSupport.h"
 #include "ui/Image.h"
+#include "ui/Utilities.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+
+#include <wx/dcmemory.h>
 
 namespace
 {
@@ -130,5 +134,47 @@ TEST(TextBitmapsTest, TextOnAPictureKeepsItsTransparency)
     // Glyphs may overhang the box by a pixel or so; nothing is printed far from it.
     EXPECT_LT(outsideChanged, 50);
     EXPECT_EQ(nullptr, LoadBitmapResourceWithText("no_such_picture", text, 0, 0, 1, 1));
+}
+// Every tutorial plate keeps its text inside the plate's box, and on a 1024 x 768 screen the text
+// stands at least 18 pixels high.
+TEST(TextBitmapsTest, TutorialPlatesFitTheirBoxAndReadLargeEnough)
+{
+    wxImage clean = LoadPngImage("tutorial_plate");
+    ASSERT_TRUE(clean.IsOk());
+    const unsigned w = static_cast<unsigned>(clean.GetWidth()), h = static_cast<unsigned>(clean.GetHeight());
+    const unsigned boxLeft = unsigned(w * 0.09375), boxTop = unsigned(h * 0.1875);
+    const unsigned boxRight = boxLeft + unsigned(w * 0.8125), boxBottom = boxTop + unsigned(h * 0.625);
+    for (int i = 0; kTutorialStrings[i] != nullptr; ++i)
+    {
+        SCOPED_TRACE(i + 1);
+        BitmapPtr plate(LoadBitmapResourceWithText(
+            "tutorial_plate", kTutorialStrings[i], 0.09375, 0.1875, 0.8125, 0.625));
+        ASSERT_TRUE(plate);
+        unsigned top = h, bottom = 0;
+        int outside = 0;
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x)
+            {
+                const Pixel p = At(plate.get(), x, y);
+                if (p.a < 255 || p.r >= clean.GetRed(x, y) - 40)
+                    continue; // not ink
+                const bool inBox = boxLeft <= x && x < boxRight && boxTop <= y && y < boxBottom;
+                outside += !inBox;
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        ASSERT_LT(top, bottom);
+        EXPECT_LT(outside, 20) << "text from row " << top << " to " << bottom;
+    }
+
+    wxBitmap scratch(64, 64);
+    wxMemoryDC dc(scratch);
+    SetDcFontSize(&dc, kTutorialTextHeight);
+    const int lineHeight = dc.GetCharHeight();
+    const TutorialPlateRect rect = TutorialPlacePlate(1024, 768);
+    const double shown = lineHeight * (rect.right - rect.left) * 768 / w;
+    EXPECT_GE(shown, 18.0);
+    // The plate stays on the screen.
+    EXPECT_LE(rect.right * 768, 512.0);
+    EXPECT_GE(rect.bottom * 768, -384.0);
 }
 } // namespace
