@@ -274,8 +274,13 @@ void CKestrelMenuChoice::OnButton(wxCommandEvent&)
     StylePopUpLists(MenuTextHeight());
     wxMenu list;
     int count = CountChoices(mChoices);
+    // The entry chosen now carries a check mark; a value outside the list marks none.
     for (int i = 0; i < count; ++i)
-        list.Append(kFirstChoiceItemId + i, wxString::FromUTF8(mChoices[i]), wxEmptyString);
+    {
+        wxMenuItem* item = list.AppendCheckItem(kFirstChoiceItemId + i, wxString::FromUTF8(mChoices[i]));
+        if (i == *mValue)
+            item->Check(true);
+    }
     wxSize size = GetClientSize();
     PopupMenu(&list, size.GetWidth() - size.GetHeight(), 0);
 }

@@ -353,10 +353,11 @@ TEST_F(MenuButtonTest, PopUpEntriesSetTheValueByTheirId)
 
 TEST_F(MenuButtonTest, ReturnOnAChoiceOpensItsListAndTheChosenEntryIsStored)
 {
-    int value = 0;
+    int value = 1;
     CKestrelMenuChoice* choice = new CKestrelMenuChoice(mDialog, kLevels, &value);
     bool open = false;
     std::vector<wxString> entries;
+    std::vector<wxString> marked; // the entries shown with a check mark
     choice->Bind(wxEVT_MENU_OPEN,
         [&](wxMenuEvent& event)
         {
@@ -364,7 +365,11 @@ TEST_F(MenuButtonTest, ReturnOnAChoiceOpensItsListAndTheChosenEntryIsStored)
             if (wxMenu* list = event.GetMenu())
             {
                 for (wxMenuItem* item : list->GetMenuItems())
+                {
                     entries.push_back(item->GetItemLabelText() + wxString::Format("=%d", item->GetId()));
+                    if (item->IsChecked())
+                        marked.push_back(item->GetItemLabelText());
+                }
             }
             event.Skip();
         });
@@ -402,6 +407,8 @@ TEST_F(MenuButtonTest, ReturnOnAChoiceOpensItsListAndTheChosenEntryIsStored)
     Pump();
     player.Stop();
     EXPECT_EQ(std::vector<wxString>({ "Easy=10001", "Medium=10002", "Hard=10003" }), entries);
+    // The list marks the value it was opened on.
+    EXPECT_EQ(std::vector<wxString>({ "Medium" }), marked);
     EXPECT_EQ(2, value);
     EXPECT_EQ("Hard", choice->GetButtonTitle());
     EXPECT_FALSE(clickReachedDialog);
