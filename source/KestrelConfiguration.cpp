@@ -176,6 +176,17 @@ void SettingSet(int32_t* fields, unsigned count, unsigned index, const char* key
     SettingSet(fields[index], Format(key_format, number).c_str(), value);
 }
 
+namespace
+{
+// Loads a field that must lie in min..max; anything else stored under the key reads as def.
+void SettingInitInRange(int32_t& field, const char* key, int def, int min, int max)
+{
+    SettingInit(field, key, def);
+    if (field < min || field > max)
+        field = def;
+}
+} // namespace
+
 void config_init()
 {
     CQuietToolkit quiet;
@@ -214,6 +225,10 @@ void config_init()
     SettingInit(s.display_game_width, "/Display/GameWidth", 0);
     SettingInit(s.display_game_height, "/Display/GameHeight", 0);
     SettingInit(s.display_game_depth, "/Display/Depth", 0);
+
+    SettingInitInRange(s.music_volume, "/Options/MusicVolume", kDefaultMusicVolume, 0, 100);
+    SettingInitInRange(s.effects_volume, "/Options/EffectsVolume", kDefaultEffectsVolume, 0, 100);
+    SettingInitInRange(s.bubble_symbols, "/Options/BubbleSymbols", kDefaultBubbleSymbols, 0, 1);
 }
 
 void config_flush()
@@ -431,6 +446,33 @@ int config_get_display_game_depth()
 void config_set_display_game_depth(int value)
 {
     SettingSet(gConfigurationSettings.display_game_depth, "/Display/Depth", value);
+}
+
+int config_get_music_volume()
+{
+    return gConfigurationSettings.music_volume;
+}
+void config_set_music_volume(int value)
+{
+    SettingSet(gConfigurationSettings.music_volume, "/Options/MusicVolume", value);
+}
+
+int config_get_effects_volume()
+{
+    return gConfigurationSettings.effects_volume;
+}
+void config_set_effects_volume(int value)
+{
+    SettingSet(gConfigurationSettings.effects_volume, "/Options/EffectsVolume", value);
+}
+
+int config_get_bubble_symbols()
+{
+    return gConfigurationSettings.bubble_symbols;
+}
+void config_set_bubble_symbols(int value)
+{
+    SettingSet(gConfigurationSettings.bubble_symbols, "/Options/BubbleSymbols", value);
 }
 
 int config_get_current_level_easy(unsigned stage)

@@ -35,6 +35,11 @@ struct ConfigurationSettings
     int32_t display_game_width; // the chosen video mode
     int32_t display_game_height;
     int32_t display_game_depth;
+
+    // Sound volumes and bubble symbols, stored under /Options/; their defaults play as the game always has.
+    int32_t music_volume; // percent, 0..100 in steps of 10
+    int32_t effects_volume; // percent, 0..100 in steps of 10
+    int32_t bubble_symbols; // 0 Off, 1 On: a symbol on every bubble tells its colour apart
 };
 
 // The settings record; all zero until config_init fills it.
@@ -169,6 +174,26 @@ void config_set_display_game_height(int value);
 int config_get_display_game_depth();
 // Sets the display_game_depth setting and writes it to the store.
 void config_set_display_game_depth(int value);
+
+// Sound volumes and bubble symbols. A stored value outside its range, or not a number, reads as its default.
+const int kDefaultMusicVolume = 100;
+const int kDefaultEffectsVolume = 100;
+const int kDefaultBubbleSymbols = 0;
+
+// Returns the music volume in percent (0..100).
+int config_get_music_volume();
+// Sets the music volume in percent and writes it to the store.
+void config_set_music_volume(int value);
+
+// Returns the effects volume in percent (0..100).
+int config_get_effects_volume();
+// Sets the effects volume in percent and writes it to the store.
+void config_set_effects_volume(int value);
+
+// Returns the bubble symbols setting: 0 Off, 1 On.
+int config_get_bubble_symbols();
+// Sets the bubble symbols setting and writes it to the store.
+void config_set_bubble_symbols(int value);
 
 // Returns the selected level of the easy stage (stage below 4).
 int config_get_current_level_easy(unsigned stage);

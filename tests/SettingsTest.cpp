@@ -615,3 +615,53 @@ TEST_F(Settings, DifficultyTableReachesOnlyItsOwnDifficulty)
     EXPECT_EQ(62, ReadFromDisk("/Game/Hard/HighScore18"));
 }
 } // namespace
+
+// The sound volumes and bubble symbols: their own group in the same file, safe defaults for anything odd.
+TEST_F(Settings, OptionsReadTheirDefaultsForMissingOrOddValuesAndSurviveAReload)
+{
+    config_init();
+    EXPECT_EQ(100, config_get_music_volume());
+    EXPECT_EQ(100, config_get_effects_volume());
+    EXPECT_EQ(0, config_get_bubble_symbols());
+    delete wxConfigBase::Set(nullptr);
+
+    const struct
+    {
+        const char* music;
+        const char* effects;
+        const char* symbols;
+        int music_volume, effects_volume, bubble_symbols;
+    } cases[] = {
+        { "0", "100", "1", 0, 100, 1 }, // the ends of the ranges
+        { "40", "70", "0", 40, 70, 0 }, { "101", "-1", "2", 100, 100, 0 }, // just outside
+        { "loud", "", "-1", 100, 100, 0 }, // not numbers, or below
+        { "99999999999", "35", "yes", 100, 35, 0 }, // too large for the field; off the steps but in range
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.music);
+        WriteFile(std::string("[Options]\nMusicVolume=") + c.music + "\nEffectsVolume=" + c.effects
+            + "\nBubbleSymbols=" + c.symbols + "\n");
+        config_init();
+        EXPECT_EQ(c.music_volume, config_get_music_volume());
+        EXPECT_EQ(c.effects_volume, config_get_effects_volume());
+        EXPECT_EQ(c.bubble_symbols, config_get_bubble_symbols());
+        // The original settings are untouched by the new group.
+        EXPECT_EQ(2, config_get_music_control());
+        delete wxConfigBase::Set(nullptr);
+    }
+
+    config_init();
+    config_set_music_volume(30);
+    config_set_effects_volume(0);
+    config_set_bubble_symbols(1);
+    config_flush();
+    EXPECT_EQ(30, ReadFromDisk("/Options/MusicVolume"));
+    EXPECT_EQ(0, ReadFromDisk("/Options/EffectsVolume"));
+    EXPECT_EQ(1, ReadFromDisk("/Options/BubbleSymbols"));
+    std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
+    config_init();
+    EXPECT_EQ(30, config_get_music_volume());
+    EXPECT_EQ(0, config_get_effects_volume());
+    EXPECT_EQ(1, config_get_bubble_symbols());
+}
