@@ -21,6 +21,18 @@ CMusicEngine* gMusicEngineInternal = nullptr;
 wxCriticalSection gSoundEngineLock;
 wxCriticalSection gMusicEngineLock;
 int gSoundMusicEngineInitCount = 0;
+
+namespace
+{
+// The player's volumes (main thread only); they scale the two effect groups and the synthesizer.
+float gEffectsVolume = 1.0f;
+float gMusicVolume = 1.0f;
+
+float ClampVolume(double volume)
+{
+    return volume > 0 ? (volume < 1 ? float(volume) : 1.0f) : 0.0f;
+}
+} // namespace
 int gSoundEngineActiveCount = 0;
 int gMusicEngineActiveCount = 0;
 
@@ -681,6 +693,7 @@ void CMusicEngine::InternalStart()
     ReleaseFadedPlayers(false); // first: their synthesizer and stream can serve the new player
     CMusicSequence& sequence = *mMusic->mSequence;
     CMusicPlayer* player = new CMusicPlayer();
+    player->SetVolume(gMusicVolume);
     bool ok = player->SetSequence(&sequence);
     if (ok)
     {
@@ -767,7 +780,10 @@ void KestrelSound_Initialize()
 {
     if (gSoundMusicEngineInitCount == 0)
     {
-        gSoundEngineInternal = new CSoundEngine();
+        CSoundEngine* sound = new CSoundEngine();
+        sound->mCurrentVolume[1] = sound->mTargetVolume[1] = gEffectsVolume;
+        sound->mCurrentVolume[2] = sound->mTargetVolume[2] = gEffectsVolume;
+        gSoundEngineInternal = sound;
         gMusicEngineInternal = new CMusicEngine();
     }
     ++gSoundMusicEngineInitCount;
@@ -898,4 +914,26 @@ void KestrelSound_FreeMusic(CMusicData* music)
         }
     }
     delete music;
+}
+
+void KestrelSound_SetEffectsVolume(double volume)
+{
+    gEffectsVolume = ClampVolume(volume);
+    if (CSoundEngine* engine = gSoundEngineInternal)
+    {
+        // The groups' ramps carry the change, so a sounding effect does not click.
+        wxCriticalSectionLocker lock(gSoundEngineLock);
+        engine->mTargetVolume[1] = engine->mTargetVolume[2] = gEffectsVolume;
+    }
+}
+
+void KestrelSound_SetMusicVolume(double volume)
+{
+    gMusicVolume = ClampVolume(volume);
+    if (CMusicEngine* engine = gMusicEngineInternal)
+    {
+        wxCriticalSectionLocker lock(gMusicEngineLock);
+        if (engine->mPlayer != nullptr)
+            engine->mPlayer->SetVolume(gMusicVolume);
+    }
 }

@@ -189,3 +189,10 @@ void KestrelSound_PlayMusic(CMusicData* music, unsigned flags);
 void KestrelSound_FreeSound(CSoundData* sound);
 // Stops the music if it is the chosen one, then frees it.
 void KestrelSound_FreeMusic(CMusicData* music);
+
+// Sets the volume of every effect, 0 (silent) to 1 (as recorded); sounding effects glide to it over the
+// mixer's short ramp. Kept for a mixer created later.
+void KestrelSound_SetEffectsVolume(double volume);
+// Sets the volume of the music, 0 (silent) to 1 (full); applies at once to music playing and to music
+// started later.
+void KestrelSound_SetMusicVolume(double volume);

@@ -293,6 +293,38 @@ TEST(MusicPlayer, RendersThroughFluidSynthStopsAndResumes)
     EXPECT_NEAR(beats, 2.0, 1e-3);
 }
 
+// The volume scales the player's output, from its first buffer on; a new player starts at full volume
+// even on the synthesizer of the last one.
+TEST(MusicPlayer, VolumeScalesTheRenderedOutput)
+{
+    if (MusicPlayer_FindSoundFont().empty())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    const std::string events
+        = Message(0, 0xC0, 0) + Message(0, 0x90, 60, 110) + Message(96 * 16, 0x80, 60, 0) + EndOfTrack(0);
+    CMusicSequence sequence = Load(Header(0, 1, 96) + Track(events));
+    // Each on a synthesizer of its own unless told otherwise: a used one keeps a little of what it played.
+    auto render = [&](float volume, bool setVolume, bool fresh = true)
+    {
+        if (fresh)
+            MusicPlayer_ReleaseSynthesizers();
+        CMusicPlayer player;
+        if (setVolume)
+            player.SetVolume(volume);
+        EXPECT_TRUE(player.SetSequence(&sequence));
+        EXPECT_TRUE(player.Preroll());
+        EXPECT_TRUE(player.StartOffline());
+        std::vector<float> out(2 * 22050);
+        for (size_t f = 0; f < 22050; f += 1024)
+            player.Render(out.data() + 2 * f, uint32_t(std::min<size_t>(1024, 22050 - f)));
+        return Peak(out, 0, out.size());
+    };
+    const float full = render(1, true);
+    ASSERT_GT(full, 0.05f);
+    EXPECT_NEAR(render(0.5f, true) / full, 0.5f, 0.01f);
+    EXPECT_EQ(render(0, true), 0.0f);
+    EXPECT_NEAR(render(0, false, false) / full, 1.0f, 0.1f);
+}
+
 TEST(MusicPlayer, FailsCleanlyWithoutASequence)
 {
     CMusicPlayer player;

@@ -193,3 +193,40 @@ TEST(SoundResources, MissingResourcesLoadAsNull)
     EXPECT_EQ(KestrelSound_LoadMIDFile(path), nullptr);
     std::remove(path.c_str());
 }
+
+// The effects volume scales what the mixer renders: set before the mixer exists, and changed while an
+// effect sounds, which then glides to the new level.
+TEST_F(SoundApi, EffectsVolumeScalesTheMixedOutput)
+{
+    KestrelSound_SetEffectsVolume(0.5);
+    KestrelSound_Initialize();
+    CSoundEngine& engine = *gSoundEngineInternal;
+    CSoundData* sound = MakeSound(std::vector<float>(44100, 0.8f));
+    KestrelSound_PlaySound(sound, kSoundGroupEffects);
+    TestOutput out(1024, 2);
+    engine.FillBuffer(&out.list);
+    EXPECT_FLOAT_EQ(out.At(0, 0), 0.4f);
+    EXPECT_FLOAT_EQ(out.At(1023, 1), 0.4f);
+
+    KestrelSound_SetEffectsVolume(0.1);
+    out.Clear();
+    engine.FillBuffer(&out.list);
+    EXPECT_LT(out.At(1023, 0), out.At(0, 0)); // on its way down, not a jump
+    EXPECT_GT(out.At(1023, 0), 0.08f);
+    for (int i = 0; i < 4; ++i)
+    {
+        out.Clear();
+        engine.FillBuffer(&out.list);
+    }
+    EXPECT_FLOAT_EQ(out.At(512, 0), 0.08f);
+
+    // Out-of-range volumes are held to 0..1.
+    KestrelSound_SetEffectsVolume(7);
+    EXPECT_EQ(engine.mTargetVolume[1], 1.0f);
+    EXPECT_EQ(engine.mTargetVolume[2], 1.0f);
+    KestrelSound_SetEffectsVolume(-1);
+    EXPECT_EQ(engine.mTargetVolume[1], 0.0f);
+    KestrelSound_SetEffectsVolume(1);
+    KestrelSound_Terminate();
+    KestrelSound_FreeSound(sound);
+}

@@ -493,6 +493,8 @@ CMusicPlayer::CMusicPlayer()
     , mFadeInFrames(kFadeInFrames)
     , mDevice(0)
     , mStreamReleased(false)
+    , mVolume(1.0f)
+    , mAppliedVolume(1.0f)
 {
     {
         // The synthesizer of the last player, kept with its SoundFont loaded: a resume starts at once.
@@ -678,6 +680,16 @@ void CMusicPlayer::ReleaseStream()
     mStreamReleased = false;
 }
 
+void CMusicPlayer::SetVolume(float volume)
+{
+    const float v = volume > 0 ? (volume < 1 ? volume : 1.0f) : 0.0f;
+    std::lock_guard<std::mutex> lock(mMutex);
+    mVolume = v;
+    // Before anything sounds there is nothing to glide from.
+    if (!mPlaying && mFadeFrames == 0)
+        mAppliedVolume = v;
+}
+
 bool CMusicPlayer::IsPlaying() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -693,6 +705,23 @@ bool CMusicPlayer::IsFadeDone() const
 void CMusicPlayer::Render(float* interleaved, uint32_t frames)
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    RenderUnscaled(interleaved, frames);
+    // The volume glides from the last buffer's to the new one across this buffer, so a change does not
+    // click.
+    if (mVolume == 1.0f && mAppliedVolume == 1.0f)
+        return;
+    const float from = mAppliedVolume, step = frames > 0 ? (mVolume - from) / float(frames) : 0.0f;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const float gain = from + step * float(i + 1);
+        interleaved[2 * i] *= gain;
+        interleaved[2 * i + 1] *= gain;
+    }
+    mAppliedVolume = mVolume;
+}
+
+void CMusicPlayer::RenderUnscaled(float* interleaved, uint32_t frames)
+{
     fluid_synth_t* synth = static_cast<fluid_synth_t*>(mSynth);
     if (mPlaying && mSequencer != nullptr)
     {

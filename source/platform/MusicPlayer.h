@@ -121,12 +121,17 @@ public:
     // Fills frames stereo frames of interleaved float output: after a stop, the brief fade, then silence.
     // A start from a later beat than 0 fades in briefly, so a resumed piece does not click in.
     void Render(float* interleaved, uint32_t frames);
-    // Linear gain applied to the synthesizer's output.
+    // Scales the output by volume (0 to 1): at once while stopped, otherwise gliding there over the next
+    // rendered buffer.
+    void SetVolume(float volume);
+    // Linear gain applied to the synthesizer's output at full volume.
     static constexpr float kMusicGain = 0.6f;
 
 private:
     class Sink;
     static int StreamCallback(AudioBufferList* list, void* clientData);
+    // Render at full volume, with the mutex held.
+    void RenderUnscaled(float* interleaved, uint32_t frames);
     bool Prepare();
     void ReleaseStream();
 
@@ -143,4 +148,6 @@ private:
     uint32_t mFadeInFrames; // frames of fade-in rendered since a resume; kFadeInFrames when done
     AudioDeviceID mDevice; // the stream of its own; kept until released on the main thread
     std::atomic<bool> mStreamReleased; // the stream's callback has stopped and released it after the fade
+    float mVolume; // the player's volume, 0 to 1
+    float mAppliedVolume; // the volume the last rendered frame had
 };
