@@ -135,6 +135,7 @@ void GameRunGame()
     KestrelEngine_EnterGameMode();
 
     // The music is loaded even when it is off, so that turning it on needs no other path.
+    GameApplySoundVolumes();
     CMusicData* music = KestrelSound_LoadMIDResource("music");
     int music_control = config_get_music_control();
     if (music_control == 1)

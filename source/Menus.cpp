@@ -3,6 +3,7 @@
 #include "Game.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
+#include "KestrelMacSound.h"
 #include "KestrelMenu.h"
 
 namespace
@@ -16,6 +17,16 @@ const char* kDifficultyChoices[] = { "Easy", "Medium", "Hard", nullptr };
 const char* kMusicChoices[] = { "Off", "Once", "Loop", nullptr };
 const char* kSpeedChoices[] = { "Slow", "Normal", "Fast", nullptr };
 const char* kDirectionChoices[] = { "Normal", "Reverse", nullptr };
+
+// Volumes in steps of ten percent: entry i is i * 10 %.
+const char* kVolumeChoices[]
+    = { "0%", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%", nullptr };
+
+// The volume setting's entry in kVolumeChoices: the nearest step.
+int VolumeChoice(int percent)
+{
+    return percent < 0 ? 0 : percent > 100 ? 10 : (percent + 5) / 10;
+}
 
 int RunMainMenu()
 {
@@ -59,6 +70,12 @@ void GameRunMenus()
     }
 }
 
+void GameApplySoundVolumes()
+{
+    KestrelSound_SetMusicVolume(config_get_music_volume() / 100.0);
+    KestrelSound_SetEffectsVolume(config_get_effects_volume() / 100.0);
+}
+
 void GameRunSettingsMenu()
 {
     // The menu edits copies; they are stored only when the player confirms.
@@ -69,6 +86,8 @@ void GameRunSettingsMenu()
     int left = config_get_control_left();
     int right = config_get_control_right();
     int fire = config_get_control_fire();
+    int musicVolume = VolumeChoice(config_get_music_volume());
+    int effectsVolume = VolumeChoice(config_get_effects_volume());
 
     int result;
     {
@@ -76,18 +95,27 @@ void GameRunSettingsMenu()
         menu.AddBitmap("text_settings", 0.75, 0.2);
         menu.AddSpace(0, 0.05);
         menu.BeginGroup(false, false);
-        menu.AddBitmap("about", 0.4, 0.6);
-        menu.AddSpace(0.05, 0);
-        menu.BeginGroup(true, false);
-        menu.AddStretch(2);
 
+        // With the sound options there is no room for the picture: the options stand in two
+        // columns, the game's on the left, the controls and the buttons on the right.
+        menu.BeginGroup(true, false);
+        menu.AddStretch(1);
         menu.BeginSection("Game Options");
         menu.AddChoice("Difficulty:", &difficulty, kDifficultyChoices);
         menu.AddChoice("Music:", &music, kMusicChoices);
         menu.EndSection();
-
         menu.AddStretch(1);
+        menu.BeginSection("Sound Options");
+        menu.AddChoice("Music volume:", &musicVolume, kVolumeChoices);
+        menu.AddChoice("Effects volume:", &effectsVolume, kVolumeChoices);
+        menu.EndSection();
+        menu.AddStretch(1);
+        menu.EndGroup();
 
+        menu.AddSpace(0.03, 0);
+
+        menu.BeginGroup(true, false);
+        menu.AddStretch(1);
         menu.BeginSection("Control Options");
         menu.BeginGrid(3, 2);
         menu.AddStaticText("Left:");
@@ -122,7 +150,10 @@ void GameRunSettingsMenu()
         config_set_control_left(left);
         config_set_control_right(right);
         config_set_control_fire(fire);
+        config_set_music_volume(musicVolume * 10);
+        config_set_effects_volume(effectsVolume * 10);
         config_flush();
+        GameApplySoundVolumes();
         break;
     case wxID_EXIT:
         Kestrel_PropogateQuit();

@@ -7,6 +7,9 @@ void GameRunMenus();
 // Shows the pause menu; true when the player chose to continue the level.
 bool GameRunPausedMenu();
 
-// Shows the settings menu over the current values and stores all seven on OK; a quit request sets the quit
-// flag.
+// Shows the settings menu over the current values and stores them all on OK, applying the volumes; a quit
+// request sets the quit flag.
 void GameRunSettingsMenu();
+
+// Hands the stored music and effects volumes to the sound.
+void GameApplySoundVolumes();

@@ -33,6 +33,17 @@ protected:
     std::unique_ptr<TestSettingsStore> mStore;
 };
 
+// The settings menu's choices in the order they are made.
+enum
+{
+    kDifficultyChoice,
+    kMusicChoice,
+    kMusicVolumeChoice,
+    kEffectsVolumeChoice,
+    kSpeedChoice,
+    kDirectionChoice,
+};
+
 CKestrelMenuChoice* Choice(CKestrelMenu& menu, int index)
 {
     return FindChild<CKestrelMenuChoice>(&menu, index);
@@ -50,21 +61,24 @@ void Click(CKestrelMenu& menu, const char* title)
     button->HandleClick();
 }
 
-// Changes every value of the settings menu: difficulty Hard, music Off, keys A, D and Return, speed Fast,
-// direction Reverse.
+// Changes every value of the settings menu: difficulty Hard, music Off, music volume 70 %, effects volume
+// 90 %, keys A, D and Return, speed Fast, direction Reverse.
 void EditEverything(CKestrelMenu& menu)
 {
-    SendChar(Choice(menu, 0), WXK_RIGHT);
-    SendChar(Choice(menu, 1), WXK_LEFT);
-    SendChar(Choice(menu, 1), WXK_LEFT);
+    SendChar(Choice(menu, kDifficultyChoice), WXK_RIGHT);
+    SendChar(Choice(menu, kMusicChoice), WXK_LEFT);
+    SendChar(Choice(menu, kMusicChoice), WXK_LEFT);
+    for (int i = 0; i < 3; ++i)
+        SendChar(Choice(menu, kMusicVolumeChoice), WXK_LEFT);
+    SendChar(Choice(menu, kEffectsVolumeChoice), WXK_UP);
     const int keys[] = { 'A', 'D', WXK_RETURN };
     for (int i = 0; i < 3; ++i)
     {
         KeyButton(menu, i)->HandleClick();
         PressKey(KeyButton(menu, i), keys[i]);
     }
-    SendChar(Choice(menu, 2), WXK_RIGHT);
-    SendChar(Choice(menu, 3), WXK_RIGHT);
+    SendChar(Choice(menu, kSpeedChoice), WXK_RIGHT);
+    SendChar(Choice(menu, kDirectionChoice), WXK_RIGHT);
 }
 
 struct Stored
@@ -81,16 +95,19 @@ const Stored kDefaultsWritten[] = {
     { "/Control/Left", "314" },
     { "/Control/Right", "316" },
     { "/Control/Fire", "32" },
+    { "/Options/MusicVolume", "100" },
+    { "/Options/EffectsVolume", "100" },
 };
 
 TEST_F(MenusTest, SettingsMenuShowsTheStoredValues)
 {
     config_set_music_control(5);
+    config_set_effects_volume(64); // off the steps: shown as the nearest
     std::vector<wxString> titles;
     int focusId = 0;
     ScriptMenus({ [&](CKestrelMenu& menu)
         {
-            for (int i = 0; i < 4; ++i)
+            for (int i = kDifficultyChoice; i <= kDirectionChoice; ++i)
                 titles.push_back(Choice(menu, i)->GetButtonTitle());
             for (int i = 0; i < 3; ++i)
                 titles.push_back(KeyButton(menu, i)->GetButtonTitle());
@@ -99,14 +116,16 @@ TEST_F(MenusTest, SettingsMenuShowsTheStoredValues)
         } });
     GameRunSettingsMenu();
     // A stored music value beyond the list shows its first entry, and is stored as that.
-    EXPECT_EQ(
-        std::vector<wxString>({ "Medium", "Off", "Normal", "Normal", "Left", "Right", "Space" }), titles);
+    EXPECT_EQ(std::vector<wxString>(
+                  { "Medium", "Off", "100%", "60%", "Normal", "Normal", "Left", "Right", "Space" }),
+        titles);
     EXPECT_EQ(wxID_OK, focusId);
     EXPECT_EQ("0", mStore->Read("/Player/Music"));
     EXPECT_EQ(0, config_get_music_control());
+    EXPECT_EQ("60", mStore->Read("/Options/EffectsVolume"));
 }
 
-TEST_F(MenusTest, SettingsOkStoresAllSevenValuesAndFlushes)
+TEST_F(MenusTest, SettingsOkStoresEveryValueAndFlushes)
 {
     struct Case
     {
@@ -125,11 +144,12 @@ TEST_F(MenusTest, SettingsOkStoresAllSevenValuesAndFlushes)
             },
             { { "/Player/Difficulty", "2" }, { "/Player/Music", "0" }, { "/Control/Speed", "2" },
                 { "/Control/Direction", "1" }, { "/Control/Left", "65" }, { "/Control/Right", "68" },
-                { "/Control/Fire", "13" } } },
+                { "/Control/Fire", "13" }, { "/Options/MusicVolume", "70" },
+                { "/Options/EffectsVolume", "90" } } },
         { "Return reaching the dialog confirms like OK",
             [](CKestrelMenu& menu)
             {
-                SendChar(Choice(menu, 0), WXK_LEFT);
+                SendChar(Choice(menu, kDifficultyChoice), WXK_LEFT);
                 SendChar(&menu, WXK_RETURN);
             },
             { { "/Player/Difficulty", "0" }, { "/Player/Music", "2" }, { "/Control/Fire", "32" } } },
@@ -172,7 +192,7 @@ TEST_F(MenusTest, SettingsLeftWithoutOkStoreNothing)
             [](CKestrelMenu& menu)
             {
                 EditEverything(menu);
-                PressKey(Choice(menu, 0), WXK_ESCAPE);
+                PressKey(Choice(menu, kDifficultyChoice), WXK_ESCAPE);
             },
             false },
         { "a close request",
