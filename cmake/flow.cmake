@@ -10,4 +10,5 @@ orbvault_library(ov_flow
     source/GameLevelWonMenu.cpp
     source/GameStageWonMenu.cpp
     source/GameTutorial.cpp
+    source/GameLossPlate.cpp
   LIBS ov_level_display ov_menus ov_engine ov_sound ov_core ov_foundation)

@@ -5,6 +5,7 @@
 #include "GameLevelMenu.h"
 #include "GameLevelWonMenu.h"
 #include "GameLogic.h"
+#include "GameLossPlate.h"
 #include "GameStageMenu.h"
 #include "GameStageWonMenu.h"
 #include "GameTutorial.h"
@@ -117,6 +118,9 @@ uint32_t GamePlayLevel(GameConfig& config)
         KestrelEngine_EndFrame();
     }
     KestrelEngine_PopEventHandler();
+    // A loss says so before the carousel comes back; an abandoned level needs no word.
+    if (state.state == kLevelLost && !Kestrel_WantsQuit())
+        GameShowLossPlate(state);
     GameLogicFreeState(state);
     GameDisplayFreeState(state);
 

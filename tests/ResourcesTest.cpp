@@ -96,6 +96,7 @@ const PictureCase kPictures[] = {
     { "text_orbvault", Shape::Wide, 0, 0, true },
     { "text_settings", Shape::Wide, 0, 0, true },
     { "text_paused", Shape::Wide, 0, 0, true },
+    { "text_out_of_bubbles", Shape::Aspect, 4, 1, true },
     { "about", Shape::Portrait, 0, 0, true },
 };
 

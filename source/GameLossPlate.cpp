@@ -1,0 +1,91 @@
+#include "GameLossPlate.h"
+
+#include "GameDisplay.h"
+#include "GameLogic.h"
+#include "KestrelEngine.h"
+
+#include <wx/image.h>
+
+void LossPlateEventHandler(void* data, unsigned code, void* /*payload*/)
+{
+    LossPlateState& state = *static_cast<LossPlateState*>(data);
+    switch (code)
+    {
+    case kEventKeyDown:
+        state.key_pressed = true;
+        break;
+    case kEventKeyUp:
+        if (state.key_pressed)
+            state.done = true;
+        break;
+    case kEventMouseDown:
+        state.mouse_pressed = true;
+        break;
+    case kEventMouseUp:
+        if (state.mouse_pressed)
+            state.done = true;
+        break;
+    case kEventQuit:
+        state.done = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void LossPlateRunLogic(LossPlateState& state, double frameTime)
+{
+    if (frameTime > 0)
+        state.time += frameTime;
+    if (state.time >= kLossPlateSeconds)
+        state.done = true;
+}
+
+void LossPlateDraw(const LossPlateState& state)
+{
+    const CScreenSize size = KestrelEngine_GetSize();
+    const int m = size.width < size.height ? size.width : size.height;
+    double fade = state.time / kLossPlateFadeSeconds;
+    fade = fade < 1 ? (fade > 0 ? fade : 0) : 1;
+
+    kgl_ProjectionPushMatrix();
+    kgl_ProjectionTranslate(size.width / 2, size.height / 2);
+    kgl_ProjectionScale(m);
+    // The level stays in view, dimmed, so the player sees how it ended.
+    const double halfWidth = 0.5 * size.width / m, halfHeight = 0.5 * size.height / m;
+    kgl_color(0, 0, 0, 0.45 * fade);
+    kgl_draw_textured_quad(state.shade_texture, -halfWidth, -halfHeight, halfWidth, halfHeight, 1, 1, 0, 0);
+    // The plate's picture is 4 : 1.
+    kgl_color(1, 1, 1, fade);
+    kgl_draw_textured_quad(state.plate_texture, -0.5, -0.125, 0.5, 0.125, 1, 1, 0, 0);
+    kgl_color();
+    kgl_ProjectionPopMatrix();
+}
+
+void GameShowLossPlate(GameState& level)
+{
+    LossPlateState state {};
+    state.plate_bitmap = KestrelEngine_LoadBitmap("text_out_of_bubbles");
+    state.plate_texture = KestrelEngine_CreateTexture(state.plate_bitmap, true);
+    wxImage white(4, 4);
+    white.SetRGB(wxRect(0, 0, 4, 4), 255, 255, 255);
+    state.shade_bitmap = KestrelEngine_CreateBitmap(white);
+    state.shade_texture = KestrelEngine_CreateTexture(state.shade_bitmap, false);
+    KestrelEngine_PushEventHandler(LossPlateEventHandler, &state);
+    while (!state.done)
+    {
+        KestrelEngine_Idle();
+        if (state.done || Kestrel_WantsQuit())
+            break;
+        KestrelEngine_BeginFrame();
+        LossPlateRunLogic(state, KestrelEngine_GetFrameDeltaTime() / 1000.0);
+        GameDisplayDrawFrame(level);
+        LossPlateDraw(state);
+        KestrelEngine_EndFrame();
+    }
+    KestrelEngine_PopEventHandler();
+    KestrelEngine_FreeTexture(state.plate_texture);
+    KestrelEngine_FreeBitmap(state.plate_bitmap);
+    KestrelEngine_FreeTexture(state.shade_texture);
+    KestrelEngine_FreeBitmap(state.shade_bitmap);
+}
