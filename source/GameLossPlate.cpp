@@ -62,15 +62,30 @@ void LossPlateDraw(const LossPlateState& state)
     kgl_ProjectionPopMatrix();
 }
 
-void GameShowLossPlate(GameState& level)
+void LossPlateLoadImages(LossPlateState& state)
 {
-    LossPlateState state {};
     state.plate_bitmap = KestrelEngine_LoadBitmap("text_out_of_bubbles");
     state.plate_texture = KestrelEngine_CreateTexture(state.plate_bitmap, true);
     wxImage white(4, 4);
     white.SetRGB(wxRect(0, 0, 4, 4), 255, 255, 255);
     state.shade_bitmap = KestrelEngine_CreateBitmap(white);
     state.shade_texture = KestrelEngine_CreateTexture(state.shade_bitmap, false);
+}
+
+void LossPlateFreeImages(LossPlateState& state)
+{
+    KestrelEngine_FreeTexture(state.plate_texture);
+    KestrelEngine_FreeBitmap(state.plate_bitmap);
+    KestrelEngine_FreeTexture(state.shade_texture);
+    KestrelEngine_FreeBitmap(state.shade_bitmap);
+    state.plate_texture = state.shade_texture = nullptr;
+    state.plate_bitmap = state.shade_bitmap = nullptr;
+}
+
+void GameShowLossPlate(GameState& level)
+{
+    LossPlateState state {};
+    LossPlateLoadImages(state);
     KestrelEngine_PushEventHandler(LossPlateEventHandler, &state);
     while (!state.done)
     {
@@ -84,8 +99,5 @@ void GameShowLossPlate(GameState& level)
         KestrelEngine_EndFrame();
     }
     KestrelEngine_PopEventHandler();
-    KestrelEngine_FreeTexture(state.plate_texture);
-    KestrelEngine_FreeBitmap(state.plate_bitmap);
-    KestrelEngine_FreeTexture(state.shade_texture);
-    KestrelEngine_FreeBitmap(state.shade_bitmap);
+    LossPlateFreeImages(state);
 }

@@ -31,6 +31,10 @@ void GameShowLossPlate(GameState& level);
 // quit command. A key still held from play counts only once it is released after a press seen here.
 void LossPlateEventHandler(void* state, unsigned code, void* payload);
 
+// Loads the plate's pictures into the state; FreeImages frees them.
+void LossPlateLoadImages(LossPlateState& state);
+void LossPlateFreeImages(LossPlateState& state);
+
 // Advances the plate by frameTime seconds; done once kLossPlateSeconds have passed.
 void LossPlateRunLogic(LossPlateState& state, double frameTime);
 
