@@ -3,6 +3,7 @@
 
 #include "Game.h"
 #include "GameLogic.h"
+#include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "ui/Geometry.h"
@@ -36,6 +37,12 @@ static const double kCounterTop = 0.29166666666666663;
 static const double kDigitCellWidth = 36.6 / 256;
 static const double kQueueCentreY = 0.35;
 static const double kQueueRadius = 0.14393939393939395;
+// The symbol sheet's grid, and a symbol's half-size on a plain bubble and, in a corner, on a star's.
+static const unsigned kSymbolColumns = 4;
+static const unsigned kSymbolRows = 3;
+static const double kSymbolHalf = 0.0135;
+static const double kStarSymbolHalf = 0.0095;
+static const double kStarSymbolOffset = 0.012;
 
 // A colour number beyond the table (from an odd difficulty setting) wraps round it instead of reading past
 // it.
@@ -61,6 +68,11 @@ void GameDisplayInitState(GameState& state, CRandom& random, const GameConfig& c
     state.dispenser_texture = KestrelEngine_CreateTexture(state.dispenser_bitmap, true);
     state.numbers_bitmap = KestrelEngine_LoadBitmap("text_numbers");
     state.numbers_texture = KestrelEngine_CreateTexture(state.numbers_bitmap, true);
+    if (config_get_bubble_symbols() == 1)
+    {
+        state.symbols_bitmap = KestrelEngine_LoadBitmap("bubble_symbols");
+        state.symbols_texture = KestrelEngine_CreateTexture(state.symbols_bitmap, true);
+    }
 
     state.bounce_sound = KestrelSound_LoadWAVResource("bounce");
     state.fire_sound = KestrelSound_LoadWAVResource("fire");
@@ -84,7 +96,40 @@ void GameDrawBall(GameState& state, unsigned char color, CPoint position, double
         kgl_color();
         kgl_draw_textured_quad(state.star_texture, -0.016, -0.016, 0.016, 0.016, 1, 1, 0, 0);
     }
+    if (state.symbols_texture)
+    {
+        // Upright on the screen however the world turns, so a plus never reads as a cross; on a star's
+        // bubble it sits small in a corner, leaving the star in view.
+        kgl_Rotate(-360 * state.dropper_angle);
+        if (star)
+            GameDrawSymbol(
+                state.symbols_texture, color, kStarSymbolOffset, -kStarSymbolOffset, kStarSymbolHalf);
+        else
+            GameDrawSymbol(state.symbols_texture, color, 0, 0, kSymbolHalf);
+    }
     kgl_PopMatrix();
+}
+
+bool GameSymbolCell(unsigned char color, unsigned& column, unsigned& row)
+{
+    if (color == 0)
+        return false;
+    const unsigned index = (color - 1u) % 12u;
+    column = index % kSymbolColumns;
+    row = index / kSymbolColumns;
+    return true;
+}
+
+void GameDrawSymbol(const Texture* symbols, unsigned char color, double x, double y, double half)
+{
+    unsigned column, row;
+    if (!symbols || !GameSymbolCell(color, column, row))
+        return;
+    // Bitmaps are stored bottom-up: the top row of cells is the top of the texture.
+    const double width = 1.0 / kSymbolColumns, height = 1.0 / kSymbolRows;
+    kgl_color();
+    kgl_draw_textured_quad(symbols, x - half, y - half, x + half, y + half, width, height, column * width,
+        (kSymbolRows - 1 - row) * height);
 }
 
 static void PlayRequestedSounds(GameState& state)
@@ -231,6 +276,13 @@ void GameDisplayDrawFrame(GameState& state)
         if (queued.color != 0)
             kgl_color(BallColor(queued.color));
         kgl_draw_textured_quad(state.bubble_texture, -0.02, -0.02, 0.02, 0.02, 1, 1, 0, 0);
+        if (state.symbols_texture)
+        {
+            kgl_PushMatrix();
+            kgl_Rotate(-90 * queued.position);
+            GameDrawSymbol(state.symbols_texture, queued.color, 0, 0, kSymbolHalf);
+            kgl_PopMatrix();
+        }
         kgl_ProjectionPopMatrix();
     }
 
@@ -251,6 +303,10 @@ void GameDisplayFreeState(GameState& state)
     KestrelEngine_FreeBitmap(state.dispenser_bitmap);
     KestrelEngine_FreeTexture(state.numbers_texture);
     KestrelEngine_FreeBitmap(state.numbers_bitmap);
+    KestrelEngine_FreeTexture(state.symbols_texture);
+    KestrelEngine_FreeBitmap(state.symbols_bitmap);
+    state.symbols_texture = nullptr;
+    state.symbols_bitmap = nullptr;
     state.bubble_texture = state.star_texture = state.background_texture = nullptr;
     state.center_texture = state.dispenser_texture = state.numbers_texture = nullptr;
     state.bubble_bitmap = state.star_bitmap = state.background_bitmap = nullptr;

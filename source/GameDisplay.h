@@ -5,6 +5,7 @@
 
 struct GameState;
 struct GameConfig;
+struct Texture;
 class CRandom;
 
 // The twelve bubble colours (red, green, blue); colour number c is entry c - 1.
@@ -18,6 +19,14 @@ void GameDisplayDrawFrame(GameState& state);
 
 // Draws one bubble of the given colour (0 draws nothing) at a position in the current frame.
 void GameDrawBall(GameState& state, unsigned char color, CPoint position, double scale, bool star);
+
+// The cell of colour number color (1..12; larger numbers wrap as the colours do) in the picture
+// "bubble_symbols", four cells to a row from the top left; false for colour 0, which has no symbol.
+bool GameSymbolCell(unsigned char color, unsigned& column, unsigned& row);
+
+// Draws the symbol of colour number color in white light on the square of half-size half round (x, y) of
+// the current frame; nothing for a null texture or colour 0.
+void GameDrawSymbol(const Texture* symbols, unsigned char color, double x, double y, double half);
 
 // Frees the level's images and sounds and turns mouse-delta mode off.
 void GameDisplayFreeState(GameState& state);

@@ -5,6 +5,7 @@
 #include "GameDisplay.h"
 #include "GameLogic.h"
 #include "KestrelCollisions.h"
+#include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelUtility.h"
 #include "WonScreenInput.h"
@@ -48,6 +49,8 @@ typedef WonLevelMenuState::Ball Ball;
 const unsigned kMaxBalls = WonLevelMenuState::kMaxBalls;
 const unsigned kObjectCount = kMaxBalls + 3 + WonLevelMenuState::kPegCount;
 const double kRadius = kMenuBallRadius;
+// A symbol's half-size as a share of the ball's radius, as on the level's bubbles.
+const double kSymbolShare = 0.675;
 // Two balls touch when their centres are 2/15 apart.
 const double kContactDistance2 = 0.017777777777777778;
 const double kRestSpeed2 = 1e-10;
@@ -573,6 +576,9 @@ void LevelWonDrawFrame(WonLevelMenuState& state)
         kgl_color(LevelWonMenu::kBallColors[b.color % 12]);
         kgl_draw_textured_quad(state.bubble_texture, b.position.x - kRadius, b.position.y - kRadius,
             b.position.x + kRadius, b.position.y + kRadius, 1, 1, 0, 0);
+        // Colour index c here is colour number c + 1 of the level, with the level's symbol.
+        GameDrawSymbol(state.symbols_texture, static_cast<unsigned char>(b.color % 12 + 1), b.position.x,
+            b.position.y, kRadius * kSymbolShare);
     }
 
     kgl_color();
@@ -608,6 +614,11 @@ void LevelWonLoadImages(WonLevelMenuState& state)
     state.label_texture = KestrelEngine_CreateTexture(state.label_bitmap, true);
     state.completed_bitmap = KestrelEngine_LoadBitmap("text_completed");
     state.completed_texture = KestrelEngine_CreateTexture(state.completed_bitmap, true);
+    if (config_get_bubble_symbols() == 1)
+    {
+        state.symbols_bitmap = KestrelEngine_LoadBitmap("bubble_symbols");
+        state.symbols_texture = KestrelEngine_CreateTexture(state.symbols_bitmap, true);
+    }
 }
 
 void LevelWonFreeImages(WonLevelMenuState& state)
@@ -622,6 +633,10 @@ void LevelWonFreeImages(WonLevelMenuState& state)
     KestrelEngine_FreeBitmap(state.label_bitmap);
     KestrelEngine_FreeTexture(state.completed_texture);
     KestrelEngine_FreeBitmap(state.completed_bitmap);
+    KestrelEngine_FreeTexture(state.symbols_texture);
+    KestrelEngine_FreeBitmap(state.symbols_bitmap);
+    state.symbols_texture = nullptr;
+    state.symbols_bitmap = nullptr;
 }
 
 void GameRunLevelWonMenu(GameConfig& config)

@@ -53,6 +53,8 @@ struct WonLevelMenuState
     Texture* label_texture;
     Bitmap* completed_bitmap;
     Texture* completed_texture;
+    Bitmap* symbols_bitmap; // the bubble symbols, loaded only when that setting is on
+    Texture* symbols_texture;
     uint32_t stage;
     uint32_t level;
     uint32_t ball_count;

@@ -99,6 +99,8 @@ struct GameState
     Texture* dispenser_texture;
     Bitmap* numbers_bitmap;
     Texture* numbers_texture;
+    Bitmap* symbols_bitmap; // the bubble symbols, loaded only when that setting is on
+    Texture* symbols_texture;
     CSoundData* bounce_sound;
     CSoundData* fire_sound;
     CSoundData* pop_sound;

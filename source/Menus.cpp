@@ -21,6 +21,7 @@ const char* kDirectionChoices[] = { "Normal", "Reverse", nullptr };
 // Volumes in steps of ten percent: entry i is i * 10 %.
 const char* kVolumeChoices[]
     = { "0%", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%", nullptr };
+const char* kSymbolChoices[] = { "Off", "On", nullptr };
 
 // The volume setting's entry in kVolumeChoices: the nearest step.
 int VolumeChoice(int percent)
@@ -88,6 +89,7 @@ void GameRunSettingsMenu()
     int fire = config_get_control_fire();
     int musicVolume = VolumeChoice(config_get_music_volume());
     int effectsVolume = VolumeChoice(config_get_effects_volume());
+    int symbols = config_get_bubble_symbols();
 
     int result;
     {
@@ -96,7 +98,7 @@ void GameRunSettingsMenu()
         menu.AddSpace(0, 0.05);
         menu.BeginGroup(false, false);
 
-        // With the sound options there is no room for the picture: the options stand in two
+        // With the sound and symbol options there is no room for the picture: the options stand in two
         // columns, the game's on the left, the controls and the buttons on the right.
         menu.BeginGroup(true, false);
         menu.AddStretch(1);
@@ -105,9 +107,10 @@ void GameRunSettingsMenu()
         menu.AddChoice("Music:", &music, kMusicChoices);
         menu.EndSection();
         menu.AddStretch(1);
-        menu.BeginSection("Sound Options");
+        menu.BeginSection("Sound and Symbols");
         menu.AddChoice("Music volume:", &musicVolume, kVolumeChoices);
         menu.AddChoice("Effects volume:", &effectsVolume, kVolumeChoices);
+        menu.AddChoice("Bubble symbols:", &symbols, kSymbolChoices);
         menu.EndSection();
         menu.AddStretch(1);
         menu.EndGroup();
@@ -152,6 +155,7 @@ void GameRunSettingsMenu()
         config_set_control_fire(fire);
         config_set_music_volume(musicVolume * 10);
         config_set_effects_volume(effectsVolume * 10);
+        config_set_bubble_symbols(symbols);
         config_flush();
         GameApplySoundVolumes();
         break;

@@ -97,6 +97,7 @@ const PictureCase kPictures[] = {
     { "text_settings", Shape::Wide, 0, 0, true },
     { "text_paused", Shape::Wide, 0, 0, true },
     { "text_out_of_bubbles", Shape::Aspect, 4, 1, true },
+    { "bubble_symbols", Shape::Exact, 256, 192, true },
     { "about", Shape::Portrait, 0, 0, true },
 };
 
@@ -314,6 +315,61 @@ TEST(Pictures, TutorialPlateTextBoxIsLight)
         }
     EXPECT_GE(darkest, 3 * 180);
     EXPECT_EQ(clearest, 255);
+}
+
+// Every bubble symbol is a dark shape with a light rim, clear of its cell's edges so no neighbour bleeds
+// in, and no two are near the same shape: the colours hardest to tell apart above all.
+TEST(Pictures, BubbleSymbolsAreDistinctDarkShapesWithALightRim)
+{
+    const wxImage p = Load("bubble_symbols");
+    ASSERT_TRUE(p.IsOk());
+    ASSERT_TRUE(p.HasAlpha());
+    const int cell = 64;
+    std::vector<std::vector<bool>> shapes(12);
+    for (int i = 0; i < 12; ++i)
+    {
+        SCOPED_TRACE(i + 1);
+        const int cx = (i % 4) * cell, cy = (i / 4) * cell;
+        int dark = 0, light = 0;
+        shapes[i].assign(cell * cell, false);
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x)
+            {
+                const int a = p.GetAlpha(cx + x, cy + y);
+                const int sum
+                    = p.GetRed(cx + x, cy + y) + p.GetGreen(cx + x, cy + y) + p.GetBlue(cx + x, cy + y);
+                const bool edge = x < 3 || y < 3 || x >= cell - 3 || y >= cell - 3;
+                if (edge)
+                    EXPECT_EQ(a, 0) << x << "," << y;
+                if (a > 200 && sum < 3 * 60)
+                {
+                    ++dark;
+                    shapes[i][y * cell + x] = true;
+                }
+                light += a > 200 && sum > 3 * 230;
+            }
+        EXPECT_GT(dark, 300);
+        EXPECT_GT(light, 150);
+    }
+    // Overlap of two shapes against their union.
+    auto likeness = [&](int a, int b)
+    {
+        int both = 0, either = 0;
+        for (int k = 0; k < cell * cell; ++k)
+        {
+            both += shapes[a][k] && shapes[b][k];
+            either += shapes[a][k] || shapes[b][k];
+        }
+        return double(both) / either;
+    };
+    for (int a = 0; a < 12; ++a)
+        for (int b = a + 1; b < 12; ++b)
+            EXPECT_LT(likeness(a, b), 0.8) << "colours " << a + 1 << " and " << b + 1;
+    // The pairs closest under simulated protanopia, deuteranopia and tritanopia: red / brown, green / orange,
+    // yellow / light grey, purple / tan, green / sky blue, green / yellow, orange / tan, green / tan.
+    const int hard[][2] = { { 1, 11 }, { 2, 6 }, { 4, 9 }, { 5, 8 }, { 2, 7 }, { 2, 4 }, { 6, 8 }, { 2, 8 } };
+    for (const auto& pair : hard)
+        EXPECT_LT(likeness(pair[0] - 1, pair[1] - 1), 0.6) << "colours " << pair[0] << " and " << pair[1];
 }
 
 TEST(Pictures, IconIs256Square)

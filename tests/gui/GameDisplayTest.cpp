@@ -229,4 +229,78 @@ TEST_F(GameDisplayTest, BallsReachingIntoTheWindowFromOutsideAreDrawn)
     EXPECT_EQ(green.min_y, 0);
     EXPECT_NEAR(green.max_y + 1, 0.008 * kScale, 1.5);
 }
+// A symbol sheet whose cell i is red 10 + 20 i, green in its top half and blue in its bottom half, so a
+// drawn symbol tells its cell and which way up it stands.
+Bitmap* SymbolsBitmap()
+{
+    wxImage image(256, 192);
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            const int index = (y / 64) * 4 + x / 64;
+            const bool top = y % 64 < 32;
+            image.SetRGB(x, y, 10 + 20 * index, top ? 255 : 0, top ? 0 : 255);
+        }
+    return KestrelEngine_CreateBitmap(image);
+}
+
+TEST_F(GameDisplayTest, SymbolsShowTheirColoursCellUprightOnBallsStarsAndTheQueue)
+{
+    Bitmap* sheet = SymbolsBitmap();
+    mState->symbols_texture = KestrelEngine_CreateTexture(sheet, true);
+    // A world turned a quarter: the symbols must still stand upright on the screen.
+    mState->dropper_angle = 0.25;
+    AddBall(7, 0.1, 0); // drawn at (0, -0.1)
+    AddBall(12, 0, -0.15).has_star = true; // drawn at (0.15, -0.2)
+    mState->dropper_count = 1;
+    mState->dropper_queue[0] = { 0.5, 0, 5 };
+    mState->bubbles_remaining = 0;
+    Draw();
+    const double r = 0.14393939393939395;
+    struct Case
+    {
+        const char* what;
+        double x, y; // centre of the symbol, screen units
+        double half;
+        int index;
+    } cases[] = {
+        { "a plain ball", 0, -0.1, 0.0135, 6 },
+        { "a star's ball, in its lower right corner", 0.15 + 0.012, -0.2 - 0.012, 0.0095, 11 },
+        { "a queued bubble", -r * std::cos(M_PI / 4), 0.35 - r * std::sin(M_PI / 4), 0.0135, 4 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int x = (int)std::floor(kCX + c.x * kScale);
+        const int above = (int)std::floor(kCY + (c.y + c.half / 2) * kScale);
+        const int below = (int)std::floor(kCY + (c.y - c.half / 2) * kScale);
+        EXPECT_NEAR(Pixel(x, above)[0], 10 + 20 * c.index, 3);
+        EXPECT_EQ(Pixel(x, above)[1], 255) << "the top of the cell above";
+        EXPECT_EQ(Pixel(x, below)[2], 255) << "its bottom below";
+        // Just outside the symbol the bubble's own colour shows.
+        const int side = (int)std::floor(kCX + (c.x + c.half + 0.003) * kScale);
+        EXPECT_NE(Pixel(side, above)[0], 10 + 20 * c.index);
+    }
+    KestrelEngine_FreeTexture(mState->symbols_texture);
+    KestrelEngine_FreeBitmap(sheet);
+    mState->symbols_texture = nullptr;
+}
+
+TEST(BubbleSymbols, EachColourHasItsOwnCellAndColoursBeyondTwelveWrap)
+{
+    unsigned column = 99, row = 99;
+    EXPECT_FALSE(GameSymbolCell(0, column, row));
+    const struct
+    {
+        unsigned char color;
+        unsigned column, row;
+    } cases[]
+        = { { 1, 0, 0 }, { 4, 3, 0 }, { 5, 0, 1 }, { 11, 2, 2 }, { 12, 3, 2 }, { 13, 0, 0 }, { 24, 3, 2 } };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(GameSymbolCell(c.color, column, row)) << int(c.color);
+        EXPECT_EQ(c.column, column) << int(c.color);
+        EXPECT_EQ(c.row, row) << int(c.color);
+    }
+}
 }

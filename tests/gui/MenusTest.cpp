@@ -40,6 +40,7 @@ enum
     kMusicChoice,
     kMusicVolumeChoice,
     kEffectsVolumeChoice,
+    kSymbolsChoice,
     kSpeedChoice,
     kDirectionChoice,
 };
@@ -62,7 +63,7 @@ void Click(CKestrelMenu& menu, const char* title)
 }
 
 // Changes every value of the settings menu: difficulty Hard, music Off, music volume 70 %, effects volume
-// 90 %, keys A, D and Return, speed Fast, direction Reverse.
+// 90 %, bubble symbols On, keys A, D and Return, speed Fast, direction Reverse.
 void EditEverything(CKestrelMenu& menu)
 {
     SendChar(Choice(menu, kDifficultyChoice), WXK_RIGHT);
@@ -71,6 +72,7 @@ void EditEverything(CKestrelMenu& menu)
     for (int i = 0; i < 3; ++i)
         SendChar(Choice(menu, kMusicVolumeChoice), WXK_LEFT);
     SendChar(Choice(menu, kEffectsVolumeChoice), WXK_UP);
+    SendChar(Choice(menu, kSymbolsChoice), WXK_RIGHT);
     const int keys[] = { 'A', 'D', WXK_RETURN };
     for (int i = 0; i < 3; ++i)
     {
@@ -97,6 +99,7 @@ const Stored kDefaultsWritten[] = {
     { "/Control/Fire", "32" },
     { "/Options/MusicVolume", "100" },
     { "/Options/EffectsVolume", "100" },
+    { "/Options/BubbleSymbols", "0" },
 };
 
 TEST_F(MenusTest, SettingsMenuShowsTheStoredValues)
@@ -117,7 +120,7 @@ TEST_F(MenusTest, SettingsMenuShowsTheStoredValues)
     GameRunSettingsMenu();
     // A stored music value beyond the list shows its first entry, and is stored as that.
     EXPECT_EQ(std::vector<wxString>(
-                  { "Medium", "Off", "100%", "60%", "Normal", "Normal", "Left", "Right", "Space" }),
+                  { "Medium", "Off", "100%", "60%", "Off", "Normal", "Normal", "Left", "Right", "Space" }),
         titles);
     EXPECT_EQ(wxID_OK, focusId);
     EXPECT_EQ("0", mStore->Read("/Player/Music"));
@@ -145,7 +148,7 @@ TEST_F(MenusTest, SettingsOkStoresEveryValueAndFlushes)
             { { "/Player/Difficulty", "2" }, { "/Player/Music", "0" }, { "/Control/Speed", "2" },
                 { "/Control/Direction", "1" }, { "/Control/Left", "65" }, { "/Control/Right", "68" },
                 { "/Control/Fire", "13" }, { "/Options/MusicVolume", "70" },
-                { "/Options/EffectsVolume", "90" } } },
+                { "/Options/EffectsVolume", "90" }, { "/Options/BubbleSymbols", "1" } } },
         { "Return reaching the dialog confirms like OK",
             [](CKestrelMenu& menu)
             {

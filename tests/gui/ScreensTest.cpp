@@ -4,6 +4,8 @@
 #include "Game.h"
 #include "GameDisplay.h"
 #include "GameLevelWonMenu.h"
+#include "GameLogic.h"
+#include "GameLossPlate.h"
 #include "GameStageWonMenu.h"
 #include "GameTutorial.h"
 #include "KestrelConfiguration.h"
@@ -439,4 +441,121 @@ TEST_F(ScreenPictures, WithTheRealArt)
         s->step = 9;
         UpdateTutorialStep(*s);
     }
+}
+
+// The plate over a lost level goes at the first key pressed and released on it, long before its time.
+TEST(LossPlateScreen, AKeyOnThePlateEndsItAtOnce)
+{
+    SavedEngine saved;
+    std::unique_ptr<GameState> level(new GameState());
+    level->state = kLevelLost;
+    double shownFor = -1;
+    int readingsAfterKey = 0;
+    PlayHarness::SetScript({
+        WaitFor(LossPlateEventHandler),
+        WaitFrames(10),
+        [&]
+        {
+            shownFor = PlayHarness::Current<LossPlateState>()->time;
+            PlayHarness::Send(kEventKeyDown, 'Q');
+            PlayHarness::Send(kEventKeyUp, 'Q');
+            return true;
+        },
+        [&] { return ++readingsAfterKey > 1000; },
+    });
+    GameShowLossPlate(*level);
+    PlayHarness::ClearScript();
+    EXPECT_GT(shownFor, 0.0);
+    EXPECT_LT(shownFor, kLossPlateSeconds / 2);
+    EXPECT_LT(readingsAfterKey, 10);
+    saved.ExpectRestored();
+}
+
+// A level with the bubble symbols on and the plate of a lost level over it, with the real art. With
+// ORBVAULT_SCREENSHOTS set the frames are saved as play-symbols.png and loss-plate.png.
+TEST_F(ScreenPictures, SymbolsAndTheLossPlateWithTheRealArt)
+{
+    config_set_bubble_symbols(1);
+    std::unique_ptr<GameState> s(new GameState());
+    CRandom random(5);
+    GameConfig config = Config(1, 1, 3, 0);
+    GameLogicInitState(*s, random, config);
+    GameDisplayInitState(*s, random, config);
+    config_set_bubble_symbols(0);
+    ASSERT_TRUE(s->symbols_texture && s->symbols_texture->created);
+    for (int i = 0; i < 90; ++i)
+        GameLogicRunLogic(*s, random, 1.0 / 60);
+
+    Frame level;
+    GameDisplayDrawFrame(*s);
+    level.Read();
+    level.Save("play-symbols.png");
+    // Every bubble in view carries its dark symbol: count the near-black pixels over one of each colour.
+    const CScreenSize size = KestrelEngine_GetSize();
+    const double scale = 5 * size.height / 3;
+    const double c = std::cos(2 * M_PI * s->dropper_angle), sn = std::sin(2 * M_PI * s->dropper_angle);
+    bool checked[13] = {};
+    int colours = 0;
+    for (unsigned i = 0; i < s->ball_count; ++i)
+    {
+        const GameState::Ball& b = *s->balls[i];
+        if (b.color == 0 || b.has_star || checked[b.color] || !b.fixed)
+            continue;
+        const double x = c * b.position.x - sn * b.position.y;
+        const double y = sn * b.position.x + c * b.position.y - s->dropper_distance;
+        const int px = (int)(size.width / 2 + x * scale), py = (int)(size.height / 2 + y * scale);
+        const int r = (int)(0.012 * scale);
+        if (px - r < 0 || py - r < 0 || px + r >= size.width || py + r >= size.height)
+            continue;
+        int dark = 0;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+            {
+                const unsigned char* p = level.At(px + dx, py + dy);
+                dark += p[0] + p[1] + p[2] < 3 * 50;
+            }
+        EXPECT_GT(dark, r * r / 2) << "colour " << int(b.color);
+        checked[b.color] = true;
+        ++colours;
+    }
+    EXPECT_GE(colours, 5);
+
+    LossPlateState plate {};
+    LossPlateLoadImages(plate);
+    plate.time = 1.0;
+    Frame lost;
+    GameDisplayDrawFrame(*s);
+    LossPlateDraw(plate);
+    lost.Read();
+    lost.Save("loss-plate.png");
+    // The level stays in view, dimmed; the plate stands in the middle.
+    const unsigned char* before = level.At(5, 5);
+    const unsigned char* after = lost.At(5, 5);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(after[k], before[k] * 0.55, 3) << k;
+    int x, y;
+    ToPixel(0, 0.09, x, y, std::min(size.width, size.height));
+    const unsigned char* glass = lost.At(x, y);
+    EXPECT_GT(glass[2], glass[1]) << "the plate's violet glass";
+    LossPlateFreeImages(plate);
+
+    GameLogicFreeState(*s);
+    GameDisplayFreeState(*s);
+
+    // The rain of the level-won screen carries the same symbols.
+    config_set_bubble_symbols(1);
+    std::unique_ptr<WonLevelMenuState> won(new WonLevelMenuState());
+    LevelWonInitState(*won, config, size.width, size.height);
+    LevelWonLoadImages(*won);
+    config_set_bubble_symbols(0);
+    EXPECT_TRUE(won->symbols_texture && won->symbols_texture->created);
+    for (int i = 0; i < 60 * 12; ++i)
+        MenuRunLogic(*won, random, 1.0 / 60);
+    Frame rain;
+    LevelWonDrawFrame(*won);
+    rain.Read();
+    rain.Save("screens-level-won-symbols.png");
+    LevelWonFreeImages(*won);
+    EXPECT_EQ(won->symbols_texture, nullptr);
+    LevelWonFreeState(*won);
 }
