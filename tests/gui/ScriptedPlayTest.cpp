@@ -5,6 +5,7 @@
 #include "GameLevelMenu.h"
 #include "GameLevelWonMenu.h"
 #include "GameLogic.h"
+#include "GameLossPlate.h"
 #include "GameStageMenu.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
@@ -261,6 +262,7 @@ TEST_F(ScriptedPlayTest, ALevelIsLostWhenTheBubblesRunOut)
     uint32_t final_state = 99;
     uint32_t remaining = 99;
     bool shot = false;
+    bool plate = false;
     SetScript({ On(StageMenu::MenuEventHandler),
         []
         {
@@ -290,6 +292,15 @@ TEST_F(ScriptedPlayTest, ALevelIsLostWhenTheBubblesRunOut)
                 Send(kEventChar, config_get_control_fire());
             return false;
         },
+        // The loss says so over the level; a key pressed and released on the plate moves on.
+        On(LossPlateEventHandler),
+        [&]
+        {
+            plate = true;
+            Send(kEventKeyDown, ' ');
+            Send(kEventKeyUp, ' ');
+            return true;
+        },
         On(LevelMenu::MenuEventHandler),
         []
         {
@@ -307,6 +318,7 @@ TEST_F(ScriptedPlayTest, ALevelIsLostWhenTheBubblesRunOut)
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(final_state, 6u);
     EXPECT_EQ(remaining, 0u);
+    EXPECT_TRUE(plate);
     EXPECT_EQ(config_array_get_high_scores_hard()[30], 0);
     EXPECT_EQ(config_get_max_level_hard(), 30);
     EXPECT_EQ(config_get_current_stage_hard(), 3);
