@@ -2,7 +2,8 @@
 # Makes docs/resources.png, a contact sheet of every built picture, shown the
 # way the game uses it: the bubble tinted in the twelve ball colours on the
 # stage backgrounds, the dropper with queued bubbles and its counter, the
-# buttons in their states with titles, the plate with a tutorial text.
+# buttons in their states with titles, the plate with a tutorial text, the bubble symbols on their
+# colours and the plate of a lost level.
 #
 # Usage: scripts/make-contact-sheet.sh [RESOURCE_DIR] [OUTPUT.png]
 # RESOURCE_DIR defaults to build/share/orbvault (build it first).
@@ -192,7 +193,7 @@ section "button_normal, button_selected, button_focused with a title (heights 38
 
 # --- 7. the tutorial plate with the longest text printed into its box
 convert "$R/tutorial_plate.png" -font "$LABEL_FONT" -pointsize 15 -fill black \
-  -size 416x160 -background none \( caption:"The DedidiZeduvoz can only generate a limited number of bubbles.\n\nThis indicator shows the number of bubbles remaining.\n\nPress Return to Continue." \) \
+  -size 416x160 -background none \( caption:"The Bubble Dropper can only generate a limited number of bubbles.\n\nThis indicator shows the number of bubbles remaining.\n\nPress Return to Continue." \) \
   -gravity northwest -geometry +48+48 -composite "$T/plate.png"
 convert "$T/tile1.png" -resize 560x280! "$T/plate.png" -gravity center -composite "$T/plate_bg.png"
 section "tutorial_plate with a text in its box" "$T/plate_bg.png" "$T/s_plate.png"
@@ -210,11 +211,26 @@ on_black "$R/about.png" "$T/about.png"
 convert "$T/about.png" -resize x560 "$T/about.png"
 section "about" "$T/about.png" "$T/s_about.png"
 
+# --- 9. the bubble symbols on their colours, and the plate of a lost level
+row_symbols=()
+for i in $(seq 0 11); do
+  tint "$R/bubble.png" "${COLORS[$i]}" "$T/sym_bubble$i.png"
+  convert "$R/bubble_symbols.png" -crop "64x64+$(( (i % 4) * 64 ))+$(( (i / 4) * 64 ))" +repage \
+    -resize 86x86 "$T/sym$i.png"
+  convert "$T/sym_bubble$i.png" "$T/sym$i.png" -gravity center -composite "$T/sym_on$i.png"
+  row_symbols+=("$T/sym_on$i.png")
+done
+convert "${row_symbols[@]}" -background "$BG" +append -resize 50% "$T/symbols.png"
+on_black "$R/text_out_of_bubbles.png" "$T/oob.png"
+convert "$T/oob.png" -resize 600x "$T/oob.png"
+convert "$T/symbols.png" "$T/oob.png" -background "$BG" -gravity center -splice 0x10 -append "$T/options.png"
+section "bubble_symbols on colours 1 to 12, text_out_of_bubbles" "$T/options.png" "$T/s_options.png"
+
 # --- assemble: two columns
 convert "$T/s_bubbles.png" "$T/s_dispenser.png" "$T/s_center.png" "$T/s_plate.png" "$T/s_about.png" \
   -background "$BG" -gravity northwest -append "$T/col1.png"
 convert "$T/s_backgrounds.png" "$T/s_stages.png" "$T/s_levels.png" "$T/s_numbers.png" "$T/s_button.png" \
-  "$T/s_menubuttons.png" "$T/s_titles.png" -background "$BG" -gravity northwest -append "$T/col2.png"
+  "$T/s_menubuttons.png" "$T/s_titles.png" "$T/s_options.png" -background "$BG" -gravity northwest -append "$T/col2.png"
 mkdir -p "$(dirname "$OUT")"
 convert "$T/col1.png" "$T/col2.png" -background "$BG" -gravity northwest +append \
   -bordercolor "$BG" -border 10 +repage -strip "$OUT"
