@@ -4,13 +4,15 @@ orbvault_library(ov_engine
   SOURCES
     source/KestrelEngine.cpp
     source/KestrelDisplay.cpp
+    source/KestrelGamepad.cpp
     source/KestrelUtilityText.cpp
     source/platform/Pointer.cpp
     source/platform/Display.cpp
     source/platform/FramePacing.cpp
+    source/platform/Gamepad.cpp
     source/foundation/source/ui/Image.cpp
     source/foundation/source/ui/DialogLayout.cpp
     source/foundation/source/ui/Utilities.cpp
     source/foundation/source/ui/MultiLineSizedText.cpp
     source/foundation/source/ui/LicenseAgreementDialog.cpp
-  LIBS ov_sound ov_foundation wx::gui OpenGL::GL X11::X11 ${CMAKE_DL_LIBS})
+  LIBS ov_sound ov_foundation PkgConfig::SDL2 wx::gui OpenGL::GL X11::X11 ${CMAKE_DL_LIBS})

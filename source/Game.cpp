@@ -94,6 +94,14 @@ void GameEventHandler(void* data, unsigned code, void* payload)
     case kEventQuit:
         PauseLevel(state);
         break;
+    case kEventActivate:
+        // Back from elsewhere: play waits for the player, and nothing held or asked before leaving
+        // carries over.
+        state.left_held = state.right_held = false;
+        state.fire_requested = false;
+        state.mouse_motion = 0;
+        PauseLevel(state);
+        break;
     }
 }
 

@@ -194,6 +194,8 @@ template <class State> void LayoutButtons(State& state)
 // ContinueEnabled(state).
 template <class Rules, class State> void StepMenu(State& state)
 {
+    // The window may have changed its size since the last frame.
+    LayoutButtons(state);
     const double s = KestrelEngine_GetFrameDeltaTime() / 1000.0;
     if (state.current != state.target)
     {

@@ -229,6 +229,7 @@ void config_init()
     SettingInitInRange(s.music_volume, "/Options/MusicVolume", kDefaultMusicVolume, 0, 100);
     SettingInitInRange(s.effects_volume, "/Options/EffectsVolume", kDefaultEffectsVolume, 0, 100);
     SettingInitInRange(s.bubble_symbols, "/Options/BubbleSymbols", kDefaultBubbleSymbols, 0, 1);
+    config_init_window_options();
 }
 
 void config_flush()
@@ -527,4 +528,76 @@ int* config_array_get_high_scores_hard()
 void config_set_high_scores_hard(unsigned index, int seconds)
 {
     SettingSet(gConfigurationSettings.high_scores_hard, 40, index, "/Game/Hard/HighScore%1", seconds);
+}
+
+// Window options.
+
+WindowOptions gWindowOptions;
+
+namespace
+{
+bool WindowSizeKept(int width, int height)
+{
+    return width >= kWindowMinWidth && height >= kWindowMinHeight && width <= kWindowMaxSide
+        && height <= kWindowMaxSide;
+}
+
+// A place far off every desktop is as odd as a size out of range.
+bool WindowPlaceKept(int x, int y)
+{
+    return x > -kWindowMaxSide && x < kWindowMaxSide && y > -kWindowMaxSide && y < kWindowMaxSide;
+}
+} // namespace
+
+void config_init_window_options()
+{
+    WindowOptions& o = gWindowOptions;
+    SettingInit(o.windowed, "/Options/Windowed", 0);
+    if (o.windowed != 1)
+        o.windowed = 0;
+    SettingInit(o.window_x, "/Options/WindowX", 0);
+    SettingInit(o.window_y, "/Options/WindowY", 0);
+    SettingInit(o.window_width, "/Options/WindowWidth", 0);
+    SettingInit(o.window_height, "/Options/WindowHeight", 0);
+    if (!WindowSizeKept(o.window_width, o.window_height) || !WindowPlaceKept(o.window_x, o.window_y))
+        o.window_x = o.window_y = o.window_width = o.window_height = 0;
+    SettingInit(o.display_refresh, "/Options/DisplayRefresh", 0);
+    if (o.display_refresh < 0 || o.display_refresh > 1000)
+        o.display_refresh = 0;
+}
+
+int config_get_windowed()
+{
+    return gWindowOptions.windowed;
+}
+void config_set_windowed(int value)
+{
+    SettingSet(gWindowOptions.windowed, "/Options/Windowed", value == 1 ? 1 : 0);
+}
+
+void config_get_window_rect(int* x, int* y, int* width, int* height)
+{
+    *x = gWindowOptions.window_x;
+    *y = gWindowOptions.window_y;
+    *width = gWindowOptions.window_width;
+    *height = gWindowOptions.window_height;
+}
+void config_set_window_rect(int x, int y, int width, int height)
+{
+    if (!WindowSizeKept(width, height) || !WindowPlaceKept(x, y))
+        x = y = width = height = 0;
+    SettingSet(gWindowOptions.window_x, "/Options/WindowX", x);
+    SettingSet(gWindowOptions.window_y, "/Options/WindowY", y);
+    SettingSet(gWindowOptions.window_width, "/Options/WindowWidth", width);
+    SettingSet(gWindowOptions.window_height, "/Options/WindowHeight", height);
+}
+
+int config_get_display_refresh()
+{
+    return gWindowOptions.display_refresh;
+}
+void config_set_display_refresh(int value)
+{
+    SettingSet(
+        gWindowOptions.display_refresh, "/Options/DisplayRefresh", value >= 0 && value <= 1000 ? value : 0);
 }

@@ -224,3 +224,43 @@ void config_set_high_scores_medium(unsigned index, int seconds);
 int* config_array_get_high_scores_hard();
 // Sets the hard best time of a level and writes it to the store; throws for an index above 39.
 void config_set_high_scores_hard(unsigned index, int seconds);
+
+// Window options (group /Options/): a window in place of full screen, and where that window stood.
+// Kept apart from the record above; every value read is checked, and an odd one gives its default.
+
+// The window options as loaded and set.
+struct WindowOptions
+{
+    int32_t windowed; // 0 full screen (the default), 1 a window
+    int32_t window_x; // the window's place on the desktop; kept only with a size
+    int32_t window_y;
+    int32_t window_width; // the window's inner size; 0 = not chosen yet (the game picks one)
+    int32_t window_height;
+    int32_t display_refresh; // refresh rate in Hz of the chosen full-screen mode; 0 = any
+};
+
+// The window options; all zero until config_init fills them.
+extern WindowOptions gWindowOptions;
+
+// The smallest and largest window the game keeps: the smallest full-screen mode it accepts, and a
+// bound far beyond any desktop.
+const int32_t kWindowMinWidth = 640;
+const int32_t kWindowMinHeight = 480;
+const int32_t kWindowMaxSide = 16384;
+
+// Loads the window options from the store, with safe defaults for missing or odd values; config_init calls
+// it.
+void config_init_window_options();
+
+// 1 for a window, 0 for full screen.
+int config_get_windowed();
+// Stores the window choice (anything but 1 is full screen) and writes it to the store.
+void config_set_windowed(int value);
+// The remembered window place and inner size; width and height 0 when none is remembered.
+void config_get_window_rect(int* x, int* y, int* width, int* height);
+// Remembers the window's place and inner size; a size outside the kept range forgets them.
+void config_set_window_rect(int x, int y, int width, int height);
+// The refresh rate in Hz chosen with the full-screen mode; 0 = any.
+int config_get_display_refresh();
+// Stores the refresh rate chosen with the full-screen mode (outside 0..1000 stores 0).
+void config_set_display_refresh(int value);

@@ -24,11 +24,6 @@ namespace
 // The mode list, the dialog's one control of its own.
 const int kModeListId = 10001;
 
-bool SameMode(const wxVideoMode& a, const wxVideoMode& b)
-{
-    return !(a < b) && !(b < a);
-}
-
 double ShapeDistance(const wxVideoMode& m)
 {
     const double shortSide = std::min(m.w, m.h);
@@ -81,26 +76,37 @@ bool operator<(const wxVideoMode& a, const wxVideoMode& b)
 
 std::vector<wxVideoMode> KestrelDisplay_RankModes(const std::vector<wxVideoMode>& modes)
 {
+    // A desktop offers a resolution at several depths and rates; the player chooses a resolution. Each is
+    // kept once, at its best depth (32 bits first, then the deepest) and the highest rate offered there.
     std::vector<wxVideoMode> kept;
     for (const wxVideoMode& mode : modes)
     {
         if (!IsModeAcceptable(mode))
             continue;
-        if (std::any_of(kept.begin(), kept.end(), [&](const wxVideoMode& k) { return SameMode(k, mode); }))
+        auto same = std::find_if(
+            kept.begin(), kept.end(), [&](const wxVideoMode& k) { return k.w == mode.w && k.h == mode.h; });
+        if (same == kept.end())
+        {
+            kept.push_back(mode);
             continue;
-        kept.push_back(mode);
+        }
+        const bool deeper = (mode.bpp == 32) != (same->bpp == 32) ? mode.bpp == 32 : mode.bpp > same->bpp;
+        if (deeper || (mode.bpp == same->bpp && mode.refresh > same->refresh))
+            *same = mode;
     }
     std::sort(kept.begin(), kept.end(), [](const wxVideoMode& a, const wxVideoMode& b) { return a < b; });
     for (wxVideoMode& mode : kept)
-        mode.refresh = 0;
+        if (mode.refresh < 0)
+            mode.refresh = 0;
     std::stable_sort(kept.begin(), kept.end(), IsModeBetter);
     return kept;
 }
 
 wxString KestrelDisplay_DescribeMode(const wxVideoMode& mode)
 {
-    const wxString depth = mode.bpp != 0 ? wxString::Format("%d bits per pixel.", mode.bpp) : wxString();
-    return wxString::Format("%d by %d pixels. %s", mode.w, mode.h, depth);
+    if (mode.refresh > 0)
+        return wxString::Format("%d by %d pixels at %d Hz.", mode.w, mode.h, mode.refresh);
+    return wxString::Format("%d by %d pixels.", mode.w, mode.h);
 }
 
 bool KestrelDisplay_FindCandidate(const std::vector<wxRect>& geometries, const wxVideoMode& firstCurrentMode,
@@ -114,7 +120,7 @@ bool KestrelDisplay_FindCandidate(const std::vector<wxRect>& geometries, const w
             && now.height == storedGeometry.height)
         {
             *index = storedIndex;
-            *mode = wxVideoMode(storedMode.w, storedMode.h, storedMode.bpp, 0);
+            *mode = wxVideoMode(storedMode.w, storedMode.h, storedMode.bpp, storedMode.refresh);
             return true;
         }
     }
@@ -136,6 +142,8 @@ CDisplayConfiguration::CDisplayConfiguration()
     , mGameMode(nullptr)
     , mSavedMode(nullptr)
     , mIsInGameMode(false)
+    , mWindowed(false)
+    , mWindowPlaced(false)
 {
 }
 
@@ -170,7 +178,7 @@ bool CDisplayConfiguration::ChooseDisplay(bool forceDialog)
         const wxRect storedGeometry(config_get_display_client_left(), config_get_display_client_top(),
             config_get_display_client_width(), config_get_display_client_height());
         const wxVideoMode storedMode(config_get_display_game_width(), config_get_display_game_height(),
-            config_get_display_game_depth());
+            config_get_display_game_depth(), config_get_display_refresh());
         found = KestrelDisplay_FindCandidate(
             geometries, current, config_get_display_index(), storedGeometry, storedMode, &index, &mode);
     }
@@ -192,6 +200,7 @@ bool CDisplayConfiguration::ChooseDisplay(bool forceDialog)
         config_set_display_game_width(mode.w);
         config_set_display_game_height(mode.h);
         config_set_display_game_depth(mode.bpp);
+        config_set_display_refresh(mode.refresh);
         config_flush();
     }
 
@@ -204,14 +213,109 @@ bool CDisplayConfiguration::ChooseDisplay(bool forceDialog)
     mDisplay = display;
     mDisplayIndex = index;
     delete mGameMode;
-    mGameMode = new wxVideoMode(mode.w, mode.h, mode.bpp, 0);
+    mGameMode = new wxVideoMode(mode.w, mode.h, mode.bpp, mode.refresh > 0 ? mode.refresh : 0);
     return true;
+}
+
+wxRect KestrelDisplay_PlaceWindow(const std::vector<wxRect>& displays, int index, const wxRect& stored)
+{
+    const bool sized = stored.width >= kWindowMinWidth && stored.height >= kWindowMinHeight;
+    if (sized)
+    {
+        // Enough of the window to catch with the mouse must be on some display.
+        for (const wxRect& display : displays)
+        {
+            const wxRect shown = display.Intersect(stored);
+            if (shown.width >= 100 && shown.height >= 50)
+                return stored;
+        }
+    }
+    const wxRect display = index >= 0 && index < int(displays.size()) ? displays[size_t(index)]
+        : displays.empty()                                            ? wxRect(0, 0, 1024, 768)
+                                                                      : displays[0];
+    wxSize size;
+    if (sized)
+        size = wxSize(std::min(stored.width, display.width), std::min(stored.height, display.height));
+    else
+    {
+        size.y = display.height * 3 / 4;
+        size.x = size.y * 4 / 3;
+        if (size.x > display.width * 9 / 10)
+        {
+            size.x = display.width * 9 / 10;
+            size.y = size.x * 3 / 4;
+        }
+    }
+    size.x = std::max(size.x, int(kWindowMinWidth));
+    size.y = std::max(size.y, int(kWindowMinHeight));
+    return wxRect(
+        wxPoint(display.x + (display.width - size.x) / 2, display.y + (display.height - size.y) / 2), size);
+}
+
+void CDisplayConfiguration::SetWindowed(wxTopLevelWindow* window, wxWindow* canvas, bool windowed)
+{
+    if (windowed == mWindowed)
+        return;
+    const bool wasIn = mIsInGameMode;
+    if (wasIn)
+    {
+        // Out of the game's mode without hiding the window, so the switch shows no desktop in between.
+        if (mSavedMode)
+        {
+            const unsigned int index = unsigned(mDisplayIndex);
+            const wxVideoMode current = PlatformDisplay_GetCurrentMode(index);
+            if (current.w != mSavedMode->w || current.h != mSavedMode->h || current.bpp != mSavedMode->bpp
+                || current.refresh != mSavedMode->refresh)
+                PlatformDisplay_ChangeMode(index, *mSavedMode);
+        }
+        mIsInGameMode = false;
+    }
+    if (window && !windowed)
+        PlatformDisplay_SetDecorated(window, false);
+    mWindowed = windowed;
+    mWindowPlaced = false;
+    if (wasIn)
+        EnterDisplayMode(window, canvas, false);
 }
 
 void CDisplayConfiguration::EnterDisplayMode(wxTopLevelWindow* window, wxWindow* canvas, bool fade)
 {
     if (mIsInGameMode)
         return;
+    if (mWindowed)
+    {
+        // The desktop keeps its mode; the window goes where it was, or is given a place once.
+        const unsigned int index = unsigned(mDisplayIndex);
+        delete mSavedMode;
+        mSavedMode = new wxVideoMode(PlatformDisplay_GetCurrentMode(index));
+        if (window && !mWindowPlaced)
+        {
+            std::vector<wxRect> displays;
+            for (unsigned int i = 0; i < PlatformDisplay_GetCount(); ++i)
+                displays.push_back(PlatformDisplay_GetGeometry(i));
+            int x = 0, y = 0, width = 0, height = 0;
+            config_get_window_rect(&x, &y, &width, &height);
+            mWindowRect = KestrelDisplay_PlaceWindow(displays, mDisplayIndex, wxRect(x, y, width, height));
+            PlatformDisplay_SetFullScreen(window, false);
+            PlatformDisplay_SetDecorated(window, true);
+            window->SetMinClientSize(wxSize(kWindowMinWidth, kWindowMinHeight));
+            window->SetClientSize(mWindowRect.GetSize());
+            window->Move(mWindowRect.GetPosition());
+            if (canvas)
+                canvas->SetSize(0, 0, mWindowRect.width, mWindowRect.height);
+        }
+        if (window)
+        {
+            window->Show();
+            window->Iconize(false);
+            // The window exists on the desktop only once shown; its frame and resize border are set again.
+            if (!mWindowPlaced)
+                PlatformDisplay_SetDecorated(window, true);
+        }
+        mWindowPlaced = true;
+        mIsInGameMode = true;
+        return;
+    }
     const bool faded = fade && PlatformDisplay_FadeOut();
     PlatformDisplay_HideMenuBar();
 
@@ -237,6 +341,9 @@ void CDisplayConfiguration::EnterDisplayMode(wxTopLevelWindow* window, wxWindow*
             canvas->SetSize(0, 0, geometry.width, geometry.height);
         window->Show();
         window->Iconize(false);
+        // The game window is a framed window; full screen shows no frame even where the window
+        // manager does not take it away.
+        PlatformDisplay_SetDecorated(window, false);
         PlatformDisplay_SetFullScreen(window, true);
         window->SetSize(geometry);
     }

@@ -36,6 +36,15 @@ public:
     wxVideoMode* mGameMode;
     wxVideoMode* mSavedMode;
     bool mIsInGameMode;
+
+    // Window mode: the desktop keeps its mode and the game plays in a framed, resizable window.
+
+    // Switches between full screen and a window, staying in (or out of) the game's mode as before.
+    void SetWindowed(wxTopLevelWindow* window, wxWindow* canvas, bool windowed);
+
+    bool mWindowed; // the game plays in a window, not full screen
+    bool mWindowPlaced; // the window has been given its place since it became a window
+    wxRect mWindowRect; // where the window was put: its outer place and its inner size
 };
 
 // The display configuration of this run.
@@ -55,16 +64,21 @@ bool IsModeBetter(const wxVideoMode& a, const wxVideoMode& b);
 // Orders modes by depth, width, height; the refresh rate plays no part.
 bool operator<(const wxVideoMode& a, const wxVideoMode& b);
 
-// The display and mode to use without asking: the stored choice while its display keeps the stored
-// geometry, else the only display's current mode (refresh 0); false when there is none.
+// The display and mode to use without asking: the stored choice (with its stored rate) while its display
+// keeps the stored geometry, else the only display's current mode (refresh 0); false when there is none.
 bool KestrelDisplay_FindCandidate(const std::vector<wxRect>& geometries, const wxVideoMode& firstCurrentMode,
     int storedIndex, const wxRect& storedGeometry, const wxVideoMode& storedMode, int* index,
     wxVideoMode* mode);
 
-// The acceptable modes of a list, without repeats, best first.
+// The acceptable modes of a list, each resolution once (at its best depth and highest rate), best first.
 std::vector<wxVideoMode> KestrelDisplay_RankModes(const std::vector<wxVideoMode>& modes);
-// The text of a mode's line in the display dialog.
+// The text of a mode's line in the display dialog: its resolution and, when known, its refresh rate.
 wxString KestrelDisplay_DescribeMode(const wxVideoMode& mode);
+
+// Where a window goes: the remembered place and inner size (stored; width 0 when none) while that
+// place still shows on a display, else a size that fits the chosen display (4:3, three quarters of its
+// height, at least 640 x 480) centred on it.
+wxRect KestrelDisplay_PlaceWindow(const std::vector<wxRect>& displays, int index, const wxRect& stored);
 
 // The dialog that lists the modes of the display it is on.
 class CDisplayDialog : public wxDialog

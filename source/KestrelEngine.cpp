@@ -2,7 +2,9 @@
 
 #include "KestrelEngine.h"
 
+#include "KestrelConfiguration.h"
 #include "KestrelDisplay.h"
+#include "KestrelGamepad.h"
 #include "KestrelMacSound.h"
 #include "KestrelMenu.h"
 #include "KestrelVersion.h"
@@ -141,17 +143,113 @@ void PaintBlack(wxWindow* window)
     dc.DrawRectangle(0, 0, size.GetWidth(), size.GetHeight());
 }
 
-// Ctrl+Q is this desktop's quit command.
-wxAcceleratorTable QuitAccelerator()
+// Ctrl+Q is this desktop's quit command; F11 switches between full screen and a window.
+const int kToggleWindowId = 10900;
+
+wxAcceleratorTable GameAccelerators()
 {
-    wxAcceleratorEntry entry(wxACCEL_CTRL, 'Q', wxID_EXIT);
-    return wxAcceleratorTable(1, &entry);
+    wxAcceleratorEntry entries[2] = { wxAcceleratorEntry(wxACCEL_CTRL, 'Q', wxID_EXIT),
+        wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F11, kToggleWindowId) };
+    return wxAcceleratorTable(2, entries);
 }
+
+void OnToggleWindow(wxCommandEvent&)
+{
+    if (gEngineData)
+        KestrelEngine_SetWindowed(!gDisplayConfiguration.mWindowed);
+}
+
+// The size the drawing state was last set up for.
+CScreenSize sViewSize;
+
+void SetUpView()
+{
+    const CScreenSize& size = gEngineData->size;
+    glViewport(0, 0, size.width, size.height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, size.width, 0, size.height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    sViewSize = size;
+}
+
+// The canvas follows the window; every screen lays itself out from the size at its next frame.
+void OnCanvasSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (!gEngineData)
+        return;
+    const wxSize size = gEngineData->stage->GetClientSize();
+    if (size.GetWidth() > 0 && size.GetHeight() > 0)
+        gEngineData->size = CScreenSize(size.GetWidth(), size.GetHeight());
+    if (gEngineData->dialog)
+        gEngineData->dialog->CentreOnParent();
+}
+
+// While a switch settles, the window's passing sizes are not remembered.
+bool sSettling = false;
+
+// A window remembers where it stood and its size; full screen, minimised or maximised it does not.
+void OnFramePlaced()
+{
+    if (!gEngineData || sSettling || !gDisplayConfiguration.mWindowed || !gDisplayConfiguration.mWindowPlaced
+        || !gDisplayConfiguration.mIsInGameMode)
+        return;
+    CGameFrame* frame = gEngineData->frame;
+    if (!frame->IsShown() || frame->IsFullScreen() || frame->IsIconized() || frame->IsMaximized())
+        return;
+    const wxPoint place = frame->GetPosition();
+    const wxSize size = frame->GetClientSize();
+    int x = 0, y = 0, width = 0, height = 0;
+    config_get_window_rect(&x, &y, &width, &height);
+    if (x != place.x || y != place.y || width != size.GetWidth() || height != size.GetHeight())
+        config_set_window_rect(place.x, place.y, size.GetWidth(), size.GetHeight());
+}
+
+void OnFrameSize(wxSizeEvent& event)
+{
+    event.Skip();
+    OnFramePlaced();
+}
+
+void OnFrameMove(wxMoveEvent& event)
+{
+    event.Skip();
+    OnFramePlaced();
+}
+
+// The player came back to the game with no menu up; the handler is told at the next idle step.
+bool sReturned = false;
 
 void Pump()
 {
     if (wxTheApp)
         wxTheApp->Yield(true);
+}
+
+// A window manager leaves full screen in its own time and then puts the window back where it was
+// before; the window's own place and size are given again until they hold.
+
+void SettleWindow()
+{
+    if (!gDisplayConfiguration.mWindowed)
+        return;
+    CGameFrame* frame = gEngineData->frame;
+    const wxRect& rect = gDisplayConfiguration.mWindowRect;
+    for (int waited = 0; waited < 1500; ++waited)
+    {
+        Pump();
+        if (!gEngineData)
+            return;
+        if (frame->GetClientSize() == rect.GetSize() && waited >= 50)
+            return;
+        if (waited % 100 == 20)
+        {
+            frame->SetClientSize(rect.GetSize());
+            frame->Move(rect.GetPosition());
+        }
+        wxMilliSleep(1);
+    }
 }
 
 // The canvas has a window of its own on the server, which its OpenGL context draws into.
@@ -168,10 +266,12 @@ bool CanvasReady()
 // the drawing state is set up for the canvas's final size.
 void WaitForCanvas()
 {
-    const wxRect display = PlatformDisplay_GetGeometry(unsigned(gDisplayConfiguration.mDisplayIndex));
+    const wxSize expected = gDisplayConfiguration.mWindowed
+        ? gDisplayConfiguration.mWindowRect.GetSize()
+        : PlatformDisplay_GetGeometry(unsigned(gDisplayConfiguration.mDisplayIndex)).GetSize();
     for (int waited = 0; waited < 3000; ++waited)
     {
-        if (CanvasReady() && gEngineData->stage->GetClientSize() == display.GetSize())
+        if (CanvasReady() && gEngineData->stage->GetClientSize() == expected)
             return;
         Pump();
         wxMilliSleep(1);
@@ -262,12 +362,17 @@ wxBEGIN_EVENT_TABLE(CGameFrame, wxFrame)
 wxEND_EVENT_TABLE()
     // clang-format on
 
+    // The window is made framed and resizable, so that it can become a window at any time; in full screen
+    // its frame is taken away (a window made borderless would keep the size it had as its smallest).
     CGameFrame::CGameFrame()
     : wxFrame(nullptr, -1, wxString::FromUTF8(kApplicationFriendlyName), wxPoint(0, 0), wxSize(0, 0),
-        wxBORDER_NONE | wxCLIP_CHILDREN, "frame")
+        wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN, "frame")
 {
     SetBackgroundStyle(wxBG_STYLE_CUSTOM);
-    SetAcceleratorTable(QuitAccelerator());
+    SetAcceleratorTable(GameAccelerators());
+    Bind(wxEVT_MENU, OnToggleWindow, kToggleWindowId);
+    Bind(wxEVT_SIZE, OnFrameSize);
+    Bind(wxEVT_MOVE, OnFrameMove);
 }
 
 void CGameFrame::OnPaint(wxPaintEvent&)
@@ -308,6 +413,9 @@ void CGameFrame::OnClose(wxCloseEvent& event)
         event.Veto();
     if (gEngineData && gEngineData->dialog)
         gEngineData->dialog->EndModal(wxID_EXIT);
+    else if (gDisplayConfiguration.mWindowed)
+        // A window's close button is the quit command: play pauses, a screen ends the game.
+        SendEvent(kEventQuit, nullptr);
 }
 
 // The canvas.
@@ -329,6 +437,7 @@ wxEND_EVENT_TABLE()
         parent, -1, kOpenGLAttributes, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas", wxNullPalette)
 {
     SetBackgroundStyle(wxBG_STYLE_CUSTOM);
+    Bind(wxEVT_SIZE, OnCanvasSize);
 }
 
 void CGameStage::OnLeftDown(wxMouseEvent& event)
@@ -383,6 +492,9 @@ void KestrelEngine_Initialize()
     sKeysDown.clear();
     sShowFrameFigures = FrameFiguresWanted();
     sFrameFigures = CFrameFigures();
+    sReturned = false;
+    gDisplayConfiguration.mWindowed = config_get_windowed() == 1;
+    gDisplayConfiguration.mWindowPlaced = false;
     gEngineData->frame = new CGameFrame();
     gEngineData->stage = new CGameStage(gEngineData->frame);
     PlatformPointer_SetWindow(gEngineData->stage);
@@ -418,14 +530,11 @@ void KestrelEngine_Initialize()
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4d(0, 0, 0, 1);
-    glViewport(0, 0, gEngineData->size.width, gEngineData->size.height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, gEngineData->size.width, 0, gEngineData->size.height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
+    SetUpView();
     glLoadIdentity();
     StartPacing();
 
+    KestrelGamepad_Start();
     gEngineData->active = true;
 }
 
@@ -433,6 +542,7 @@ void KestrelEngine_Terminate()
 {
     if (!gEngineData)
         return;
+    KestrelGamepad_Stop();
     KestrelDisplay_LeaveDisplayMode(gEngineData->frame, false);
     PlatformPointer_SetWindow(nullptr);
     delete sContext;
@@ -454,7 +564,20 @@ void KestrelEngine_Idle()
             FollowActivation();
         if (gEngineData && !gEngineData->active)
             WaitForEvents();
+        // Pads are read while away, so that what was pressed meanwhile is not taken for play on return.
+        KestrelGamepad_Poll();
     }
+    if (!gEngineData)
+        return;
+    if (sReturned)
+    {
+        sReturned = false;
+        if (!gEngineData->dialog)
+            SendEvent(kEventActivate, nullptr);
+        if (!gEngineData)
+            return;
+    }
+    KestrelGamepad_Poll();
     if (!gEngineData || !gEngineData->handler)
         return;
     KestrelEngineData& e = *gEngineData;
@@ -533,6 +656,9 @@ void KestrelEngine_BeginFrame()
 {
     KestrelEngine_Private_FrameClockBegin(*gEngineData, Now());
     MakeCurrent();
+    if (sContext
+        && (sViewSize.width != gEngineData->size.width || sViewSize.height != gEngineData->size.height))
+        SetUpView();
 }
 
 void KestrelEngine_EndFrame()
@@ -605,6 +731,8 @@ void KestrelEngine_NotifyActivate(bool active)
         e.frame->Show();
         e.stage->Show();
         e.stage->SetFocus();
+        // Play does not go on by itself: the screen is told, and a level opens its pause menu.
+        sReturned = !e.dialog;
         if (e.dialog)
         {
             PlatformDisplay_ResumeDialog(e.dialog);
@@ -623,20 +751,50 @@ void KestrelEngine_NotifyActivate(bool active)
     {
         // The window is minimised, never hidden: a hidden window leaves the taskbar and the
         // window list, and the player would have no way back to the game.
+        // A window stays where it is on the desktop, frozen, menu and all.
+        const bool windowed = gDisplayConfiguration.mWindowed;
         KestrelDisplay_LeaveDisplayMode(nullptr, false);
-        e.frame->Iconize(true);
+        if (!windowed)
+            e.frame->Iconize(true);
         if (e.dialog)
         {
             wxWindow* focus = wxWindow::FindFocus();
             sDialogFocus = focus && focus->GetParent() == e.dialog ? focus : nullptr;
-            PlatformDisplay_SuspendDialog(e.dialog);
+            if (!windowed)
+                PlatformDisplay_SuspendDialog(e.dialog);
         }
+        KestrelGamepad_Release();
         KestrelSound_Stop();
     }
     e.active = active;
 }
 
 void KestrelEngine_EnterGameMode() { }
+
+// Full screen or a window.
+
+void KestrelEngine_SetWindowed(bool windowed)
+{
+    if (config_get_windowed() != (windowed ? 1 : 0))
+    {
+        config_set_windowed(windowed ? 1 : 0);
+        config_flush();
+    }
+    if (!gEngineData)
+        return;
+    // From a window, its last place and size are kept for the next time.
+    OnFramePlaced();
+    sSettling = true;
+    gDisplayConfiguration.SetWindowed(gEngineData->frame, gEngineData->stage, windowed);
+    SettleWindow();
+    sSettling = false;
+    gEngineData->stage->SetFocus();
+}
+
+bool KestrelEngine_IsWindowed()
+{
+    return gEngineData ? gDisplayConfiguration.mWindowed : config_get_windowed() == 1;
+}
 
 void KestrelEngine_LeaveGameMode()
 {
@@ -728,13 +886,16 @@ void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog)
     if (dialog)
     {
         gEngineData->dialog = dialog;
-        // The quit command reaches the menu while it has the keyboard.
-        dialog->SetAcceleratorTable(QuitAccelerator());
+        // The quit command and F11 reach the menu while it has the keyboard.
+        dialog->SetAcceleratorTable(GameAccelerators());
+        dialog->Bind(wxEVT_MENU, OnToggleWindow, kToggleWindowId);
         gEngineData->stage->Refresh(true);
         KestrelEngine_SuspendMouseDelta();
+        KestrelGamepad_MenuShown(true);
     }
     else
     {
+        KestrelGamepad_MenuShown(false);
         KestrelEngine_ResumeMouseDelta();
         gEngineData->stage->Refresh(true);
         gEngineData->dialog = nullptr;
@@ -758,10 +919,17 @@ wxLongLong GetCurrentTimeMs()
     return sTimeSource();
 }
 
+// Positions are the canvas's own; in full screen the canvas sits at the desktop's origin, and in a
+// window they are taken relative to it.
 CScreenPoint GetMousePosition()
 {
     int32_t x = 0, y = 0;
     PlatformPointer_GetPosition(&x, &y);
+    if (gEngineData && gEngineData->stage && gDisplayConfiguration.mWindowed)
+    {
+        const wxPoint p = gEngineData->stage->ScreenToClient(wxPoint(x, y));
+        return CScreenPoint(p.x, p.y);
+    }
     return CScreenPoint(x, y);
 }
 
@@ -774,7 +942,10 @@ void PlatformHideMouse()
 
 void PlatformShowMouse()
 {
-    PlatformPointer_Warp(float(gEngineData->mouse_position.x), float(gEngineData->mouse_position.y));
+    wxPoint p(gEngineData->mouse_position.x, gEngineData->mouse_position.y);
+    if (gEngineData->stage && gDisplayConfiguration.mWindowed)
+        p = gEngineData->stage->ClientToScreen(p);
+    PlatformPointer_Warp(float(p.x), float(p.y));
     PlatformPointer_Attach();
     PlatformPointer_Show();
 }

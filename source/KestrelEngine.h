@@ -34,6 +34,8 @@ enum : unsigned int
     kEventChar = 0x200,
     kEventKeyDown = 0x201,
     kEventKeyUp = 0x202,
+    // The player came back to the game after leaving it, with no menu up; no payload.
+    kEventActivate = 0x300,
 };
 
 struct KestrelEngineData
@@ -149,6 +151,10 @@ void KestrelEngine_PopEventHandler();
 
 // Hides or restores the game when the application is deactivated or activated.
 void KestrelEngine_NotifyActivate(bool active);
+// Switches between full screen and a window, and stores the choice; before the engine runs it only stores it.
+void KestrelEngine_SetWindowed(bool windowed);
+// True while the game plays in a window (before the engine runs: the stored choice).
+bool KestrelEngine_IsWindowed();
 // Called when a game session starts; does nothing.
 void KestrelEngine_EnterGameMode();
 // Presents one black frame.

@@ -231,6 +231,8 @@ wxEND_EVENT_TABLE()
     , mChoices(choices)
     , mValue(value)
 {
+    // The gamepad steps a choice on where it would click another button.
+    SetName("choice");
     // A stored index outside the list (beyond the end or negative) starts at the first entry.
     if (*mValue < 0 || CountChoices(mChoices) <= *mValue)
         *mValue = 0;

@@ -17,6 +17,7 @@ const char* kDifficultyChoices[] = { "Easy", "Medium", "Hard", nullptr };
 const char* kMusicChoices[] = { "Off", "Once", "Loop", nullptr };
 const char* kSpeedChoices[] = { "Slow", "Normal", "Fast", nullptr };
 const char* kDirectionChoices[] = { "Normal", "Reverse", nullptr };
+const char* kDisplayChoices[] = { "Full screen", "Window", nullptr };
 
 // Volumes in steps of ten percent: entry i is i * 10 %.
 const char* kVolumeChoices[]
@@ -90,6 +91,8 @@ void GameRunSettingsMenu()
     int musicVolume = VolumeChoice(config_get_music_volume());
     int effectsVolume = VolumeChoice(config_get_effects_volume());
     int symbols = config_get_bubble_symbols();
+    const int displayBefore = KestrelEngine_IsWindowed() ? 1 : 0;
+    int display = displayBefore;
 
     int result;
     {
@@ -105,6 +108,7 @@ void GameRunSettingsMenu()
         menu.BeginSection("Game Options");
         menu.AddChoice("Difficulty:", &difficulty, kDifficultyChoices);
         menu.AddChoice("Music:", &music, kMusicChoices);
+        menu.AddChoice("Display:", &display, kDisplayChoices);
         menu.EndSection();
         menu.AddStretch(1);
         menu.BeginSection("Sound and Symbols");
@@ -158,6 +162,9 @@ void GameRunSettingsMenu()
         config_set_bubble_symbols(symbols);
         config_flush();
         GameApplySoundVolumes();
+        // F11 may have switched while the menu was up; only the player's own change here counts.
+        if (display != displayBefore)
+            KestrelEngine_SetWindowed(display == 1);
         break;
     case wxID_EXIT:
         Kestrel_PropogateQuit();

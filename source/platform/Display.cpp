@@ -7,6 +7,8 @@
 #include <wx/log.h>
 #include <wx/toplevel.h>
 
+#include <dlfcn.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -117,6 +119,22 @@ void PlatformDisplay_SetFullScreen(wxTopLevelWindow* window, bool fullScreen)
     if (fullScreen && !WindowManagerHasFullScreen())
         return;
     window->ShowFullScreen(fullScreen, wxFULLSCREEN_ALL);
+}
+
+// The toolkit fixes a window's decorations when it creates it; GTK changes them on a shown window. GTK
+// is already loaded with the toolkit, so its function is looked up rather than linked.
+void PlatformDisplay_SetDecorated(wxTopLevelWindow* window, bool decorated)
+{
+    typedef void (*SetDecorated)(void*, int);
+    static const SetDecorated setDecorated
+        = reinterpret_cast<SetDecorated>(dlsym(RTLD_DEFAULT, "gtk_window_set_decorated"));
+    void* widget = window ? window->GetHandle() : nullptr;
+    if (!widget || !setDecorated)
+        return;
+    // GTK acts only on a change of its own flag, and the toolkit may have put the decorations back
+    // behind its back when the window first went on the screen.
+    setDecorated(widget, decorated ? 0 : 1);
+    setDecorated(widget, decorated ? 1 : 0);
 }
 
 // This desktop has no screen fades and no menu bar to hide.

@@ -24,6 +24,8 @@ wxVideoMode PlatformDisplay_GetCurrentMode(unsigned int index);
 bool PlatformDisplay_ChangeMode(unsigned int index, const wxVideoMode& mode);
 // Asks the window manager to show the window full screen, or not.
 void PlatformDisplay_SetFullScreen(wxTopLevelWindow* window, bool fullScreen);
+// Gives the window a title bar, a frame and a resizable border, or takes them away.
+void PlatformDisplay_SetDecorated(wxTopLevelWindow* window, bool decorated);
 // Fades every display to black; false when no fade is available.
 bool PlatformDisplay_FadeOut();
 // Fades back from black.
