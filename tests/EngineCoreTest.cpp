@@ -529,15 +529,19 @@ TEST(DisplayModes, AcceptableModes)
     EXPECT_TRUE(IsModeAcceptable(wxVideoMode(640, 480, 16)));
 }
 
-TEST(DisplayModes, RankedBestFirstWithoutRepeats)
+TEST(DisplayModes, RankedBestFirstEachResolutionOnce)
 {
-    const std::vector<wxVideoMode> offered = { wxVideoMode(1024, 768, 32, 60), wxVideoMode(1280, 1024, 32),
-        wxVideoMode(1024, 768, 32, 75), wxVideoMode(1400, 1050, 32), wxVideoMode(800, 600, 16),
-        wxVideoMode(640, 480, 8), wxVideoMode(1920, 1080, 24) };
+    // A resolution offered at several depths and rates is listed once: at 32 bits where offered (else
+    // the deepest), with the highest rate of that depth.
+    const std::vector<wxVideoMode> offered
+        = { wxVideoMode(1024, 768, 32, 60), wxVideoMode(1280, 1024, 32), wxVideoMode(1024, 768, 16, 85),
+              wxVideoMode(1024, 768, 32, 75), wxVideoMode(1400, 1050, 32), wxVideoMode(800, 600, 16, 60),
+              wxVideoMode(800, 600, 24, 56), wxVideoMode(640, 480, 8), wxVideoMode(1920, 1080, 24) };
     const std::vector<wxVideoMode> ranked = KestrelDisplay_RankModes(offered);
-    EXPECT_EQ(Names(ranked), "1400x1050x32 1024x768x32 1280x1024x32 800x600x16 1920x1080x24 ");
-    for (const wxVideoMode& m : ranked)
-        EXPECT_EQ(m.refresh, 0);
+    EXPECT_EQ(Names(ranked), "1400x1050x32 1024x768x32 1280x1024x32 800x600x24 1920x1080x24 ");
+    const int rates[] = { 0, 75, 0, 56, 0 };
+    for (size_t i = 0; i < ranked.size() && i < 5; ++i)
+        EXPECT_EQ(ranked[i].refresh, rates[i]) << Names({ ranked[i] });
     // Portrait counts like landscape.
     EXPECT_FALSE(IsModeBetter(wxVideoMode(768, 1024, 32), wxVideoMode(1024, 768, 32)));
     EXPECT_FALSE(IsModeBetter(wxVideoMode(1024, 768, 32), wxVideoMode(768, 1024, 32)));
@@ -546,9 +550,45 @@ TEST(DisplayModes, RankedBestFirstWithoutRepeats)
 
 TEST(DisplayModes, ModeLines)
 {
-    EXPECT_EQ(
-        KestrelDisplay_DescribeMode(wxVideoMode(1024, 768, 32)), "1024 by 768 pixels. 32 bits per pixel.");
-    EXPECT_EQ(KestrelDisplay_DescribeMode(wxVideoMode(800, 600, 0)), "800 by 600 pixels. ");
+    // The rate where the display gives one; never the depth, which tells a player nothing.
+    EXPECT_EQ(KestrelDisplay_DescribeMode(wxVideoMode(1024, 768, 32, 60)), "1024 by 768 pixels at 60 Hz.");
+    EXPECT_EQ(KestrelDisplay_DescribeMode(wxVideoMode(800, 600, 24)), "800 by 600 pixels.");
+}
+
+TEST(DisplayModes, WindowPlaces)
+{
+    const std::vector<wxRect> one = { wxRect(0, 0, 1920, 1080) };
+    const std::vector<wxRect> two = { wxRect(0, 0, 1920, 1080), wxRect(1920, 0, 1280, 1024) };
+    struct Case
+    {
+        const char* name;
+        std::vector<wxRect> displays;
+        int index;
+        wxRect stored;
+        wxRect placed;
+    };
+    const Case cases[] = {
+        { "nothing remembered: 4:3 at three quarters of the height, centred", one, 0, wxRect(),
+            wxRect(420, 135, 1080, 810) },
+        { "on the chosen display", two, 1, wxRect(), wxRect(2048, 128, 1024, 768) },
+        { "a remembered place on a display", two, 0, wxRect(2000, 100, 800, 600),
+            wxRect(2000, 100, 800, 600) },
+        { "a place partly off the desktop but still in reach", one, 0, wxRect(-700, -20, 800, 600),
+            wxRect(-700, -20, 800, 600) },
+        { "a place on a display that is gone: the size kept, centred", one, 0, wxRect(2000, 100, 800, 600),
+            wxRect(560, 240, 800, 600) },
+        { "larger than the display: it fits", one, 0, wxRect(5000, 0, 3000, 2000), wxRect(0, 0, 1920, 1080) },
+        { "a small display: never below 640 x 480", { wxRect(0, 0, 640, 480) }, 0, wxRect(),
+            wxRect(0, 0, 640, 480) },
+        { "a narrow display limits the width", { wxRect(0, 0, 800, 1000) }, 0, wxRect(),
+            wxRect(40, 230, 720, 540) },
+    };
+    for (const Case& c : cases)
+    {
+        const wxRect placed = KestrelDisplay_PlaceWindow(c.displays, c.index, c.stored);
+        EXPECT_EQ(placed, c.placed) << c.name << ": " << placed.x << "," << placed.y << " " << placed.width
+                                    << "x" << placed.height;
+    }
 }
 
 TEST(DisplayChoice, CandidateRules)

@@ -665,3 +665,70 @@ TEST_F(Settings, OptionsReadTheirDefaultsForMissingOrOddValuesAndSurviveAReload)
     EXPECT_EQ(0, config_get_effects_volume());
     EXPECT_EQ(1, config_get_bubble_symbols());
 }
+
+// The window options live in their own group of the same file, and odd values read as their defaults.
+TEST_F(Settings, WindowOptionsDefaultCheckAndSurviveAReload)
+{
+    config_init();
+    int x = 1, y = 1, width = 1, height = 1;
+    config_get_window_rect(&x, &y, &width, &height);
+    EXPECT_EQ(0, config_get_windowed()) << "full screen is the default";
+    EXPECT_EQ(0, width);
+    EXPECT_EQ(0, height);
+    EXPECT_EQ(0, config_get_display_refresh());
+
+    struct Case
+    {
+        const char* file;
+        int windowed, x, y, width, height, refresh;
+    };
+    const Case cases[] = {
+        { "[Options]\nWindowed=1\nWindowX=-30\nWindowY=40\nWindowWidth=800\nWindowHeight=600\nDisplayRefresh="
+          "75\n",
+            1, -30, 40, 800, 600, 75 },
+        { "[Options]\nWindowed=2\nWindowX=5\nWindowY=5\nWindowWidth=639\nWindowHeight=600\nDisplayRefresh=-"
+          "1\n",
+            0, 0, 0, 0, 0, 0 },
+        { "[Options]\nWindowed=yes\nWindowX=99999\nWindowY=0\nWindowWidth=800\nWindowHeight=600\n"
+          "DisplayRefresh=1001\n",
+            0, 0, 0, 0, 0, 0 },
+        { "[Options]\nWindowed=-1\nWindowWidth=20000\nWindowHeight=600\n", 0, 0, 0, 0, 0, 0 },
+        { "[Options]\nWindowed=1\nWindowX=10\nWindowY=10\nWindowWidth=800\n", 1, 0, 0, 0, 0, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile(c.file);
+        config_init();
+        config_get_window_rect(&x, &y, &width, &height);
+        EXPECT_EQ(c.windowed, config_get_windowed()) << c.file;
+        EXPECT_EQ(c.x, x) << c.file;
+        EXPECT_EQ(c.y, y) << c.file;
+        EXPECT_EQ(c.width, width) << c.file;
+        EXPECT_EQ(c.height, height) << c.file;
+        EXPECT_EQ(c.refresh, config_get_display_refresh()) << c.file;
+    }
+
+    // What the setters are given is checked the same way; the rest goes to the file under /Options/.
+    WriteFile("");
+    config_init();
+    config_set_windowed(7);
+    EXPECT_EQ(0, config_get_windowed());
+    config_set_window_rect(10, 20, 100, 100);
+    config_get_window_rect(&x, &y, &width, &height);
+    EXPECT_EQ(0, width) << "a window too small to play in is forgotten";
+    config_set_windowed(1);
+    config_set_window_rect(-8, 1200, 1280, 720);
+    config_set_display_refresh(144);
+    config_flush();
+    EXPECT_EQ(1, ReadFromDisk("/Options/Windowed"));
+    EXPECT_EQ(1280, ReadFromDisk("/Options/WindowWidth"));
+    std::memset(&gWindowOptions, 0x5A, sizeof gWindowOptions);
+    config_init();
+    config_get_window_rect(&x, &y, &width, &height);
+    EXPECT_EQ(1, config_get_windowed());
+    EXPECT_EQ(-8, x);
+    EXPECT_EQ(1200, y);
+    EXPECT_EQ(1280, width);
+    EXPECT_EQ(720, height);
+    EXPECT_EQ(144, config_get_display_refresh());
+}

@@ -4,6 +4,7 @@
 #include "KestrelConfiguration.h"
 #include "KestrelDisplay.h"
 #include "KestrelEngine.h"
+#include "KestrelGamepad.h"
 #include "KestrelMenu.h"
 #include "ui/DialogLayout.h"
 #include "ui/Image.h"
@@ -25,6 +26,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -478,7 +480,7 @@ TEST(DisplayDialog, ListsTheModesOfItsDisplay)
     ASSERT_FALSE(dialog.mItems.empty());
     const wxSize screen = wxGetDisplaySize();
     EXPECT_TRUE(
-        dialog.mListBox->GetString(0).StartsWith(wxString::Format("%d by %d pixels. ", screen.x, screen.y)))
+        dialog.mListBox->GetString(0).StartsWith(wxString::Format("%d by %d pixels", screen.x, screen.y)))
         << dialog.mListBox->GetString(0).utf8_str();
     EXPECT_FALSE(dialog.mOkButton->IsEnabled());
     dialog.mListBox->SetSelection(0);
@@ -894,6 +896,99 @@ TEST_F(Engine, AMenuSurvivesLeavingAndComingBackToTheGame)
     EXPECT_TRUE(gEngineData->active);
     menu->Destroy();
     Pump();
+}
+
+TEST_F(Engine, ComingBackTellsTheScreenOnce)
+{
+    auto returns
+        = [this] { return std::count(mReceived.codes.begin(), mReceived.codes.end(), kEventActivate); };
+    KestrelEngine_NotifyActivate(false);
+    wxTheApp->CallAfter([] { KestrelEngine_NotifyActivate(true); });
+    KestrelEngine_Idle();
+    EXPECT_TRUE(gEngineData->active);
+    EXPECT_EQ(returns(), 1) << "told on the idle step that comes back";
+    KestrelEngine_Idle();
+    EXPECT_EQ(returns(), 1) << "and only once";
+
+    // With a menu up the menu comes back as it was, and the screen beneath is told nothing.
+    CKestrelMenu* menu = new CKestrelMenu(wxID_OK, wxID_CANCEL);
+    menu->AddButton(wxID_OK, "Continue");
+    wxTheApp->CallAfter(
+        [menu]
+        {
+            KestrelEngine_NotifyActivate(false);
+            KestrelEngine_NotifyActivate(true);
+            menu->EndModal(wxID_OK);
+        });
+    EXPECT_EQ(menu->ShowModal(), wxID_OK);
+    menu->Destroy();
+    KestrelEngine_Idle();
+    EXPECT_EQ(returns(), 1);
+    Pump();
+}
+
+TEST_F(Engine, APadDrivesTheScreenAndTheMenuOverIt)
+{
+    // On a screen (no relative mouse motion): A is Return, the d-pad the arrows.
+    mReceived = Received();
+    KestrelGamepad_Deliver({ { PlatformGamepadEvent::kAdded, 7, -1, 0 },
+        { PlatformGamepadEvent::kButtonDown, 7, kGamepadRight, 0 },
+        { PlatformGamepadEvent::kButtonUp, 7, kGamepadRight, 0 },
+        { PlatformGamepadEvent::kButtonDown, 7, kGamepadA, 0 },
+        { PlatformGamepadEvent::kButtonUp, 7, kGamepadA, 0 } });
+    const std::vector<int> keys = { WXK_RIGHT, WXK_RIGHT, WXK_RIGHT, WXK_RETURN, WXK_RETURN, WXK_RETURN };
+    EXPECT_EQ(mReceived.keys, keys);
+    const std::vector<unsigned> codes
+        = { kEventKeyDown, kEventChar, kEventKeyUp, kEventKeyDown, kEventChar, kEventKeyUp };
+    EXPECT_EQ(mReceived.codes, codes);
+
+    // In a menu: down moves to the next button, A clicks it; nothing reaches the screen beneath.
+    mReceived = Received();
+    CKestrelMenu* menu = new CKestrelMenu(wxID_OK, wxID_CANCEL);
+    menu->AddButton(wxID_CANCEL, "Abort");
+    menu->AddButton(10005, "Other");
+    menu->AddButton(wxID_OK, "Continue");
+    wxTheApp->CallAfter(
+        []
+        {
+            Pump();
+            // Continue has the focus; down wraps to the first button, Abort, then on to Other.
+            KestrelGamepad_Deliver({ { PlatformGamepadEvent::kButtonDown, 7, kGamepadDown, 0 },
+                { PlatformGamepadEvent::kButtonUp, 7, kGamepadDown, 0 },
+                { PlatformGamepadEvent::kButtonDown, 7, kGamepadDown, 0 },
+                { PlatformGamepadEvent::kButtonUp, 7, kGamepadDown, 0 } });
+            Pump();
+            KestrelGamepad_Deliver({ { PlatformGamepadEvent::kButtonDown, 7, kGamepadA, 0 } });
+        });
+    EXPECT_EQ(menu->ShowModal(), 10005);
+    menu->Destroy();
+    // Start is the menu's own Return, whichever button has the focus; B is Escape.
+    struct Case
+    {
+        int button;
+        int result;
+    };
+    for (const Case c : { Case { kGamepadStart, wxID_OK }, Case { kGamepadB, wxID_CANCEL } })
+    {
+        menu = new CKestrelMenu(wxID_OK, wxID_CANCEL);
+        menu->AddButton(wxID_CANCEL, "Abort");
+        menu->AddButton(wxID_OK, "Continue");
+        wxTheApp->CallAfter(
+            [c]
+            {
+                Pump();
+                KestrelGamepad_Deliver({ { PlatformGamepadEvent::kButtonUp, 7, kGamepadA, 0 },
+                    { PlatformGamepadEvent::kButtonDown, 7, kGamepadLeft, 0 },
+                    { PlatformGamepadEvent::kButtonUp, 7, kGamepadLeft, 0 },
+                    { PlatformGamepadEvent::kButtonDown, 7, c.button, 0 },
+                    { PlatformGamepadEvent::kButtonUp, 7, c.button, 0 } });
+            });
+        EXPECT_EQ(menu->ShowModal(), c.result) << c.button;
+        menu->Destroy();
+        Pump();
+    }
+    EXPECT_TRUE(mReceived.codes.empty());
+    KestrelGamepad_Deliver({ { PlatformGamepadEvent::kRemoved, 7, -1, 0 } });
 }
 
 TEST_F(Engine, LeavingGameModePresentsABlackFrame)

@@ -434,6 +434,20 @@ TEST(GameEventHandlerTest, TurnsDropsAndPausesOnTheReleaseOfEscape)
     GameEventHandler(&state, kEventQuit, nullptr);
     EXPECT_EQ(state.state, 0u);
     EXPECT_FALSE(Kestrel_WantsQuit());
+
+    // Coming back to the game pauses the level, and nothing held or asked for before leaving carries over.
+    for (const int answer : { wxID_OK, wxID_CANCEL })
+    {
+        state.state = 0;
+        state.left_held = state.right_held = state.fire_requested = true;
+        state.mouse_motion = 12;
+        EndNextMenu(answer);
+        GameEventHandler(&state, kEventActivate, nullptr);
+        EXPECT_EQ(state.state, answer == wxID_OK ? 0u : 5u);
+        EXPECT_FALSE(state.left_held || state.right_held || state.fire_requested);
+        EXPECT_EQ(state.mouse_motion, 0.0);
+        EXPECT_EQ(gSoundEngineActiveCount, sound_starts);
+    }
 }
 
 // The real screens, driven by scripted input: a stage and a level chosen with Return, the level

@@ -38,6 +38,7 @@ enum
 {
     kDifficultyChoice,
     kMusicChoice,
+    kDisplayChoice,
     kMusicVolumeChoice,
     kEffectsVolumeChoice,
     kSymbolsChoice,
@@ -120,7 +121,7 @@ TEST_F(MenusTest, SettingsMenuShowsTheStoredValues)
     GameRunSettingsMenu();
     // A stored music value beyond the list shows its first entry, and is stored as that.
     EXPECT_EQ(std::vector<wxString>(
-                  { "Medium", "Off", "100%", "60%", "Off", "Normal", "Normal", "Left", "Right", "Space" }),
+                  { "Medium", "Off", "Full screen", "100%", "60%", "Off", "Normal", "Normal", "Left", "Right", "Space" }),
         titles);
     EXPECT_EQ(wxID_OK, focusId);
     EXPECT_EQ("0", mStore->Read("/Player/Music"));
@@ -173,6 +174,35 @@ TEST_F(MenusTest, SettingsOkStoresEveryValueAndFlushes)
         }
         EXPECT_FALSE(Kestrel_WantsQuit());
     }
+}
+
+TEST_F(MenusTest, TheDisplayRowSwitchesBetweenFullScreenAndAWindowOnOk)
+{
+    struct Case
+    {
+        int key;
+        int result;
+        bool windowed;
+    };
+    // Cancel changes nothing; OK switches at once and stores the choice; back again to full screen.
+    const Case cases[]
+        = { { WXK_RIGHT, wxID_CANCEL, false }, { WXK_RIGHT, wxID_OK, true }, { WXK_LEFT, wxID_OK, false } };
+    for (const Case& c : cases)
+    {
+        ScriptMenus({ [&](CKestrelMenu& menu)
+            {
+                SendChar(Choice(menu, kDisplayChoice), c.key);
+                Click(menu, c.result == wxID_OK ? "OK" : "Cancel");
+            } });
+        GameRunSettingsMenu();
+        EXPECT_EQ(c.windowed, KestrelEngine_IsWindowed()) << c.key << " " << c.result;
+        EXPECT_EQ(c.windowed, config_get_windowed() == 1);
+        if (c.result == wxID_OK)
+        {
+            EXPECT_EQ(c.windowed ? "1" : "0", mStore->Read("/Options/Windowed"));
+        }
+    }
+    EXPECT_FALSE(Kestrel_WantsQuit());
 }
 
 TEST_F(MenusTest, SettingsLeftWithoutOkStoreNothing)

@@ -292,12 +292,12 @@ wait_for 10 have_dialog || fail "no settings menu"
 sleep 1
 focus_dialog
 # From OK backwards: Direction to Reverse, Speed to Fast, past the three keys the bubble symbols
-# on, the effects volume down a step, past the music volume Music to Off.
+# on, the effects volume down a step, past the music volume and the display Music to Off.
 key shift+Tab Right shift+Tab Right
 key shift+Tab shift+Tab shift+Tab shift+Tab Right
 key shift+Tab Left
-key shift+Tab shift+Tab Left Left
-key Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
+key shift+Tab shift+Tab shift+Tab Left Left
+key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
 sleep 1
 expect_setting Player Music 0
 expect_setting Options EffectsVolume 90
