@@ -324,6 +324,41 @@ void FollowActivation()
     }
 }
 
+// Drawing state as the driver last saw it. Changing the bound texture or the blending makes the
+// driver validate its state again before the next quad, which software OpenGL pays for with every
+// quad drawn; so the texture stays bound until another is needed, and blending is off for opaque
+// textures in an opaque colour (the same picture: an opaque source replaces what it covers).
+GLuint sBoundTexture = 0;
+bool sBlending = true;
+double sColorAlpha = 1;
+
+void ResetDrawingState()
+{
+    sBoundTexture = 0;
+    sBlending = true;
+    sColorAlpha = 1;
+}
+
+void UseTexture(GLuint name)
+{
+    if (name != sBoundTexture)
+    {
+        glBindTexture(GL_TEXTURE_2D, name);
+        sBoundTexture = name;
+    }
+}
+
+void UseBlending(bool on)
+{
+    if (on == sBlending)
+        return;
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    sBlending = on;
+}
+
 // While the game is left, the loop sleeps until the toolkit has an event to deliver (coming back is
 // one); the timer only bounds the wait.
 const unsigned long kInactiveWaitMs = 200;
@@ -528,6 +563,7 @@ void KestrelEngine_Initialize()
     glShadeModel(GL_SMOOTH);
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
+    ResetDrawingState();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4d(0, 0, 0, 1);
     SetUpView();
@@ -1048,7 +1084,7 @@ Texture* KestrelEngine_CreateTexture(Bitmap* bitmap, bool alpha)
         return texture;
     GLuint name = 0;
     glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    UseTexture(name);
     glPixelZoom(1, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(bitmap->stride / 4));
     glPixelTransferf(GL_ALPHA_SCALE, 1);
@@ -1080,6 +1116,9 @@ void KestrelEngine_FreeTexture(Texture* texture)
     {
         GLuint name = texture->name;
         glDeleteTextures(1, &name);
+        // Deleting the bound texture binds none.
+        if (name == sBoundTexture)
+            sBoundTexture = 0;
     }
     delete texture;
 }
@@ -1148,7 +1187,8 @@ void kgl_draw_textured_quad(const Texture* texture, double x1, double y1, double
 {
     if (!texture || !texture->created)
         return;
-    glBindTexture(GL_TEXTURE_2D, texture->name);
+    UseBlending(texture->alpha || sColorAlpha < 1);
+    UseTexture(texture->name);
     glBegin(GL_QUADS);
     glTexCoord2f(float(uStart), float(vStart));
     glVertex2d(x1, y1);
@@ -1159,11 +1199,13 @@ void kgl_draw_textured_quad(const Texture* texture, double x1, double y1, double
     glTexCoord2f(float(uStart + uSize), float(vStart));
     glVertex2d(x2, y1);
     glEnd();
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void kgl_draw_line(double x1, double y1, double x2, double y2, double width)
 {
+    // Lines are plain colour, blended.
+    UseBlending(true);
+    UseTexture(0);
     glLineWidth(float(width));
     glBegin(GL_LINES);
     glVertex2d(x1, y1);
@@ -1174,21 +1216,25 @@ void kgl_draw_line(double x1, double y1, double x2, double y2, double width)
 void kgl_color()
 {
     glColor3d(1, 1, 1);
+    sColorAlpha = 1;
 }
 
 void kgl_color(const double* rgb)
 {
     glColor4d(rgb[0], rgb[1], rgb[2], 1);
+    sColorAlpha = 1;
 }
 
 void kgl_color(double r, double g, double b)
 {
     glColor4d(r, g, b, 1);
+    sColorAlpha = 1;
 }
 
 void kgl_color(double r, double g, double b, double a)
 {
     glColor4d(r, g, b, a);
+    sColorAlpha = a;
 }
 
 void kgl_PushMatrix()

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -651,6 +652,56 @@ TEST_F(Engine, TexturedQuadReadsBackWithItsColoursInPlace)
     KestrelEngine_EndFrame();
     KestrelEngine_FreeTexture(texture);
     KestrelEngine_FreeBitmap(bitmap);
+}
+
+// The drawing skips state changes the driver would pay for: a texture stays bound between quads and
+// opaque textures draw without blending. What shows must not change: a translucent colour still
+// blends over an opaque texture, a translucent texture after an opaque one still blends, and lines
+// stay plain colour whatever texture was drawn last.
+TEST_F(Engine, SkippedStateChangesLeaveThePictureAlone)
+{
+    wxImage blue(2, 2);
+    blue.SetRGB(wxRect(0, 0, 2, 2), 0, 0, 255);
+    wxImage faint(2, 2);
+    faint.SetRGB(wxRect(0, 0, 2, 2), 255, 255, 255);
+    faint.SetAlpha();
+    memset(faint.GetAlpha(), 128, 4);
+    Bitmap* blueBitmap = KestrelEngine_CreateBitmap(blue);
+    Bitmap* faintBitmap = KestrelEngine_CreateBitmap(faint);
+    KestrelEngine_BeginFrame();
+    KestrelEngine_EndFrame();
+    Pump();
+    KestrelEngine_BeginFrame();
+    Texture* opaque = KestrelEngine_CreateTexture(blueBitmap, false);
+    Texture* translucent = KestrelEngine_CreateTexture(faintBitmap, true);
+    kgl_clear_screen();
+    kgl_color(1.0, 0.0, 0.0);
+    kgl_draw_line(0, 500, 400, 500, 4); // red under everything below
+    kgl_color(1, 1, 1, 0.5);
+    kgl_draw_textured_quad(opaque, 0, 400, 100, 600, 1, 1, 0, 0);
+    kgl_color();
+    kgl_draw_textured_quad(opaque, 100, 400, 200, 600, 1, 1, 0, 0);
+    kgl_draw_textured_quad(translucent, 200, 400, 300, 600, 1, 1, 0, 0);
+    kgl_color(0.0, 1.0, 0.0);
+    kgl_draw_line(300, 300, 400, 300, 4);
+
+    const Pixel halfBlue = ReadPixel(50, 500);
+    EXPECT_NEAR(halfBlue.r, 128, 1);
+    EXPECT_EQ(halfBlue.g, 0);
+    EXPECT_NEAR(halfBlue.b, 128, 1);
+    EXPECT_EQ(ReadPixel(150, 500), (Pixel { 0, 0, 255 }));
+    const Pixel faintOverRed = ReadPixel(250, 500);
+    EXPECT_EQ(faintOverRed.r, 255);
+    EXPECT_NEAR(faintOverRed.g, 128, 1);
+    EXPECT_NEAR(faintOverRed.b, 128, 1);
+    EXPECT_EQ(ReadPixel(350, 300), (Pixel { 0, 255, 0 }));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    KestrelEngine_EndFrame();
+
+    KestrelEngine_FreeTexture(opaque);
+    KestrelEngine_FreeTexture(translucent);
+    KestrelEngine_FreeBitmap(blueBitmap);
+    KestrelEngine_FreeBitmap(faintBitmap);
 }
 
 TEST_F(Engine, FrameClockUsesTheReplaceableTime)
