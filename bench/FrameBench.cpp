@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,6 +41,21 @@ double Seconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+// Processor time of the whole process, every thread of the OpenGL driver included.
+double CpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Milliseconds of one frame: wall time and processor time.
+struct FrameCost
+{
+    double wall = 0;
+    double cpu = 0;
+};
 
 double Median(std::vector<double> values)
 {
@@ -115,33 +131,36 @@ struct BusyLevel
 struct Case
 {
     const char* name;
-    // Runs frames for about the given seconds; returns the milliseconds of a frame.
-    std::function<double(double)> run;
-    std::vector<double> ms;
+    // Runs frames for about the given seconds; returns the cost of a frame.
+    std::function<FrameCost(double)> run;
+    std::vector<double> wall;
+    std::vector<double> cpu;
 };
 
-// Runs frames back to back for the given time, each after an untimed preparation; the mean
-// milliseconds of one.
-template <typename Prepare, typename Frame> double TimeFrames(double seconds, Prepare prepare, Frame frame)
+// Runs frames back to back for the given time, each after an untimed preparation; the mean cost of
+// one.
+template <typename Prepare, typename Frame> FrameCost TimeFrames(double seconds, Prepare prepare, Frame frame)
 {
     // The first frame after a switch of case pays for uploads and caches.
     prepare();
     frame();
     const double end = Seconds() + seconds;
-    double total = 0;
+    FrameCost total;
     int frames = 0;
     do
     {
         prepare();
         const double start = Seconds();
+        const double cpu = CpuSeconds();
         frame();
-        total += Seconds() - start;
+        total.cpu += CpuSeconds() - cpu;
+        total.wall += Seconds() - start;
         ++frames;
     } while (Seconds() < end);
-    return total * 1000 / frames;
+    return FrameCost { total.wall * 1000 / frames, total.cpu * 1000 / frames };
 }
 
-template <typename Frame> double TimeFrames(double seconds, Frame frame)
+template <typename Frame> FrameCost TimeFrames(double seconds, Frame frame)
 {
     return TimeFrames(
         seconds, [] {}, frame);
@@ -211,6 +230,7 @@ struct CarouselRun
 {
     double seconds = 0;
     double start = 0;
+    double cpu = 0;
     int frames = -1;
     bool beginning = true;
 };
@@ -223,7 +243,10 @@ wxLongLong CarouselClock()
         StageMenuState& state = *static_cast<StageMenuState*>(gEngineData->handler_data);
         const double now = Seconds();
         if (++sCarousel.frames == 0)
+        {
             sCarousel.start = now;
+            sCarousel.cpu = CpuSeconds();
+        }
         else if (now - sCarousel.start >= sCarousel.seconds)
             state.done = true;
         if (state.current == state.target)
@@ -236,7 +259,7 @@ wxLongLong CarouselClock()
     return wxGetLocalTimeMillis();
 }
 
-double CarouselFrames(double seconds)
+FrameCost CarouselFrames(double seconds)
 {
     sCarousel = CarouselRun();
     sCarousel.seconds = seconds;
@@ -247,7 +270,11 @@ double CarouselFrames(double seconds)
     GameRunStageMenu(config);
     KestrelEngine_SetTimeSource(nullptr);
     const double end = Seconds();
-    return sCarousel.frames > 0 ? (end - sCarousel.start) * 1000 / sCarousel.frames : 0;
+    const double cpu = CpuSeconds();
+    if (sCarousel.frames <= 0)
+        return FrameCost();
+    return FrameCost { (end - sCarousel.start) * 1000 / sCarousel.frames,
+        (cpu - sCarousel.cpu) * 1000 / sCarousel.frames };
 }
 
 int Fail(const char* what)
@@ -301,18 +328,20 @@ int RunBench()
     // The busy level is rebuilt whenever its balls have settled or flown off.
     int busyFrames = 0;
     std::vector<Case> cases = {
-        { "empty frame", [](double s) { return TimeFrames(s, EmptyFrame); }, {} },
-        { "level at rest", [&](double s) { return TimeFrames(s, [&] { LevelFrame(*rest); }); }, {} },
+        { "empty frame", [](double s) { return TimeFrames(s, EmptyFrame); }, {}, {} },
+        { "level at rest", [&](double s) { return TimeFrames(s, [&] { LevelFrame(*rest); }); }, {}, {} },
         { "level busy",
             [&](double s)
             {
-                double total = 0;
+                FrameCost total;
                 int runs = 0;
                 const double end = Seconds() + s;
                 do
                 {
-                    total += TimeFrames(
+                    const FrameCost cost = TimeFrames(
                         0.1, [&] { busy->Loosen(); }, [&] { LevelFrame(*busy); });
+                    total.wall += cost.wall;
+                    total.cpu += cost.cpu;
                     ++runs;
                     if (++busyFrames % 4 == 0)
                     {
@@ -320,23 +349,31 @@ int RunBench()
                         busy->Loosen();
                     }
                 } while (Seconds() < end);
-                return total / runs;
+                return FrameCost { total.wall / runs, total.cpu / runs };
             },
-            {} },
-        { "stage carousel", CarouselFrames, {} },
+            {}, {} },
+        { "stage carousel", CarouselFrames, {}, {} },
     };
     for (int r = 0; r < kRepetitions; ++r)
         for (Case& c : cases)
-            c.ms.push_back(c.run(kRepetitionSeconds));
+        {
+            const FrameCost cost = c.run(kRepetitionSeconds);
+            c.wall.push_back(cost.wall);
+            c.cpu.push_back(cost.cpu);
+        }
 
-    const double empty = Median(cases[0].ms);
-    printf("%-16s %10s %10s %10s %8s\n", "frame", "median ms", "min ms", "max ms", "ratio");
+    // Processor time counts every thread of the driver: it is what each frame costs the machine.
+    const double empty = Median(cases[0].wall);
+    const double emptyCpu = Median(cases[0].cpu);
+    printf("%-16s %10s %10s %10s %8s %10s %10s\n", "frame", "median ms", "min ms", "max ms", "ratio",
+        "cpu ms", "cpu ratio");
     for (const Case& c : cases)
     {
-        const double median = Median(c.ms);
-        printf("%-16s %10.3f %10.3f %10.3f %8.2f\n", c.name, median,
-            *std::min_element(c.ms.begin(), c.ms.end()), *std::max_element(c.ms.begin(), c.ms.end()),
-            median / empty);
+        const double median = Median(c.wall);
+        const double cpu = Median(c.cpu);
+        printf("%-16s %10.3f %10.3f %10.3f %8.2f %10.3f %10.2f\n", c.name, median,
+            *std::min_element(c.wall.begin(), c.wall.end()), *std::max_element(c.wall.begin(), c.wall.end()),
+            median / empty, cpu, cpu / emptyCpu);
     }
 
     rest.reset();
