@@ -1,8 +1,15 @@
 #include "KestrelConfiguration.h"
 
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <cwchar>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/confbase.h>
 #include <wx/convauto.h>
@@ -11,6 +18,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stdpaths.h>
 
 #include "KestrelVersion.h"
@@ -104,8 +112,110 @@ private:
     }
 };
 
-// The file store of the settings. It creates a missing configuration directory before writing and
-// keeps the toolkit's log quiet when it writes the file on its way out at exit.
+SettingsSaveHook sSaveHook = nullptr;
+
+bool StepAllowed(SettingsSaveStep step)
+{
+    if (sSaveHook != nullptr && !sSaveHook(step))
+    {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a rename or removal in the folder durable.
+bool SyncFolder(const std::string& folder)
+{
+    if (!StepAllowed(kSaveOpenFolder))
+        return false;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = StepAllowed(kSaveSyncFolder) && fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+// Reads a whole regular file of at most kSettingsFileSizeLimit bytes.
+bool ReadSmallFile(const std::string& path, std::string& bytes)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kSettingsFileSizeLimit;
+    bytes.clear();
+    char buf[4096];
+    while (ok)
+    {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buf, static_cast<size_t>(n));
+        ok = bytes.size() <= static_cast<size_t>(kSettingsFileSizeLimit);
+    }
+    close(fd);
+    return ok;
+}
+
+// What an interrupted save may have left beside the settings file: our own temporary is adopted
+// when the settings file is gone and the temporary was written to its end (every line of the
+// store ends in a newline), otherwise removed; the toolkit's temporaries (the file's name without
+// ".conf" and six random characters), which older builds left behind, are removed.
+void RecoverInterruptedSave(const std::string& path)
+{
+    const std::string temporary = config_temporary_path(path);
+    struct stat st;
+    if (lstat(temporary.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    {
+        std::string bytes;
+        const bool complete = ReadSmallFile(temporary, bytes) && !bytes.empty() && bytes.back() == '\n';
+        if (complete && lstat(path.c_str(), &st) != 0 && errno == ENOENT
+            && rename(temporary.c_str(), path.c_str()) == 0)
+            SyncFolder(FolderOf(path));
+        else
+            unlink(temporary.c_str());
+    }
+
+    const std::string folder = FolderOf(path);
+    std::string stem = path.substr(folder.size() + 1);
+    if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".conf") == 0)
+        stem.resize(stem.size() - 5);
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* e = readdir(dir))
+        {
+            const std::string name = e->d_name;
+            if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0)
+                continue;
+            bool random = true;
+            for (size_t i = stem.size(); i < name.size(); ++i)
+                random = random && std::isalnum(static_cast<unsigned char>(name[i]));
+            const std::string full = folder + "/" + name;
+            if (random && lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                unlink(full.c_str());
+        }
+        closedir(dir);
+    }
+}
+
+// The file store of the settings. It creates a missing configuration directory before writing,
+// writes through config_save_file, and keeps the toolkit's log quiet when it writes the file on its
+// way out at exit. A file it could not read whole is never written, so nothing of it is lost.
 class CSettingsStore : public wxFileConfig
 {
 public:
@@ -114,6 +224,17 @@ public:
     CSettingsStore()
         : wxFileConfig(kPrefAppName, kVendorName, FileName(), FileName(),
             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, CSettingsEncoding())
+        , mPath(Path())
+        , mWritable(true)
+    {
+        mSaved = Serialise();
+    }
+
+    // A store that starts empty and never writes: the settings file is there but unreadable.
+    explicit CSettingsStore(wxInputStream& empty)
+        : wxFileConfig(empty, CSettingsEncoding())
+        , mPath(Path())
+        , mWritable(false)
     {
     }
 
@@ -121,21 +242,49 @@ public:
     {
         CQuietToolkit quiet;
         SaveChanges();
-        // A failed write has been tried once; the base class must not retry it noisily.
+        // Our own save has run; the base class must not write the file its own way.
         DisableAutoSave();
     }
 
-    // Writes the changes to the file through a temporary file and a rename.
+    bool Flush(bool) override { return SaveChanges(); }
+
+    // Writes the store to its file unless it is unchanged since it was read or last written.
     bool SaveChanges()
     {
+        const std::string bytes = Serialise();
+        if (!mWritable || bytes == mSaved)
+            return true;
         const wxString dir = wxStandardPaths::Get().GetUserConfigDir();
         if (!wxDirExists(dir))
             wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        return Flush();
+        if (!config_save_file(mPath, bytes))
+            return false;
+        mSaved = bytes;
+        return true;
+    }
+
+    // The settings file's full path.
+    static std::string Path()
+    {
+        return std::string(GetLocalFile(FileName(), wxCONFIG_USE_LOCAL_FILE).GetFullPath().utf8_str());
     }
 
 private:
     static wxString FileName() { return wxString::FromUTF8(kPrefAppName) + ".conf"; }
+
+    std::string Serialise()
+    {
+        wxMemoryOutputStream out;
+        Save(out, CSettingsEncoding());
+        std::string bytes(out.GetLength(), '\0');
+        if (!bytes.empty())
+            out.CopyTo(&bytes[0], bytes.size());
+        return bytes;
+    }
+
+    const std::string mPath;
+    const bool mWritable;
+    std::string mSaved;
 };
 } // namespace
 
@@ -193,7 +342,20 @@ void config_init()
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
     // Opening again replaces the store; the old one writes its changes first.
     delete wxConfigBase::Set(nullptr);
-    wxConfigBase::Set(new CSettingsStore());
+    const std::string path = CSettingsStore::Path();
+    RecoverInterruptedSave(path);
+    // Only a missing file or one read whole may be replaced by our saves. (The toolkit would read a
+    // huge file slowly into memory, and would write a fresh file over an unreadable one.)
+    std::string bytes;
+    struct stat st;
+    const bool missing = stat(path.c_str(), &st) != 0 && errno == ENOENT;
+    if (missing || ReadSmallFile(path, bytes))
+        wxConfigBase::Set(new CSettingsStore());
+    else
+    {
+        wxMemoryInputStream empty("", 0);
+        wxConfigBase::Set(new CSettingsStore(empty));
+    }
 
     ConfigurationSettings& s = gConfigurationSettings;
     SettingInit(s.player_difficulty, "/Player/Difficulty", 1);
@@ -230,6 +392,52 @@ void config_init()
     SettingInitInRange(s.effects_volume, "/Options/EffectsVolume", kDefaultEffectsVolume, 0, 100);
     SettingInitInRange(s.bubble_symbols, "/Options/BubbleSymbols", kDefaultBubbleSymbols, 0, 1);
     config_init_window_options();
+}
+
+void config_set_save_hook(SettingsSaveHook hook)
+{
+    sSaveHook = hook;
+}
+
+std::string config_temporary_path(const std::string& path)
+{
+    return path + ".tmp";
+}
+
+bool config_save_file(const std::string& path, const std::string& bytes)
+{
+    const std::string temporary = config_temporary_path(path);
+    if (!StepAllowed(kSaveCreateTemporary))
+        return false;
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return false;
+    // The new file keeps the old one's permissions.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        fchmod(fd, st.st_mode & 07777);
+
+    bool ok = StepAllowed(kSaveWrite);
+    for (size_t done = 0; ok && done < bytes.size();)
+    {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<size_t>(n);
+    }
+    ok = ok && StepAllowed(kSaveSyncFile) && fsync(fd) == 0;
+    const bool may_close = StepAllowed(kSaveCloseFile);
+    const bool closed = close(fd) == 0;
+    ok = ok && may_close && closed;
+    ok = ok && StepAllowed(kSaveRename) && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return SyncFolder(FolderOf(path));
 }
 
 void config_flush()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Everything the game remembers between runs; fields change only through the setters below.
 struct ConfigurationSettings
@@ -46,9 +47,38 @@ struct ConfigurationSettings
 extern ConfigurationSettings gConfigurationSettings;
 
 // Opens the settings store (installing it as the toolkit's global configuration) and loads every field.
+// A temporary left by an interrupted save is removed, or adopted when it is complete and the settings
+// file itself is missing. A settings file that cannot be read, or is larger than
+// kSettingsFileSizeLimit, gives the defaults and is never written.
 void config_init();
-// Writes the store's changes to its file; a failure leaves the old file whole and is otherwise ignored.
+// Writes the store's changes to its file atomically and durably; a failure leaves the old file whole
+// and is otherwise ignored. Does nothing when nothing changed since the last save.
 void config_flush();
+
+// Settings files above this size are refused unread; a real one is a few kilobytes.
+constexpr long kSettingsFileSizeLimit = 1024 * 1024;
+
+// The steps of a save, in the order they run.
+enum SettingsSaveStep
+{
+    kSaveCreateTemporary,
+    kSaveWrite,
+    kSaveSyncFile,
+    kSaveCloseFile,
+    kSaveRename,
+    kSaveOpenFolder,
+    kSaveSyncFolder,
+    kSaveStepCount
+};
+// Called before each step of a save; returning false makes that step fail as a refusing system would.
+typedef bool (*SettingsSaveHook)(SettingsSaveStep step);
+// Installs the hook that tests use to break a save at any step; null runs every step.
+void config_set_save_hook(SettingsSaveHook hook);
+// The temporary file a save of path writes first, in the same folder.
+std::string config_temporary_path(const std::string& path);
+// Replaces the file at path by bytes: temporary, fsync, rename over, fsync the folder. On failure
+// before the rename the old file is untouched and the temporary removed. True once all steps ran.
+bool config_save_file(const std::string& path, const std::string& bytes);
 
 // Loads field from key, or def when the key is missing or not a 32-bit decimal integer.
 void SettingInit(int32_t& field, const char* key, int def);

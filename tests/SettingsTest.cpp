@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -7,9 +8,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -432,6 +435,7 @@ TEST_F(Settings, DirectoryInPlaceOfTheFileGivesDefaults)
     struct stat st;
     ASSERT_EQ(0, stat(FilePath().c_str(), &st));
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(std::vector<std::string> { kFileName }, DirEntries(mConfigDir)); // no temporaries left
 }
 
 TEST_F(Settings, FailedFlushKeepsTheOldFileWhole)
@@ -613,6 +617,262 @@ TEST_F(Settings, DifficultyTableReachesOnlyItsOwnDifficulty)
     EXPECT_EQ(5, ReadFromDisk("/Game/Medium/SelectedLevel2"));
     EXPECT_EQ(11, ReadFromDisk("/Game/Easy/MaximumLevel"));
     EXPECT_EQ(62, ReadFromDisk("/Game/Hard/HighScore18"));
+}
+
+// A save broken at one step: the step fails (the system refused it) or the process dies there.
+SettingsSaveStep sBreakAt = kSaveStepCount;
+bool sDieThere = false;
+bool BreakSave(SettingsSaveStep step)
+{
+    if (step != sBreakAt)
+        return true;
+    if (sDieThere)
+        _exit(0);
+    return false;
+}
+
+TEST_F(Settings, SaveBrokenAtAnyStepLeavesTheOldOrTheNewFile)
+{
+    for (const bool first_save : { false, true })
+        for (const bool dies : { false, true })
+            for (int k = 0; k < kSaveStepCount; ++k)
+            {
+                const SettingsSaveStep step = static_cast<SettingsSaveStep>(k);
+                SCOPED_TRACE(testing::Message() << "step " << k << (dies ? ", process dies" : ", step fails")
+                                                << (first_save ? ", first save" : ""));
+                delete wxConfigBase::Set(nullptr);
+                unlink(FilePath().c_str());
+                config_init();
+                if (!first_save)
+                {
+                    config_set_music_control(1);
+                    config_flush();
+                }
+                const std::string old_file = ReadFile();
+                for (unsigned i = 0; i < 40; ++i)
+                    config_set_high_scores_easy(i, 500 + k + static_cast<int>(i));
+
+                sBreakAt = step;
+                sDieThere = dies;
+                config_set_save_hook(BreakSave);
+                if (dies)
+                {
+                    const pid_t child = fork();
+                    ASSERT_GE(child, 0);
+                    if (child == 0)
+                    {
+                        config_flush();
+                        _exit(3); // the hook never ran
+                    }
+                    int status = 0;
+                    ASSERT_EQ(child, waitpid(child, &status, 0));
+                    ASSERT_TRUE(WIFEXITED(status));
+                    ASSERT_EQ(0, WEXITSTATUS(status));
+                    // This process stands for the next start: its own store must not write.
+                    sBreakAt = kSaveCreateTemporary;
+                    sDieThere = false;
+                    delete wxConfigBase::Set(nullptr);
+                }
+                else
+                    config_flush();
+                config_set_save_hook(nullptr);
+
+                const bool renamed = step > kSaveRename;
+                const std::string after = ReadFile();
+                if (renamed)
+                    EXPECT_NE(std::string::npos, after.find("HighScore40=" + std::to_string(539 + k)))
+                        << after;
+                else
+                    EXPECT_EQ(old_file, after);
+                if (!dies)
+                {
+                    // A refused step removes the temporary at once, and the next save still writes.
+                    EXPECT_EQ(first_save && !renamed ? std::vector<std::string> {}
+                                                     : std::vector<std::string> { kFileName },
+                        DirEntries(mConfigDir));
+                    config_flush();
+                    EXPECT_EQ(539 + k, ReadFromDisk("/Game/Easy/HighScore40"));
+                    continue;
+                }
+
+                // The next start clears up after the dead save; on a first save a complete temporary
+                // is all there is, so it is adopted.
+                const bool adopt = first_save && step >= kSaveSyncFile && !renamed;
+                std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
+                config_init();
+                const bool new_values = renamed || adopt;
+                EXPECT_EQ(new_values ? 539 + k : 0, config_array_get_high_scores_easy()[39]);
+                EXPECT_EQ(first_save ? 2 : 1, config_get_music_control());
+                EXPECT_EQ(first_save && !new_values ? std::vector<std::string> {}
+                                                    : std::vector<std::string> { kFileName },
+                    DirEntries(mConfigDir));
+            }
+}
+
+TEST_F(Settings, KillsAtRandomMomentsOfSavingNeverLoseOrCorruptTheFile)
+{
+    // Two versions that differ all through the file, saved in turn by a child until it is killed.
+    const auto make_version = [](int base)
+    {
+        for (unsigned i = 0; i < 40; ++i)
+        {
+            config_set_high_scores_easy(i, base + static_cast<int>(i));
+            config_set_high_scores_hard(i, base * 2 + static_cast<int>(i));
+        }
+    };
+    config_init();
+    make_version(2000);
+    config_flush();
+    const std::string version_b = ReadFile();
+    make_version(1000);
+    config_flush();
+    const std::string version_a = ReadFile();
+    ASSERT_NE(version_a, version_b);
+
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<int> delay_us(0, 3000);
+    int lost = 0, corrupted = 0, left_over = 0, old_seen = 0, new_seen = 0;
+    const int kills = 200;
+    for (int n = 0; n < kills; ++n)
+    {
+        int ready[2];
+        ASSERT_EQ(0, pipe(ready));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            close(ready[0]);
+            ssize_t ignored = write(ready[1], "r", 1);
+            (void)ignored;
+            for (int base = 2000;; base = 3000 - base)
+            {
+                make_version(base);
+                config_flush();
+            }
+        }
+        close(ready[1]);
+        char c;
+        ASSERT_EQ(1, read(ready[0], &c, 1));
+        close(ready[0]);
+        usleep(static_cast<useconds_t>(delay_us(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+
+        const std::string file = ReadFile();
+        if (file.empty())
+            ++lost;
+        else if (file == version_a)
+            ++old_seen;
+        else if (file == version_b)
+            ++new_seen;
+        else
+            ++corrupted;
+
+        // The next start leaves nothing of the killed save behind and reads one of the versions.
+        delete wxConfigBase::Set(nullptr);
+        config_init();
+        if (DirEntries(mConfigDir) != std::vector<std::string> { kFileName })
+            ++left_over;
+        const int first = config_array_get_high_scores_easy()[0];
+        EXPECT_TRUE(first == 1000 || first == 2000) << first;
+        // Every round starts from version A again.
+        make_version(1000);
+        config_flush();
+        ASSERT_EQ(version_a, ReadFile());
+    }
+    std::printf("%d kills during saves: %d lost, %d corrupted, %d left a temporary after restart; "
+                "%d kept the old file, %d the new\n",
+        kills, lost, corrupted, left_over, old_seen, new_seen);
+    EXPECT_EQ(0, lost);
+    EXPECT_EQ(0, corrupted);
+    EXPECT_EQ(0, left_over);
+}
+
+TEST_F(Settings, LeftoversOfAnInterruptedSaveAreClearedAtStart)
+{
+    const std::string temporary = FilePath() + ".tmp";
+    const std::string settings = "[Player]\nMusic=0\n";
+    const std::string pending = "[Player]\nMusic=1\n";
+    const struct
+    {
+        const char* name;
+        bool settings_file;
+        std::string temporary;
+        int music; // what the start reads
+        bool adopted;
+    } cases[] = {
+        { "settings file and a complete temporary", true, pending, 0, false },
+        { "only a complete temporary", false, pending, 1, true },
+        { "only a cut-off temporary", false, "[Player]\nMusic=1", 2, false },
+        { "only an empty temporary", false, "", 2, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        delete wxConfigBase::Set(nullptr);
+        unlink(FilePath().c_str());
+        if (c.settings_file)
+            WriteFile(settings);
+        std::FILE* f = std::fopen(temporary.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fwrite(c.temporary.data(), 1, c.temporary.size(), f);
+        std::fclose(f);
+        // A temporary of the toolkit's own writer, as older builds left them.
+        std::fclose(std::fopen((mConfigDir + "/net.amberlantern.OrbVaultAb3xYz").c_str(), "wb"));
+        std::fclose(std::fopen((mConfigDir + "/net.amberlantern.OrbVault.keep").c_str(), "wb"));
+
+        config_init();
+        EXPECT_EQ(c.music, config_get_music_control());
+        std::vector<std::string> expected { "net.amberlantern.OrbVault.keep" };
+        if (c.settings_file || c.adopted)
+            expected.push_back(kFileName);
+        std::vector<std::string> entries = DirEntries(mConfigDir);
+        std::sort(entries.begin(), entries.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, entries);
+        if (c.settings_file)
+        {
+            EXPECT_EQ(settings, ReadFile());
+        }
+        unlink((mConfigDir + "/net.amberlantern.OrbVault.keep").c_str());
+    }
+}
+
+TEST_F(Settings, OversizedFileIsNotReadAndNeverOverwritten)
+{
+    const std::string head = "[Registration]\nEulaVersion=1\n";
+    const struct
+    {
+        long size;
+        bool read;
+    } cases[] = { { kSettingsFileSizeLimit, true }, { kSettingsFileSizeLimit + 1, false },
+        { 100L * 1024 * 1024, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        delete wxConfigBase::Set(nullptr);
+        std::string bytes = head;
+        // Comment lines pad the file to its size.
+        while (static_cast<long>(bytes.size()) < c.size)
+            bytes += "#" + std::string(std::min<long>(78, c.size - static_cast<long>(bytes.size()) - 2), 'x')
+                + "\n";
+        bytes.resize(static_cast<size_t>(c.size), '\n');
+        WriteFile(bytes);
+
+        StderrCapture err;
+        config_init();
+        EXPECT_EQ(c.read ? 1 : 0, config_get_eula_version());
+        config_set_music_control(1);
+        config_flush();
+        delete wxConfigBase::Set(nullptr);
+        EXPECT_EQ("", err.Text());
+        if (!c.read)
+            EXPECT_TRUE(ReadFile() == bytes) << "the refused file was changed";
+        else
+            EXPECT_EQ(1, ReadFromDisk("/Player/Music"));
+        EXPECT_EQ(std::vector<std::string> { kFileName }, DirEntries(mConfigDir));
+    }
 }
 } // namespace
 
