@@ -8,7 +8,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   cmake g++ make pkg-config
   libwxgtk3.2-dev libsdl2-dev libasound2-dev libfluidsynth-dev timgm6mb-soundfont
-  libgtest-dev libgmock-dev libbenchmark-dev libbox2d-dev
+  libglib2.0-dev libgtest-dev libgmock-dev libbenchmark-dev libbox2d-dev
   xvfb xauth x11-utils xdotool openbox libgl1-mesa-dri
   librsvg2-bin sox abcmidi fonts-comfortaa fonts-dejavu-core imagemagick
   desktop-file-utils appstream

@@ -118,6 +118,9 @@ uint32_t GamePlayLevel(GameConfig& config)
     while (state.state < kLevelEnded)
     {
         KestrelEngine_Idle();
+        // Quit from outside the game (a signal) abandons the level as the pause menu's quit does.
+        if (Kestrel_WantsQuit() && state.state < kLevelEnded)
+            state.state = kLevelQuit;
         if (state.state >= kLevelEnded)
             break;
         KestrelEngine_BeginFrame();
@@ -200,37 +203,45 @@ void GameRunGame()
             config_set_current_level(difficulty, config.stage, config.level);
             const unsigned index = config.stage * 10 + config.level;
 
-            if (screens.play_level(config) == kLevelWon)
+            const bool won = screens.play_level(config) == kLevelWon;
+            const unsigned next = index + 1;
+            if (won)
             {
                 const int32_t old = config.high_scores ? config.high_scores[index] : 0;
                 if (progress && (!config.high_scores || old == 0 || (int32_t)config.level_time < old))
                     progress->set_high_score(index, (int)config.level_time);
+                // The unlock is stored with the time, so that both are on disk before the won screen.
+                if (progress && next > config.max_level)
+                    progress->set_max_level(next);
+            }
+            // Whatever the level's end, what it changed is saved before anything else can go wrong.
+            config_flush();
 
+            if (won)
+            {
                 if (!Kestrel_WantsQuit() && screens.level_won)
                     screens.level_won(config);
 
                 config.level += 1;
-                const unsigned next = config.stage * 10 + config.level;
                 if (next > config.max_level)
-                {
                     config.max_level = next;
-                    if (progress)
-                        progress->set_max_level(next);
-                }
             }
         }
+        config_flush();
 
         if (config.level > 9)
         {
             if (!Kestrel_WantsQuit() && screens.stage_won)
                 screens.stage_won(config);
             config.stage += 1;
+            config_flush();
         }
     }
 
     // After the last stage this stores 4; the next session clamps it back to 3.
     if (config.stage <= 4)
         config_set_current_stage(difficulty, config.stage);
+    config_flush();
 
     KestrelSound_Stop();
     KestrelSound_FreeMusic(music);

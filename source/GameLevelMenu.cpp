@@ -146,7 +146,7 @@ bool GameRunLevelMenu(GameConfig& config)
     state.rotation = LevelCarousel::Turn(state.current);
     KestrelEngine_PushEventHandler(LevelMenu::MenuEventHandler, &state);
 
-    while (!state.done)
+    while (!state.done && !Kestrel_WantsQuit())
     {
         Carousel::StepMenu<LevelCarousel>(state);
         KestrelEngine_BeginFrame();

@@ -653,7 +653,7 @@ void GameRunLevelWonMenu(GameConfig& config)
     LevelWonLoadImages(state);
 
     KestrelEngine_PushEventHandler(LevelWonMenu::MenuEventHandler, &state);
-    while (!state.done)
+    while (!state.done && !Kestrel_WantsQuit())
     {
         MenuRunLogic(state, random, KestrelEngine_GetFrameDeltaTime() / 1000.0);
         KestrelEngine_BeginFrame();

@@ -106,7 +106,7 @@ bool GameRunStageMenu(GameConfig& config)
     state.rotation = StageCarousel::Turn(state.current);
     KestrelEngine_PushEventHandler(StageMenu::MenuEventHandler, &state);
 
-    while (!state.done)
+    while (!state.done && !Kestrel_WantsQuit())
     {
         Carousel::StepMenu<StageCarousel>(state);
         KestrelEngine_BeginFrame();

@@ -252,7 +252,7 @@ void GameRunStageWonMenu(GameConfig& config)
     StageWonLoadImages(state, config.stage);
 
     KestrelEngine_PushEventHandler(StageWonMenu::MenuEventHandler, &state);
-    while (!state.done)
+    while (!state.done && !Kestrel_WantsQuit())
     {
         MenuAdvance(state, random, KestrelEngine_GetFrameDeltaTime() / 1000.0);
         KestrelEngine_BeginFrame();

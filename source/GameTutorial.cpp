@@ -336,7 +336,7 @@ void GameRunTutorial()
     state.state = kLevelTutorial;
 
     KestrelEngine_PushEventHandler(Tutorial::GameEventHandler, &state);
-    while (!state.quit)
+    while (!state.quit && !Kestrel_WantsQuit())
     {
         KestrelEngine_Idle();
         if (state.quit)

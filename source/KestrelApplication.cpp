@@ -6,12 +6,25 @@
 #include "KestrelDisplay.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
+#include "KestrelMenu.h"
+#include "KestrelVersion.h"
 #include "Menus.h"
+#include "platform/Lifecycle.h"
+#include "ui/Image.h"
 #include "ui/LicenseAgreementDialog.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <wx/dialog.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 const wxEventType kStartupEventType = wxNewEventType();
 
@@ -43,14 +56,63 @@ const char kLicenseAgreement[]
       "Lantern about the game. If you do not agree, choose Cancel and the game will "
       "close.\n";
 
+namespace
+{
+// Set once a signal asked the game to end; the game starts nothing more after that.
+bool sQuitRequested = false;
+
+// The pictures without which no menu or level can be seen.
+const char* const kEssentialImages[] = { "button_normal", "button_focused", "button_selected", "bubble",
+    "center", "dispenser", "stages", "levels" };
+
+// A signal (logout, shutdown, kill) ends the game as Quit does: the menus and screens unwind, the
+// session saves, the sound closes and the program exits with 0.
+void QuitFromOutside()
+{
+    sQuitRequested = true;
+    KestrelEngine_RequestQuit();
+    // Before the game window exists only the agreement or the display dialog can be up.
+    for (wxWindow* window : wxTopLevelWindows)
+        if (wxDialog* dialog = dynamic_cast<wxDialog*>(window))
+            if (dialog->IsModal() && static_cast<wxDialog*>(KestrelEngine_Private_GetDialog()) != dialog)
+                dialog->EndModal(wxID_CANCEL);
+}
+
+// A second copy of the game asked this one to come to the front.
+void RaiseFromOutside()
+{
+    KestrelEngine_Raise();
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown())
+            window->Raise();
+}
+
+// The X display went away: nothing on screen can be saved from closing, but the progress can.
+void DisplayLost()
+{
+    config_flush();
+    KestrelSound_Terminate();
+}
+
+// The folder where the lock of the running copy lives: the user's runtime folder when there is one,
+// otherwise the home folder.
+wxString LockFolder()
+{
+    wxString runtime;
+    if (wxGetEnv("XDG_RUNTIME_DIR", &runtime) && wxDirExists(runtime))
+        return runtime;
+    return wxGetHomeDir();
+}
+} // namespace
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(CKestrelApplication, wxApp)
     EVT_COMMAND(kStartupEventId, kStartupEventType, CKestrelApplication::OnStartupMessage)
     EVT_ACTIVATE_APP(CKestrelApplication::OnActivateApp)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-bool CKestrelApplication::OnInit()
+    bool CKestrelApplication::OnInit()
 {
     // The resources live in <prefix>/share/orbvault beside <prefix>/bin/orbvault.
     SetAppName(kApplicationResourceName);
@@ -64,6 +126,32 @@ bool CKestrelApplication::OnInit()
         // An unknown or uninstalled system language is not worth a message.
         wxLogNull noLog;
         locale.Init(wxLocale::GetSystemLanguage(), wxLOCALE_LOAD_DEFAULT);
+    }
+
+    if (AnotherCopyRuns())
+        return true;
+    PlatformLifecycle_WatchSignals(QuitFromOutside, RaiseFromOutside);
+    PlatformLifecycle_OnDisplayLost(DisplayLost);
+
+    const wxString resources = wxStandardPaths::Get().GetResourcesDir();
+    if (!wxDirExists(resources))
+    {
+        FailStartup("Orb Vault cannot find its resource folder " + std::string(resources.utf8_str())
+            + ". Please reinstall the game.");
+        return true;
+    }
+    for (const char* name : kEssentialImages)
+        if (!LoadPngImage(name).IsOk())
+        {
+            FailStartup("Orb Vault cannot load " + std::string(name) + ".png from its resource folder "
+                + std::string(resources.utf8_str()) + ". Please reinstall the game.");
+            return true;
+        }
+    std::string problem;
+    if (!PlatformLifecycle_CheckOpenGL(problem))
+    {
+        FailStartup("Orb Vault cannot draw: " + problem + ".");
+        return true;
     }
 
     config_init();
@@ -86,9 +174,45 @@ bool CKestrelApplication::OnInit()
     return true;
 }
 
+int CKestrelApplication::OnRun()
+{
+    if (mEnded)
+        return mExitCode;
+    return wxApp::OnRun();
+}
+
+bool CKestrelApplication::AnotherCopyRuns()
+{
+    const wxString name = wxString::Format(".%s-%s.lock", kPrefAppName, wxGetUserId());
+    mInstance.reset(new wxSingleInstanceChecker);
+    {
+        wxLogNull quiet;
+        if (!mInstance->Create(name, LockFolder()) || !mInstance->IsAnotherRunning())
+            return false;
+    }
+    // The lock file holds the process id of the copy that owns it.
+    long pid = 0;
+    std::ifstream lock(std::string(wxFileName(LockFolder(), name).GetFullPath().utf8_str()));
+    lock >> pid;
+    PlatformLifecycle_AskToRaise(pid);
+    mInstance.reset();
+    mEnded = true;
+    mExitCode = 0;
+    return true;
+}
+
+void CKestrelApplication::FailStartup(const std::string& reason)
+{
+    std::fprintf(stderr, "orbvault: %s\n", reason.c_str());
+    wxMessageBox(wxString::FromUTF8(reason.c_str()), "Orb Vault", wxOK | wxICON_ERROR);
+    mEnded = true;
+    mExitCode = 1;
+}
+
 void CKestrelApplication::OnStartupMessage(wxCommandEvent&)
 {
-    ShowGameWindow();
+    if (!sQuitRequested)
+        ShowGameWindow();
     ExitMainLoop();
 }
 
@@ -102,10 +226,16 @@ bool CKestrelApplication::ShowGameWindow()
 {
     if (!KestrelDisplay_ChooseDisplay(false))
         return true;
+    if (sQuitRequested)
+        return true;
     KestrelSound_Initialize();
     KestrelEngine_Initialize();
+    if (sQuitRequested)
+        KestrelEngine_RequestQuit();
     GameRunMenus();
     KestrelEngine_Terminate();
     KestrelSound_Terminate();
+    // Whatever way the game ended, its progress is on disk before the toolkit's clean-up.
+    config_flush();
     return true;
 }

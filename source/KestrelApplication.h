@@ -1,8 +1,12 @@
 // The application object: start-up, the game's visible life, shutdown.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include <wx/app.h>
 #include <wx/event.h>
+#include <wx/snglinst.h>
 
 // The type of the event the application posts to itself to start the game.
 extern const wxEventType kStartupEventType;
@@ -27,10 +31,20 @@ public:
     void OnActivateApp(wxActivateEvent& event);
     // Runs the whole visible life of the game; always true.
     bool ShowGameWindow();
+    // Runs the main loop, unless start-up already ended the program; the process's exit code.
+    int OnRun() override;
 
 private:
+    // Leaves before the main loop with exit code 0 when another copy of the game already runs for
+    // this user, after asking it to come to the front.
+    bool AnotherCopyRuns();
+    // Shows why the game cannot start (a message box and one line on stderr); the exit code is 1.
+    void FailStartup(const std::string& reason);
+
+    std::unique_ptr<wxSingleInstanceChecker> mInstance;
+    bool mEnded = false;
+    int mExitCode = 0;
     wxDECLARE_EVENT_TABLE();
 };
 
 wxDECLARE_APP(CKestrelApplication);
-

@@ -57,22 +57,26 @@ public:
             srcLen = std::wcslen(src) + 1;
         size_t need = 0;
         for (size_t i = 0; i < srcLen; ++i)
-            need += Encode(Scalar(src[i]), nullptr);
+            need += Encode(Scalar(src, i, srcLen), nullptr);
         if (dst == nullptr)
             return need;
         if (dstLen < need)
             return wxCONV_FAILED;
         for (size_t i = 0; i < srcLen; ++i)
-            dst += Encode(Scalar(src[i]), dst);
+            dst += Encode(Scalar(src, i, srcLen), dst);
         return need;
     }
     size_t GetMBNulLen() const override { return 1; }
     wxMBConv* Clone() const override { return new CSettingsEncoding(*this); }
 
 private:
-    static uint32_t Scalar(wchar_t c)
+    // A NUL inside a line would end it early when the store writes it, joining it to the next line;
+    // only the terminator may be NUL.
+    static uint32_t Scalar(const wchar_t* src, size_t i, size_t srcLen)
     {
-        const uint32_t u = static_cast<uint32_t>(c);
+        const uint32_t u = static_cast<uint32_t>(src[i]);
+        if (u == 0 && i + 1 < srcLen)
+            return 0xFFFD;
         return u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u;
     }
     // Writes the UTF-8 form of u to out (when not null) and returns its length.

@@ -593,7 +593,8 @@ void KestrelEngine_Idle()
     Pump();
     if (gEngineData)
         FollowActivation();
-    while (gEngineData && !gEngineData->active)
+    // A quit request must not wait for the player to come back.
+    while (gEngineData && !gEngineData->active && !gEngineData->quit)
     {
         Pump();
         if (gEngineData)
@@ -910,11 +911,38 @@ bool Kestrel_WantsQuit()
     return gEngineData && gEngineData->quit;
 }
 
+void KestrelEngine_RequestQuit()
+{
+    if (!gEngineData)
+        return;
+    Kestrel_PropogateQuit();
+    if (gEngineData->dialog)
+        gEngineData->dialog->EndModal(wxID_EXIT);
+}
+
+void KestrelEngine_Raise()
+{
+    if (!gEngineData)
+        return;
+    KestrelEngineData& e = *gEngineData;
+    // Restoring the window activates the application, which brings the game back as usual.
+    e.frame->Iconize(false);
+    e.frame->Show();
+    e.frame->Raise();
+    if (e.dialog && e.dialog->IsShown())
+        e.dialog->Raise();
+}
+
 // Menus over the canvas.
 
 wxWindow* KestrelEngine_Private_GetParentWindow()
 {
     return gEngineData->stage;
+}
+
+CKestrelMenu* KestrelEngine_Private_GetDialog()
+{
+    return gEngineData ? gEngineData->dialog : nullptr;
 }
 
 void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog)

@@ -181,11 +181,18 @@ void KestrelEngine_ResumeMouseDelta();
 void Kestrel_PropogateQuit();
 // The quit flag; false when the engine does not run.
 bool Kestrel_WantsQuit();
+// Ends the game from outside its input (a signal): sets the quit flag and ends the menu that is up
+// with wxID_EXIT, so every loop unwinds as after Quit. Ignored when the engine does not run.
+void KestrelEngine_RequestQuit();
+// Brings the game window, and the menu over it, to the front; ignored when the engine does not run.
+void KestrelEngine_Raise();
 
 // The parent window of every menu dialog: the canvas.
 wxWindow* KestrelEngine_Private_GetParentWindow();
 // Registers (or, with null, clears) the menu dialog shown over the canvas.
 void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog);
+// The menu dialog shown over the canvas; null when none is up or the engine does not run.
+CKestrelMenu* KestrelEngine_Private_GetDialog();
 
 // The clock and the pointer behind the engine.
 

@@ -131,6 +131,8 @@ TestEngine::~TestEngine()
     gEngineData = nullptr;
 }
 
+int TestSettingsStore::sNewestGeneration = 0;
+
 TestSettingsStore::TestSettingsStore()
 {
     char pattern[] = "/tmp/orbvault-menus-XXXXXX";
@@ -139,11 +141,14 @@ TestSettingsStore::TestSettingsStore()
     setenv("XDG_CONFIG_HOME", (mHome + "/.config").c_str(), 1);
     delete wxConfigBase::Set(nullptr);
     config_init();
+    mGeneration = ++sNewestGeneration;
 }
 
 TestSettingsStore::~TestSettingsStore()
 {
-    delete wxConfigBase::Set(nullptr);
+    // A store made after this one has replaced it; that one is not ours to close.
+    if (mGeneration == sNewestGeneration)
+        delete wxConfigBase::Set(nullptr);
     std::string command = "rm -rf '" + mHome + "'";
     (void)std::system(command.c_str());
 }

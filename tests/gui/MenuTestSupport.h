@@ -34,6 +34,9 @@ public:
 
 private:
     std::string mHome;
+    // Which of the stores made so far this one is; only the newest is installed.
+    int mGeneration = 0;
+    static int sNewestGeneration;
 };
 
 // The result of a menu that no script ended (or that no script expected); the test then fails.
