@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <wx/defs.h>
+#include <wx/fileconf.h>
 
+#include <climits>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -272,6 +275,53 @@ TEST_F(GameSessionTest, AQuitRequestAfterAWinStillRecordsItButSkipsTheWonScreens
     EXPECT_EQ(config_get_max_level_easy(), 40);
     // The last stage is done: 4 is stored and clamped back at the next session.
     EXPECT_EQ(config_get_current_stage_easy(), 4);
+}
+
+// What the next run would read: the settings file on disk, not the store's memory.
+long OnDisk(const char* key)
+{
+    const std::string path = std::string(std::getenv("XDG_CONFIG_HOME")) + "/net.amberlantern.OrbVault.conf";
+    wxFileConfig disk("", "", wxString::FromUTF8(path.c_str()), "", wxCONFIG_USE_LOCAL_FILE);
+    disk.DisableAutoSave();
+    long value = LONG_MIN;
+    disk.Read(key, &value, LONG_MIN);
+    return value;
+}
+
+TEST_F(GameSessionTest, EveryResultIsOnDiskBeforeTheNextScreen)
+{
+    config_set_max_level_easy(13);
+    config_flush();
+    std::vector<std::string> seen;
+    gGameSessionScreens.level_won = [](GameConfig& config)
+    {
+        FakeLevelWon(config);
+        // A crash on the won screen must not lose the win.
+        EXPECT_EQ(75, OnDisk("/Game/Easy/HighScore14"));
+        EXPECT_EQ(14, OnDisk("/Game/Easy/MaximumLevel"));
+    };
+    sStageAnswers = { ChooseStage(1) };
+    sLevelAnswers = { ChooseLevel(3),
+        [](GameConfig& config)
+        {
+            // Back on the level screen after the win, the next level is stored as the one chosen.
+            EXPECT_EQ(3, OnDisk("/Game/Easy/SelectedLevel2"));
+            return ChooseLevel(4)(config);
+        },
+        [](GameConfig&)
+        {
+            EXPECT_EQ(4, OnDisk("/Game/Easy/SelectedLevel2")) << "leaving a level saves where it was";
+            return false;
+        } };
+    sDuringStageMenu = [&seen]() { seen.push_back(std::to_string(OnDisk("/Game/Easy/SelectedLevel2"))); };
+    sPlays = { { 7, 75 }, { 5, 10 } };
+    GameRunGame();
+    const std::vector<std::string> expected = { "stage 0", "level 1,0", "play 1,3", "level won 1,3",
+        "level 1,4", "play 1,4", "level 1,4", "stage 1" };
+    EXPECT_EQ(expected, sCalls);
+    // The stage screen after leaving the level screen finds the level on disk; the session's end too.
+    EXPECT_EQ((std::vector<std::string> { "0", "4" }), seen);
+    EXPECT_EQ(1, OnDisk("/Game/Easy/SelectedStage"));
 }
 
 TEST_F(GameSessionTest, StoredStageAndLevelBeyondTheCampaignAreClamped)
