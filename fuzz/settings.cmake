@@ -2,4 +2,5 @@
 orbvault_fuzz(settings_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SettingsFuzz.cpp
   LIBS ov_foundation
-  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/settings)
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/settings
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/settings.dict)

@@ -48,6 +48,8 @@ run_suite() {
 }
 
 run_suite build
+# Code that only gcc accepts must not slip in: the fuzz build and developers use clang.
+bash "$ROOT/scripts/clang-check.sh" "$ROOT/build" "$jobs"
 if [ "$sanitize" -eq 1 ]; then
   ASAN_OPTIONS=detect_leaks=0 run_suite build-sanitize -DORBVAULT_SANITIZE=ON -DORBVAULT_BENCH=OFF
 fi

@@ -16,10 +16,10 @@ namespace
 const double kFrame = 1.0 / 60;
 const uint8_t kBlue = 3;
 
-class Tutorial : public testing::Test
+class TutorialScreen : public testing::Test
 {
 protected:
-    Tutorial()
+    TutorialScreen()
         : holder(new TutorialState())
         , state(*holder)
         , random(kTutorialSeed)
@@ -29,7 +29,7 @@ protected:
         gConfigurationSettings.control_right = 316;
         TutorialInitState(state, random);
     }
-    ~Tutorial() override { GameLogicFreeState(state); }
+    ~TutorialScreen() override { GameLogicFreeState(state); }
 
     void Send(unsigned code, int key = 0)
     {
@@ -89,7 +89,7 @@ protected:
 };
 }
 
-TEST_F(Tutorial, AlwaysTheSameLevel)
+TEST_F(TutorialScreen, AlwaysTheSameLevel)
 {
     std::unique_ptr<TutorialState> other(new TutorialState());
     CRandom random2(kTutorialSeed);
@@ -112,7 +112,7 @@ TEST_F(Tutorial, AlwaysTheSameLevel)
     GameLogicFreeState(*other);
 }
 
-TEST_F(Tutorial, TargetsAreBubblesOfTheSeededLevel)
+TEST_F(TutorialScreen, TargetsAreBubblesOfTheSeededLevel)
 {
     // Step 2 points at a bubble 30 degrees clockwise from up.
     const GameState::Ball* aimed = BallAt(CPoint(0.06, 0.103923));
@@ -129,7 +129,7 @@ TEST_F(Tutorial, TargetsAreBubblesOfTheSeededLevel)
     EXPECT_TRUE(star->has_star);
 }
 
-TEST_F(Tutorial, LogicIsFrozenUntilTheFirstContinue)
+TEST_F(TutorialScreen, LogicIsFrozenUntilTheFirstContinue)
 {
     Frame();
     EXPECT_EQ(state.step, 1u);
@@ -149,7 +149,7 @@ TEST_F(Tutorial, LogicIsFrozenUntilTheFirstContinue)
     EXPECT_EQ(state.dropper_angle, 0);
 }
 
-TEST_F(Tutorial, OnlyReleasesOfReturnEnterOrTheButtonContinue)
+TEST_F(TutorialScreen, OnlyReleasesOfReturnEnterOrTheButtonContinue)
 {
     struct Case
     {
@@ -191,7 +191,7 @@ TEST_F(Tutorial, OnlyReleasesOfReturnEnterOrTheButtonContinue)
     }
 }
 
-TEST_F(Tutorial, AimStepWaitsForTwoDegreesOf32)
+TEST_F(TutorialScreen, AimStepWaitsForTwoDegreesOf32)
 {
     struct Case
     {
@@ -223,7 +223,7 @@ TEST_F(Tutorial, AimStepWaitsForTwoDegreesOf32)
     }
 }
 
-TEST_F(Tutorial, EscapeReleaseLeavesFromEveryStep)
+TEST_F(TutorialScreen, EscapeReleaseLeavesFromEveryStep)
 {
     for (uint32_t step = 0; step <= 8; ++step)
     {
@@ -242,7 +242,7 @@ TEST_F(Tutorial, EscapeReleaseLeavesFromEveryStep)
     }
 }
 
-TEST_F(Tutorial, TurningWithTheKeysReachesTheAimAndADropAdvancesAtOnce)
+TEST_F(TutorialScreen, TurningWithTheKeysReachesTheAimAndADropAdvancesAtOnce)
 {
     ReachStep3();
     EXPECT_TRUE(state.show_squares);
@@ -277,7 +277,7 @@ TEST_F(Tutorial, TurningWithTheKeysReachesTheAimAndADropAdvancesAtOnce)
     EXPECT_EQ(state.moving_count, 1u) << "advanced before the bubble landed";
 }
 
-TEST_F(Tutorial, BurstingStepsRefillOneBlueBubbleWhenEmpty)
+TEST_F(TutorialScreen, BurstingStepsRefillOneBlueBubbleWhenEmpty)
 {
     state.step = 5;
     state.run_logic = true;
@@ -297,7 +297,7 @@ TEST_F(Tutorial, BurstingStepsRefillOneBlueBubbleWhenEmpty)
     EXPECT_EQ(state.dropper_queue[0].color, 1);
 }
 
-TEST_F(Tutorial, TwoWellAimedBlueBubblesBurstTheMarkedOne)
+TEST_F(TutorialScreen, TwoWellAimedBlueBubblesBurstTheMarkedOne)
 {
     // The marked bubble has no blue neighbour: the first blue settles beside it, the second must go
     // into the pocket next to both. (Aimed at the marked bubble again, the second one grazes the first
@@ -350,7 +350,7 @@ TEST_F(Tutorial, TwoWellAimedBlueBubblesBurstTheMarkedOne)
     EXPECT_EQ(state.step, 6u);
 }
 
-TEST_F(Tutorial, StarStepAdvancesAtOnceWhenItsBubbleIsAlreadyGone)
+TEST_F(TutorialScreen, StarStepAdvancesAtOnceWhenItsBubbleIsAlreadyGone)
 {
     const CPoint blue(0.12037747500000001, 0.0695);
     const CPoint star(0.04, -0.139);
@@ -375,7 +375,7 @@ TEST_F(Tutorial, StarStepAdvancesAtOnceWhenItsBubbleIsAlreadyGone)
     EXPECT_FALSE(state.show_squares);
 }
 
-TEST_F(Tutorial, WholeWalkThroughByScriptedInput)
+TEST_F(TutorialScreen, WholeWalkThroughByScriptedInput)
 {
     ReachStep3();
     Send(kEventKeyDown, 316);
@@ -417,7 +417,7 @@ TEST_F(Tutorial, WholeWalkThroughByScriptedInput)
     EXPECT_EQ(state.state, 3u);
 }
 
-TEST_F(Tutorial, PlateTextsInOrder)
+TEST_F(TutorialScreen, PlateTextsInOrder)
 {
     EXPECT_STREQ(kTutorialStrings[0],
         "Welcome to Orb Vault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\nPress "

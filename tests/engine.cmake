@@ -12,3 +12,6 @@ set_tests_properties(startup_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 1
 orbvault_test(gamepad_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GamepadTest.cpp
   LIBS ov_all)
+# Signals, a lost display, a second copy and the start-up failures, on the real executable.
+add_test(NAME lifecycle_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/lifecycle_e2e.sh $<TARGET_FILE:orbvault>)
+set_tests_properties(lifecycle_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300)
