@@ -123,8 +123,9 @@ inline unsigned int ScratchSlot(GameState& state, GameState::Ball* record)
 // The sums of the lanes of a and of b, in that order: (a[0] + a[1], b[0] + b[1]).
 inline Double2 PairSums(Double2 a, Double2 b)
 {
-    const Double2 low = __builtin_shuffle(a, b, (__attribute__((vector_size(16))) long long) { 0, 2 });
-    const Double2 high = __builtin_shuffle(a, b, (__attribute__((vector_size(16))) long long) { 1, 3 });
+    // The shuffle both gcc (12 and later) and clang know.
+    const Double2 low = __builtin_shufflevector(a, b, 0, 2);
+    const Double2 high = __builtin_shufflevector(a, b, 1, 3);
     return low + high;
 }
 
