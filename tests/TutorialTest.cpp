@@ -430,7 +430,7 @@ TEST_F(TutorialScreen, PlateTextsInOrder)
 
 // The plates a player reads: the dropper has one readable name, the game its own, and every plate that
 // waits for Return says so.
-TEST_F(Tutorial, PlatesNameTheDropperAndSayWhenReturnContinues)
+TEST_F(TutorialScreen, PlatesNameTheDropperAndSayWhenReturnContinues)
 {
     const std::string continueLine = "Press Return to Continue.";
     for (int i = 0; i < 8; ++i)
