@@ -1,32 +1,82 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest.
-#   --sanitize   also build and run the whole suite with ASan and UBSan in build-sanitize/
-#   --fuzz       also build the fuzz targets with clang and libFuzzer in build-fuzz/
+#   --sanitize        also build and run the whole suite with ASan and UBSan in build-sanitize/
+#   --fuzz            also build the fuzz targets with clang and libFuzzer in build-fuzz/
+#   --screen WxH      size of the private X server's screen (default 1024x768)
+#   --wm              run a window manager (openbox) on the private X server
+#   --this-display    run the GUI tests on the current DISPLAY instead (for debugging)
+#
+# The tests always run in a fixed environment of their own: a private X server with software
+# OpenGL, a fresh home and XDG folders, a plain locale and no sound device, so that a run on a
+# maintainer's desktop gives what CI gives and nothing reaches that desktop.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 sanitize=0
 fuzz=0
-for a in "$@"; do
-  case "$a" in
+screen="1024x768"
+wm=0
+this_display=0
+while [ $# -gt 0 ]; do
+  case "$1" in
     --sanitize) sanitize=1 ;;
     --fuzz) fuzz=1 ;;
-    *) echo "unknown option: $a" >&2; exit 2 ;;
+    --screen)
+      shift
+      [[ "${1:-}" =~ ^[0-9]+x[0-9]+$ ]] || { echo "--screen takes WIDTHxHEIGHT" >&2; exit 2; }
+      screen="$1"
+      ;;
+    --wm) wm=1 ;;
+    --this-display) this_display=1 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
+  shift
 done
 
 install_missing_packages
 
-# GUI tests need a display: start our own Xvfb when there is none.
+private="$(mktemp -d "${TMPDIR:-/tmp}/orbvault-tests-XXXXXX")"
 xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+wm_pid=""
+cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$private"
+  true
+}
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
+
+# Nothing of the maintainer's session: no scaling, locale, folders, settings, session bus or sound.
+saved_display="${DISPLAY:-}"
+unset DISPLAY WAYLAND_DISPLAY GDK_SCALE GDK_DPI_SCALE QT_SCALE_FACTOR XAUTHORITY \
+  DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER XDG_SESSION_TYPE XDG_CURRENT_DESKTOP \
+  XDG_DATA_DIRS XDG_CONFIG_DIRS PULSE_SERVER SDL_AUDIODRIVER SDL_VIDEODRIVER \
+  ORBVAULT_SCREENSHOTS ORBVAULT_SCREENSHOT_DIR ORBVAULT_PLAY_SHOTS
+unset $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p')
+export LANG=C.UTF-8 LANGUAGE=
+export HOME="$private/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" \
+  XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state" \
+  XDG_RUNTIME_DIR="$private/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1
+# No sound device, as in CI: an SDL driver that does not exist. Tests that want a device pick
+# SDL's disk or dummy driver themselves.
+export SDL_AUDIODRIVER=orbvault-no-sound-device
+# Software OpenGL.
+export LIBGL_ALWAYS_SOFTWARE=1
+
+if [ "$this_display" -eq 1 ]; then
+  [ -n "$saved_display" ] || { echo "--this-display: no DISPLAY is set" >&2; exit 2; }
+  export DISPLAY="$saved_display"
+else
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 100); do
       xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
       sleep 0.1
     done
     if xdpyinfo -display ":$n" >/dev/null 2>&1; then
@@ -36,9 +86,13 @@ if [ -z "${DISPLAY:-}" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=""
   done
+  [ -n "$xvfb_pid" ] || { echo "could not start a private X server (Xvfb)" >&2; exit 1; }
+  if [ "$wm" -eq 1 ]; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 1
+  fi
 fi
-# Software OpenGL, and no sound device needed.
-export LIBGL_ALWAYS_SOFTWARE=1
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 run_suite() {
