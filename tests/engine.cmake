@@ -3,7 +3,7 @@ orbvault_test(engine_core_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EngineCoreTest.cpp
   LIBS ov_all)
 orbvault_test(engine_gui_tests
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/EngineGuiTest.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/EngineGuiTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/gui/WindowManagerSupport.cpp
   LIBS ov_all GUI)
 # The real executable's start-up and quitting, as a first-time player meets them.
 add_test(NAME startup_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/startup_e2e.sh $<TARGET_FILE:orbvault>)

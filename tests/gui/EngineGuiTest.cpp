@@ -6,6 +6,7 @@
 #include "KestrelEngine.h"
 #include "KestrelGamepad.h"
 #include "KestrelMenu.h"
+#include "gui/WindowManagerSupport.h"
 #include "ui/DialogLayout.h"
 #include "ui/Image.h"
 #include "ui/LicenseAgreementDialog.h"
@@ -110,6 +111,19 @@ void Pump()
         wxTheApp->Yield(true);
         wxMilliSleep(5);
     }
+}
+
+// Pumps events until the condition holds or the time is up; a window manager answers requests
+// such as minimising and restoring in its own time.
+bool PumpUntil(const std::function<bool()>& done, int ms = 3000)
+{
+    for (wxLongLong start = wxGetLocalTimeMillis(); !done();)
+    {
+        if (wxGetLocalTimeMillis() - start > ms)
+            return false;
+        Pump();
+    }
+    return true;
 }
 
 // A picture resource whose pixel (x, y) has red x, green y and blue 77.
@@ -547,6 +561,7 @@ protected:
     {
         ASSERT_TRUE(KestrelDisplay_ChooseDisplay(false));
         KestrelEngine_Initialize();
+        WindowManagerSupport::Settle(gEngineData->frame);
     }
     static void TearDownTestSuite()
     {
@@ -821,7 +836,7 @@ TEST_F(Engine, DeactivationMinimisesAndFreezesUntilActivation)
     EXPECT_TRUE(reactivated);
     EXPECT_TRUE(gEngineData->active);
     EXPECT_TRUE(gDisplayConfiguration.mIsInGameMode);
-    EXPECT_FALSE(gEngineData->frame->IsIconized());
+    EXPECT_TRUE(PumpUntil([] { return !gEngineData->frame->IsIconized(); }));
     EXPECT_TRUE(gEngineData->frame->IsShown());
     // A repeated notification changes nothing.
     KestrelEngine_NotifyActivate(true);
@@ -891,10 +906,14 @@ TEST_F(Engine, DeltaModeHoldsTheRealCursorAndReportsItsMotion)
     wxWindow* stage = gEngineData->stage;
     stage->WarpPointer(100, 200);
     Pump();
+    // Where the warp put it: under a window manager that may be a pixel off the asked point.
+    const wxPoint before = wxGetMousePosition();
     KestrelEngine_MouseDeltaOn();
     Pump();
     const wxPoint centre = wxGetMousePosition();
-    EXPECT_EQ(centre, wxPoint(KestrelEngine_GetSize().width / 2, KestrelEngine_GetSize().height / 2));
+    EXPECT_EQ(centre,
+        stage->ClientToScreen(
+            wxPoint(KestrelEngine_GetSize().width / 2, KestrelEngine_GetSize().height / 2)));
 
     stage->WarpPointer(centre.x + 30, centre.y - 12);
     Pump();
@@ -910,11 +929,11 @@ TEST_F(Engine, DeltaModeHoldsTheRealCursorAndReportsItsMotion)
     // Showing it again puts the real cursor where it was when it was hidden.
     KestrelEngine_MouseDeltaOff();
     Pump();
-    EXPECT_EQ(wxGetMousePosition(), wxPoint(100, 200));
+    EXPECT_EQ(wxGetMousePosition(), before);
     KestrelEngine_Idle();
     ASSERT_FALSE(motion.points.empty());
-    EXPECT_EQ(motion.points.back().x, 100);
-    EXPECT_EQ(motion.points.back().y, 200);
+    EXPECT_EQ(motion.points.back().x, before.x);
+    EXPECT_EQ(motion.points.back().y, before.y);
     KestrelEngine_PopEventHandler();
 }
 

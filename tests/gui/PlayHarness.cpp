@@ -1,4 +1,5 @@
 #include "PlayHarness.h"
+#include "gui/WindowManagerSupport.h"
 
 #include "KestrelConfiguration.h"
 #include "KestrelDisplay.h"
@@ -77,6 +78,11 @@ public:
         ASSERT_TRUE(KestrelDisplay_ChooseDisplay(false));
         KestrelEngine_Initialize();
         ASSERT_NE(gEngineData, nullptr);
+        WindowManagerSupport::Settle(gEngineData->frame);
+        // The game shows a frame before anything reads one back; OpenGL takes the canvas's buffers
+        // as the window manager left them from that frame on.
+        KestrelEngine_BeginFrame();
+        KestrelEngine_EndFrame();
         KestrelEngine_SetTimeSource(ScriptedClock);
         sMenuEnder = new CMenuEnder;
     }

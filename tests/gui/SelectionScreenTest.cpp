@@ -122,15 +122,35 @@ TEST_F(SelectionScreenTest, StagesCanBeContinuedOnlyOnceTheirPredecessorIsDone)
 
 TEST_F(SelectionScreenTest, ButtonsSitBelowTheCarouselInTheCentredSquare)
 {
-    ASSERT_EQ(KestrelEngine_GetSize().width / 2, 512);
-    ASSERT_EQ(std::min(KestrelEngine_GetSize().width, KestrelEngine_GetSize().height) / 20, 38)
-        << "the figures are those of a 1024 x 768 canvas";
     struct Expected
     {
         int left, top, right, bottom, key;
     };
-    const Expected expected[4] = { { 319, 98, 357, 136, 314 }, { 667, 98, 705, 136, 316 },
-        { 515, 53, 667, 91, 13 }, { 357, 53, 509, 91, 27 } };
+    // Left arrow, right arrow, Continue, Abort, worked out by hand for the common screen sizes.
+    struct Layout
+    {
+        int width, height;
+        Expected buttons[4];
+    };
+    const Layout layouts[] = {
+        { 1024, 768,
+            { { 319, 98, 357, 136, 314 }, { 667, 98, 705, 136, 316 }, { 515, 53, 667, 91, 13 },
+                { 357, 53, 509, 91, 27 } } },
+        { 1280, 1024,
+            { { 380, 132, 431, 183, 314 }, { 849, 132, 900, 183, 316 }, { 645, 71, 849, 122, 13 },
+                { 431, 71, 635, 122, 27 } } },
+        { 1920, 1080,
+            { { 685, 140, 739, 194, 314 }, { 1181, 140, 1235, 194, 316 }, { 965, 75, 1181, 129, 13 },
+                { 739, 75, 955, 129, 27 } } },
+    };
+    const CScreenSize size = KestrelEngine_GetSize();
+    const Layout* layout = nullptr;
+    for (const Layout& l : layouts)
+        if (l.width == size.width && l.height == size.height)
+            layout = &l;
+    if (!layout)
+        GTEST_SKIP() << "no figures for a " << size.width << " x " << size.height << " canvas";
+    const Expected* expected = layout->buttons;
     auto check = [&](const auto& buttons)
     {
         const std::remove_reference_t<decltype(buttons.left_arrow)>* list[4]
@@ -171,11 +191,14 @@ TEST_F(SelectionScreenTest, AClickActsOnlyWhenReleasedOnThePressedButton)
     config.has_run_tutorial = true;
     bool done_after_drag_off = true;
     bool pressed_while_on = false;
-    const int x = 591, y = 72; // the middle of "Continue"
+    int x = 0, y = 0; // the middle of "Continue"
     SetScript({ Screen(StageMenu::MenuEventHandler), RestsOn<StageMenuState>(1),
         Do(
             [&]
             {
+                const CScreenRect& r = Current<StageMenuState>()->display.buttons.continue_button.rect;
+                x = (r.left + r.right) / 2;
+                y = (r.top + r.bottom) / 2;
                 SendMouse(kEventMouseDown, x, y);
                 pressed_while_on = Current<StageMenuState>()->display.buttons.continue_button.pressed;
                 SendMouse(kEventMouseMove, 100, 100);

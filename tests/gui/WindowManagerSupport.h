@@ -1,0 +1,16 @@
+// Test support for displays with and without a window manager.
+#pragma once
+
+class wxTopLevelWindow;
+
+namespace WindowManagerSupport
+{
+// True when a window manager (one that announces itself, as every current one does) runs on the
+// display.
+bool Runs();
+
+// A window manager maps, places and focuses a new window in its own time, and what is drawn before
+// that may never reach the screen: waits until it has given the window the keyboard (at most 3 s).
+// Without a window manager the window is on the screen as soon as it is shown.
+void Settle(wxTopLevelWindow* window);
+}
