@@ -816,11 +816,16 @@ TEST_F(Engine, QuitCommandAndCloseRequestEndAMenu)
 
 TEST_F(Engine, DeactivationMinimisesAndFreezesUntilActivation)
 {
+    // Only a window manager minimises a window: this test brings its own when the display has none.
+    WindowManagerSupport::Scoped windowManager;
+    if (!windowManager.Ready())
+        GTEST_SKIP() << "no window manager (openbox) could be started";
+    WindowManagerSupport::Settle(gEngineData->frame);
     KestrelEngine_NotifyActivate(false);
     EXPECT_FALSE(gEngineData->active);
     EXPECT_FALSE(gDisplayConfiguration.mIsInGameMode);
-    // Minimised (only a window manager can show that), not hidden, so that the taskbar still leads back to
-    // the game.
+    // Minimised, not hidden, so that the taskbar still leads back to the game.
+    EXPECT_TRUE(PumpUntil([] { return gEngineData->frame->IsIconized(); }));
     EXPECT_TRUE(gEngineData->frame->IsShown());
     EXPECT_TRUE(gEngineData->stage->IsShown());
 

@@ -7,6 +7,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 bool WindowManagerSupport::Runs()
 {
     Display* display = XOpenDisplay(nullptr);
@@ -44,6 +49,56 @@ void WindowManagerSupport::Settle(wxTopLevelWindow* window)
             break;
         wxMilliSleep(5);
     }
+    for (int i = 0; i < 10; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+}
+
+WindowManagerSupport::Scoped::Scoped()
+{
+    if (Runs())
+    {
+        mReady = true;
+        return;
+    }
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
+        _exit(127);
+    }
+    if (pid < 0)
+        return;
+    mPid = pid;
+    for (wxLongLong start = wxGetLocalTimeMillis(); wxGetLocalTimeMillis() - start < 5000;)
+    {
+        if (Runs())
+        {
+            mReady = true;
+            break;
+        }
+        if (waitpid(mPid, nullptr, WNOHANG) == mPid)
+        {
+            mPid = 0; // not installed, or it could not start
+            break;
+        }
+        wxTheApp->Yield(true);
+        wxMilliSleep(20);
+    }
+}
+
+WindowManagerSupport::Scoped::~Scoped()
+{
+    if (mPid <= 0)
+        return;
+    kill(mPid, SIGTERM);
+    waitpid(mPid, nullptr, 0);
+    // The windows it managed are handed back to the server.
     for (int i = 0; i < 10; ++i)
     {
         wxTheApp->Yield(true);

@@ -13,4 +13,20 @@ bool Runs();
 // that may never reach the screen: waits until it has given the window the keyboard (at most 3 s).
 // Without a window manager the window is on the screen as soon as it is shown.
 void Settle(wxTopLevelWindow* window);
+
+// Starts a window manager (openbox) on the display for its lifetime when none runs; Ready() tells
+// whether one runs now.
+class Scoped
+{
+public:
+    Scoped();
+    ~Scoped();
+    Scoped(const Scoped&) = delete;
+    Scoped& operator=(const Scoped&) = delete;
+    bool Ready() const { return mReady; }
+
+private:
+    int mPid = 0;
+    bool mReady = false;
+};
 }

@@ -15,6 +15,11 @@ mkdir -p "$home"
 settings="$home/.config/net.amberlantern.OrbVault.conf"
 pid=""
 step="start"
+# Names the step that follows, for the failure message and the log of how long each took.
+begin() {
+    step="$1"
+    echo "[$SECONDS s] $step"
+}
 
 xvfb=""
 cleanup() {
@@ -122,15 +127,70 @@ wait_plate_change() { # seconds, old digest
         [ $t -ge $(($1 * 2)) ] && return 1
     done
 }
-# Drops bubbles beside the marked one until the plate moves on. A bubble dropped straight onto it
-# rolls off; one dropped a little to one side settles in the pocket next to it. The dropper is
-# turned until the mark stands that far beside the dropper's column (x = 512); every few drops the
-# other side is tried.
+# The whole screen lit (not the black canvas between screens).
+screen_lit() {
+    grab
+    [ "$(convert "$work/now.png" -format '%[fx:mean>0.02]' info: 2>/dev/null)" = 1 ]
+}
+# The tutorial's plate is up: its text area is mostly white.
+plate_shown() {
+    grab
+    [ "$(convert "$work/now.png" -crop 260x100+575+258 -colorspace gray -format '%[fx:mean>0.6]' info: 2>/dev/null)" = 1 ]
+}
+# A coarse digest of the whole screen: which screen is up, not what moves on it.
+screen_digest() {
+    grab
+    convert "$work/now.png" -resize 32x24! -colorspace gray -threshold 40% -format '%#' info: 2>/dev/null
+}
+# Waits until the screen shows another picture than the digest given, steadily.
+wait_screen_change() { # seconds, old digest
+    local t=$((SECONDS + $1)) a
+    while [ $SECONDS -lt $t ]; do
+        a="$(screen_digest)"
+        if [ "$a" != "$2" ]; then
+            sleep 0.3
+            [ "$(screen_digest)" = "$a" ] && return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+# Waits until the screen shows another picture than the digest given (the level moves all the time).
+wait_screen_differs() { # seconds, old digest
+    local t=$((SECONDS + $1))
+    while [ $SECONDS -lt $t ]; do
+        [ "$(screen_digest)" != "$2" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# The current dialog's window, to see another one come up in its place.
+another_dialog() { local d; d="$(dialog_window)"; [ -n "$d" ] && [ "$d" != "$1" ]; }
+setting_is() { [ "$(setting "$1" "$2")" = "$3" ]; }
+# Turns the dropper by a mouse motion of DX pixels. The tutorial holds the cursor at the canvas's
+# centre and reads how far it was pushed from there each frame, so one move is one exact motion.
+turn_by_mouse() {
+    local left=$1 chunk
+    while [ "$left" -ne 0 ]; do
+        chunk=$left
+        [ $chunk -gt 400 ] && chunk=400
+        [ $chunk -lt -400 ] && chunk=-400
+        xdotool mousemove $((512 + chunk)) 384
+        left=$((left - chunk))
+        sleep 0.06
+    done
+}
+# Drops bubbles at and beside the marked one until the plate moves on. The dropper turns until the
+# mark stands at the next offset from the dropper's column (x = 512): straight on first (the bubble
+# settles beside the mark), then into the pockets to either side. The mouse turns the dropper; its
+# gain (mark pixels per mouse pixel) is measured as the mark moves.
+# Takes the digest of the plate that asks for it.
 burst_marked_bubble() {
-    local plate
-    plate="$(plate_now)"
-    local side=40 drops=0
-    local deadline=$((SECONDS + 240))
+    local plate="$1"
+    local offsets=(40 40 40 -40 -40 -40)
+    # About 0.07 mark pixels the other way for each mouse pixel, for a mark near the world.
+    local drops=0 gain=-0.07 last_x="" last_move=0
+    local deadline=$((SECONDS + 150))
     while [ $SECONDS -lt $deadline ]; do
         grab
         if [ "$(plate_digest)" != "$plate" ]; then
@@ -139,25 +199,41 @@ burst_marked_bubble() {
         fi
         local c
         c="$(marks_centre)"
-        [ -z "$c" ] && { sleep 0.3; continue; }
-        local x=${c%% *}
-        local err=$((x - 512 - side))
-        local ms=$((err < 0 ? -err : err))
-        if [ $ms -gt 6 ]; then
-            ms=$((ms * 10))
-            [ $ms -gt 400 ] && ms=400
-            local k=Right
-            [ $err -lt 0 ] && k=Left
-            xdotool keydown $k
-            sleep "$(printf '0.%03d' $ms)"
-            xdotool keyup $k
-            sleep 0.2
-        else
-            xdotool key space
-            sleep 1
-            drops=$((drops + 1))
-            [ $((drops % 6)) -eq 0 ] && side=$((-side))
+        if [ -z "$c" ]; then
+            # The mark has turned out of sight below the screen: turn on until it comes back.
+            turn_by_mouse 400
+            last_x=""
+            continue
         fi
+        local x=${c%% *} y=${c##* }
+        # Marks in the disc ring a bubble; the counter's plate points up at the counter instead: the
+        # star came free with the blue burst and the tutorial has moved on past both.
+        [ "$y" -lt 300 ] && return 0
+        if [ -n "$last_x" ] && [ "$last_move" -ne 0 ]; then
+            local moved=$((x - last_x))
+            if [ ${moved#-} -ge 4 ]; then
+                gain="$(awk -v m=$moved -v d=$last_move -v g=$gain 'BEGIN { n = m / d; print (n * g > 0) ? n : g }')"
+            fi
+        fi
+        local err=$((x - 512 - ${offsets[$((drops % ${#offsets[@]}))]}))
+        if [ ${err#-} -le 2 ]; then
+            xdotool key space
+            drops=$((drops + 1))
+            last_x=""
+            last_move=0
+            # The bubble falls and settles, and the next comes down the tube.
+            for _ in 1 2 3 4 5; do
+                sleep 0.3
+                [ "$(plate_now)" != "$plate" ] && break
+            done
+            continue
+        fi
+        local move
+        move="$(awk -v e=$err -v g=$gain 'BEGIN { m = -e / g; if (m > 1200) m = 1200; if (m < -1200) m = -1200;
+                m = (m < 0) ? int(m - 0.5) : int(m + 0.5); if (m == 0) m = (e * g > 0) ? -1 : 1; print m }')"
+        last_x=$x
+        last_move=$move
+        turn_by_mouse "$move"
     done
     return 1
 }
@@ -186,7 +262,7 @@ done
 export LIBGL_ALWAYS_SOFTWARE=1
 
 # ---- First run ----
-step="agreement"
+begin "agreement"
 start_game
 wait_for 30 sh -c "xdotool search --onlyvisible --name '^License Agreement$' >/dev/null" || fail "no agreement dialog"
 xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^License Agreement$' | head -1)"
@@ -195,21 +271,19 @@ key alt+a
 wait_for 10 sh -c "! xdotool search --onlyvisible --name '^License Agreement$' >/dev/null" || fail "agreement still up"
 expect_setting Registration EulaVersion 1
 
-step="main menu"
+begin "main menu"
 wait_for 30 have_dialog || fail "no main menu"
-sleep 1
 focus_dialog
 key Return # Play has the focus
 
-step="stage screen"
+begin "stage screen"
 wait_for 15 no_dialog || fail "the main menu did not close"
-sleep 1.5
+wait_for 10 screen_lit || fail "no stage screen"
 focus_frame
 key Return # the tutorial stands in front on a first run
 
-step="tutorial 1-2"
-
-sleep 1.5
+begin "tutorial 1-2"
+wait_for 10 plate_shown || fail "no tutorial plate"
 plate="$(plate_now)"
 key Return
 wait_plate_change 5 "$plate" || fail "Return did not move past the welcome plate"
@@ -217,15 +291,15 @@ plate="$(plate_now)"
 key Return
 wait_plate_change 5 "$plate" || fail "Return did not move past the dropper plate"
 
-step="tutorial 3 (aim)"
+begin "tutorial 3 (aim)"
 plate="$(plate_now)"
-# Held long enough to pass through the aim, which takes about 1.3 s.
+# Held until it passes through the aim, which takes about 1.3 s.
 xdotool keydown Right
-sleep 3
+wait_plate_change 6 "$plate"
 xdotool keyup Right
-wait_plate_change 5 "$plate" || fail "turning right never reached the aim"
+[ "$(plate_now)" != "$plate" ] || fail "turning right never reached the aim"
 
-step="tutorial 4 (drop)"
+begin "tutorial 4 (drop)"
 plate="$(plate_now)"
 for _ in $(seq 1 20); do
     key space
@@ -234,62 +308,64 @@ for _ in $(seq 1 20); do
 done
 [ "$(plate_now)" != "$plate" ] || fail "dropping a bubble did not move on"
 
-step="tutorial 5 (blue bubble)"
+begin "tutorial 5 (blue bubble)"
 t0=$SECONDS
-burst_marked_bubble || fail "the blue bubble never burst"
-step="tutorial 6 (star)"
-burst_marked_bubble || fail "the star was never freed"
+burst_marked_bubble "$(plate_now)" || fail "the blue bubble never burst"
+begin "tutorial 6 (star)"
+burst_marked_bubble "$(plate_now)" || fail "the star was never freed"
 
-step="tutorial 7-8"
+begin "tutorial 7-8"
 echo "bursting took $((SECONDS - t0)) s"
 sleep 0.5
 plate="$(plate_now)"
 key Return
 wait_plate_change 5 "$plate" || fail "Return did not move past the counter plate"
+shown="$(screen_digest)"
 key Return
 
-step="stage 1"
-sleep 2
+begin "stage 1"
+wait_screen_change 10 "$shown" || fail "the tutorial did not end"
 focus_frame
+shown="$(screen_digest)"
 key Return # stage 1 stands in front after the tutorial
 
-step="level 1"
-sleep 2
+begin "level 1"
+wait_screen_change 10 "$shown" || fail "no level screen"
+shown="$(screen_digest)"
 key Return # level 1 stands in front
-sleep 2
+wait_screen_differs 10 "$shown" || fail "the level did not start"
 focus_frame
 xdotool keydown Right
 sleep 0.4
 xdotool keyup Right
-sleep 2.5
+sleep 0.6
 key space
-sleep 1.5
+sleep 0.5
 key Escape
 wait_for 10 have_dialog || fail "Escape in play did not pause"
 
-step="pause menu"
-sleep 0.5
+begin "pause menu"
 focus_dialog
 key Escape # Abort
 wait_for 10 no_dialog || fail "the pause menu did not close"
 # The level is taken down and the level screen built before it reads keys again; the pause menu
 # must not come back on its own.
-sleep 3
+sleep 1.5
 no_dialog || fail "the pause menu came back"
 
-step="back to the main menu"
+begin "back to the main menu"
 focus_frame
+shown="$(screen_digest)"
 key Escape # level screen
-sleep 2
+wait_screen_change 10 "$shown" || fail "the level screen did not end"
 key Escape # stage screen
 wait_for 15 have_dialog || fail "the main menu did not come back"
 
-step="settings"
-sleep 0.5
+begin "settings"
 focus_dialog
+main="$(dialog_window)"
 key Down Return # Settings
-wait_for 10 have_dialog || fail "no settings menu"
-sleep 1
+wait_for 10 another_dialog "$main" || fail "no settings menu"
 focus_dialog
 # From OK backwards: Direction to Reverse, Speed to Fast, past the three keys the bubble symbols
 # on, the effects volume down a step, past the music volume and the display Music to Off.
@@ -298,7 +374,7 @@ key shift+Tab shift+Tab shift+Tab shift+Tab Right
 key shift+Tab Left
 key shift+Tab shift+Tab shift+Tab Left Left
 key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
-sleep 1
+wait_for 5 setting_is Player Music 0
 expect_setting Player Music 0
 expect_setting Options EffectsVolume 90
 expect_setting Options BubbleSymbols 1
@@ -310,7 +386,7 @@ expect_setting Player TutorialRun 1
 expect_setting Game/Medium SelectedStage 0
 expect_setting Game/Medium SelectedLevel1 0
 
-step="quit"
+begin "quit"
 wait_for 10 have_dialog || fail "the main menu did not come back after the settings"
 sleep 0.5
 focus_dialog
@@ -319,18 +395,19 @@ wait_exit
 expect_setting Control Direction 1
 
 # ---- Second run ----
-step="second run"
+begin "second run"
 start_game
 wait_for 30 have_dialog || fail "no main menu on the second run"
-sleep 1
+sleep 0.5
 if xdotool search --onlyvisible --name '^License Agreement$' >/dev/null 2>&1; then
     fail "the agreement came back"
 fi
 
-step="stored choices"
+begin "stored choices"
 focus_dialog
+main="$(dialog_window)"
 key Down Return # Settings
-sleep 1.5
+wait_for 10 another_dialog "$main" || fail "no settings menu on the second run"
 focus_dialog
 key Return # OK rewrites what the menu shows
 sleep 1
@@ -340,23 +417,25 @@ expect_setting Options BubbleSymbols 1
 expect_setting Control Speed 2
 expect_setting Control Direction 1
 
-step="stored progress"
+begin "stored progress"
 wait_for 10 have_dialog || fail "no main menu after the settings"
 sleep 0.5
 focus_dialog
 key Return # Play has the focus again
 wait_for 15 no_dialog || fail "Play did not start a session"
-sleep 1.5
+wait_for 10 screen_lit || fail "no stage screen on the second run"
 focus_frame
+shown="$(screen_digest)"
 key Return # stage 1 in front, not the tutorial
-sleep 2
+wait_screen_change 10 "$shown" || fail "stage 1 did not open"
+shown="$(screen_digest)"
 key Right # level 2 stands in front, still locked
-sleep 1.5
+wait_screen_change 10 "$shown" || fail "the level screen did not turn"
+shown="$(screen_digest)"
 key Escape
-sleep 2
+wait_screen_change 10 "$shown" || fail "the level screen did not end"
 key Escape
 wait_for 15 have_dialog || fail "the main menu did not come back"
-sleep 0.5
 focus_dialog
 key Escape
 wait_exit
