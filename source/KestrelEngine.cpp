@@ -180,10 +180,20 @@ void OnCanvasSize(wxSizeEvent& event)
     if (!gEngineData)
         return;
     const wxSize size = gEngineData->stage->GetClientSize();
-    if (size.GetWidth() > 0 && size.GetHeight() > 0)
-        gEngineData->size = CScreenSize(size.GetWidth(), size.GetHeight());
-    if (gEngineData->dialog)
-        gEngineData->dialog->CentreOnParent();
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
+        return;
+    const bool changed
+        = size.GetWidth() != gEngineData->size.width || size.GetHeight() != gEngineData->size.height;
+    gEngineData->size = CScreenSize(size.GetWidth(), size.GetHeight());
+    CKestrelMenu* menu = gEngineData->dialog;
+    if (!menu)
+        return;
+    // A menu is laid out for the size it opened at: one that can be built again ends, the others stay
+    // in the middle.
+    if (changed && menu->mRelayoutResult != 0 && menu->IsModal())
+        menu->EndModal(menu->mRelayoutResult);
+    else
+        menu->CentreOnParent();
 }
 
 // While a switch settles, the window's passing sizes are not remembered.
@@ -232,7 +242,8 @@ void Pump()
 
 void SettleWindow()
 {
-    if (!gDisplayConfiguration.mWindowed)
+    if (!gDisplayConfiguration.mWindowed || !gDisplayConfiguration.mWindowPlaced
+        || gDisplayConfiguration.mWindowRect.IsEmpty())
         return;
     CGameFrame* frame = gEngineData->frame;
     const wxRect& rect = gDisplayConfiguration.mWindowRect;

@@ -383,6 +383,7 @@ wxEND_EVENT_TABLE()
     : wxDialog(KestrelEngine_Private_GetParentWindow(), -1, wxEmptyString, wxDefaultPosition, wxDefaultSize,
         wxCLIP_CHILDREN | wxBORDER_NONE, wxDialogNameStr)
     , mLayout(nullptr)
+    , mRelayoutResult(0)
 {
     SetBackgroundColour(*wxBLACK);
     SetBackgroundStyle(wxBG_STYLE_COLOUR);

@@ -88,6 +88,9 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
+// The result a menu ends with when it is to be built again for a new game size (see mRelayoutResult).
+const int kMenuRelayoutId = 10901;
+
 // A modal menu over the game canvas; every size is a fraction of the menu size. The layout operations are
 // valid only before ShowModal; afterwards they throw their site's string.
 class CKestrelMenu : public wxDialog
@@ -139,6 +142,9 @@ public:
     void PaintMenu(wxDC& dc);
 
     CDialogLayout* mLayout; // owned; null once the layout is finished
+    // When not 0, the menu ends with this id as soon as the game's size changes while it is up (the
+    // window was switched or resized), so that its caller can build it again for the new size.
+    int mRelayoutResult;
     std::list<std::pair<wxString, wxSizer*>> mSections; // title and outer group of each section, for painting
 
 protected:

@@ -33,6 +33,8 @@ int VolumeChoice(int percent)
 int RunMainMenu()
 {
     CKestrelMenu menu(wxID_OK, wxID_CANCEL);
+    // Ended by a new game size, it is shown again like any other result and built for that size.
+    menu.mRelayoutResult = kMenuRelayoutId;
     menu.AddBitmap("text_orbvault", 0.75, 0.2);
     menu.AddSpace(0, 0.05);
     menu.BeginGroup(false, false);
@@ -91,12 +93,18 @@ void GameRunSettingsMenu()
     int musicVolume = VolumeChoice(config_get_music_volume());
     int effectsVolume = VolumeChoice(config_get_effects_volume());
     int symbols = config_get_bubble_symbols();
-    const int displayBefore = KestrelEngine_IsWindowed() ? 1 : 0;
+    int displayBefore = KestrelEngine_IsWindowed() ? 1 : 0;
     int display = displayBefore;
 
     int result;
+    // A new game size builds the menu again, with the values edited so far.
+    do
     {
+        const int displayNow = KestrelEngine_IsWindowed() ? 1 : 0;
+        if (displayNow != displayBefore)
+            display = displayBefore = displayNow;
         CKestrelMenu menu(wxID_OK, wxID_CANCEL);
+        menu.mRelayoutResult = kMenuRelayoutId;
         menu.AddBitmap("text_settings", 0.75, 0.2);
         menu.AddSpace(0, 0.05);
         menu.BeginGroup(false, false);
@@ -145,7 +153,7 @@ void GameRunSettingsMenu()
         menu.EndGroup();
         menu.EndGroup();
         result = menu.ShowModal();
-    }
+    } while (result == kMenuRelayoutId);
 
     switch (result)
     {
@@ -177,8 +185,11 @@ void GameRunSettingsMenu()
 bool GameRunPausedMenu()
 {
     int result;
+    // A new game size builds the menu again.
+    do
     {
         CKestrelMenu menu(wxID_OK, wxID_CANCEL);
+        menu.mRelayoutResult = kMenuRelayoutId;
         menu.AddBitmap("text_paused", 0.7, 0.12);
         menu.AddSpace(0, 0.01);
         menu.BeginGroup(false, false);
@@ -188,7 +199,7 @@ bool GameRunPausedMenu()
         menu.AddStretch(1);
         menu.EndGroup();
         result = menu.ShowModal();
-    }
+    } while (result == kMenuRelayoutId);
     if (result == wxID_EXIT)
         Kestrel_PropogateQuit();
     return result == wxID_OK;

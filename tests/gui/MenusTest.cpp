@@ -120,8 +120,8 @@ TEST_F(MenusTest, SettingsMenuShowsTheStoredValues)
         } });
     GameRunSettingsMenu();
     // A stored music value beyond the list shows its first entry, and is stored as that.
-    EXPECT_EQ(std::vector<wxString>(
-                  { "Medium", "Off", "Full screen", "100%", "60%", "Off", "Normal", "Normal", "Left", "Right", "Space" }),
+    EXPECT_EQ(std::vector<wxString>({ "Medium", "Off", "Full screen", "100%", "60%", "Off", "Normal",
+                  "Normal", "Left", "Right", "Space" }),
         titles);
     EXPECT_EQ(wxID_OK, focusId);
     EXPECT_EQ("0", mStore->Read("/Player/Music"));
@@ -464,6 +464,39 @@ TEST_F(MenusTest, MainMenuWorksWithTheKeyboardFromTheStart)
     EXPECT_EQ("Play", first);
     EXPECT_EQ("Settings", second);
     EXPECT_EQ(3, MenusScripted());
+}
+
+TEST_F(MenusTest, AMenuUpWhenTheGameChangesSizeIsBuiltAgainForIt)
+{
+    // The settings menu, edited, then the window made smaller under it: it comes back built for the new
+    // size with the edits still there, and OK stores them.
+    const CScreenSize before = KestrelEngine_GetMenuSize();
+    int tallBefore = 0, tallAfter = 0;
+    wxString difficultyShown;
+    ScriptMenus({ [&](CKestrelMenu& menu)
+        {
+            tallBefore = menu.GetSize().GetHeight();
+            SendChar(Choice(menu, kDifficultyChoice), WXK_RIGHT);
+            gEngineData->frame->SetSize(0, 0, 800, 500);
+            gEngineData->stage->SetSize(0, 0, 800, 500);
+            Pump();
+        },
+        [&](CKestrelMenu& menu)
+        {
+            tallAfter = menu.GetSize().GetHeight();
+            difficultyShown = Choice(menu, kDifficultyChoice)->GetButtonTitle();
+            Click(menu, "OK");
+        } });
+    GameRunSettingsMenu();
+    EXPECT_EQ(500, KestrelEngine_GetMenuSize().height);
+    EXPECT_LE(tallAfter, 500) << "built again for the smaller size";
+    EXPECT_LT(tallAfter, tallBefore);
+    EXPECT_EQ("Hard", difficultyShown);
+    EXPECT_EQ(2, config_get_player_difficulty());
+    EXPECT_FALSE(Kestrel_WantsQuit());
+    gEngineData->frame->SetSize(0, 0, before.width, before.height);
+    gEngineData->stage->SetSize(0, 0, before.width, before.height);
+    Pump();
 }
 
 TEST_F(MenusTest, MainMenuIsNotShownOnceQuitIsRequested)
