@@ -51,7 +51,7 @@ struct GameState
         CVector velocity; // world units per second, 0 while fixed
         uint32_t index; // slot in `balls`; balls[index] is this ball
         uint32_t collision_id; // broadphase object, equal to the storage index
-        uint32_t visits; // propagation visit counter
+        uint32_t visits; // visits in the last propagation that reached this ball
         bool fixed; // part of the rigid structure
         bool world; // one of the seven centre balls
         bool has_star;
