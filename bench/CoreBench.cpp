@@ -4,7 +4,8 @@
 // recorded motion, interleaved repetition by repetition. Frame times are the thread's processor time
 // (the wall clock is printed beside it). Prints a summary with the ratios at the end,
 // and hashes of the simulated state so a change meant to be exact can be checked against the last.
-//   core_bench --profile-worst-case   runs only the worst case's 60 frames once (for callgrind)
+//   core_bench --profile-worst-case   runs only the worst case's 60 frames once (for callgrind);
+//   core_bench --profile-burst-case   the same for the burst case
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -590,14 +591,18 @@ int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; i++)
     {
-        if (std::strcmp(argv[i], "--profile-worst-case") == 0)
+        const bool worst = std::strcmp(argv[i], "--profile-worst-case") == 0;
+        if (worst || std::strcmp(argv[i], "--profile-burst-case") == 0)
         {
             std::unique_ptr<GameState> state(new GameState());
-            CRandom random(11);
-            PrepareRingCleared(*state, random);
+            CRandom random(worst ? 11 : 1);
+            if (worst)
+                PrepareRingCleared(*state, random);
+            else
+                PrepareBurst(*state, random);
             StateHash hash;
             RunFrames(*state, random, kFrames, &hash);
-            std::printf("worst case, %d frames: state hash %016llx\n", kFrames,
+            std::printf("%s case, %d frames: state hash %016llx\n", worst ? "worst" : "burst", kFrames,
                 static_cast<unsigned long long>(hash.value));
             GameLogicFreeState(*state);
             return 0;
