@@ -66,6 +66,21 @@ public:
             dst += Encode(Scalar(src, i, srcLen), dst);
         return need;
     }
+    // A NUL inside the file reads as U+FFFD, as it is written: a line must read back the same after a
+    // save, or keys added to it would land in another group on the next run.
+    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
+    {
+        const size_t n = wxConvAuto::ToWChar(dst, dstLen, src, srcLen);
+        if (dst != nullptr && n != wxCONV_FAILED)
+        {
+            // Only a NUL-terminated source ends in a terminator of its own.
+            const size_t end = srcLen == wxNO_LEN && n > 0 ? n - 1 : n;
+            for (size_t i = 0; i < end; ++i)
+                if (dst[i] == L'\0')
+                    dst[i] = static_cast<wchar_t>(0xFFFD);
+        }
+        return n;
+    }
     size_t GetMBNulLen() const override { return 1; }
     wxMBConv* Clone() const override { return new CSettingsEncoding(*this); }
 
