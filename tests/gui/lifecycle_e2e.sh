@@ -19,12 +19,13 @@ fail() { echo "FAIL: $*" >&2; [ -f "$home/out.log" ] && cat "$home/out.log" >&2;
 # A fresh home that has accepted the agreement, with nothing else stored.
 fresh_home() {
   home="$(mktemp -d "$work/home-XXXX")"
-  mkdir -p "$home/.config"
+  mkdir -p "$home/.config" "$home/run"
+  chmod 700 "$home/run"
   settings="$home/.config/net.amberlantern.OrbVault.conf"
   printf '[Registration]\nEulaVersion=1\n[Player]\nTutorialRun=1\n' >"$settings"
 }
 start() { # [env assignments...]
-  env HOME="$home" XDG_CONFIG_HOME="$home/.config" "$@" "$exe" >"$home/out.log" 2>&1 &
+  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" "$@" "$exe" >"$home/out.log" 2>&1 &
   pid=$!
   pids+=("$pid")
 }
@@ -77,7 +78,7 @@ game="$(wait_window "Orb Vault")" || fail "no game window for the first copy"
 sleep 1
 xdotool windowminimize "$game"
 sleep 2
-env HOME="$home" XDG_CONFIG_HOME="$home/.config" timeout 30 "$exe" >"$home/second.log" 2>&1
+env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" timeout 30 "$exe" >"$home/second.log" 2>&1
 second_rc=$?
 [ "$second_rc" -eq 0 ] || fail "the second copy ended with $second_rc"
 kill -0 "$first" 2>/dev/null || fail "the first copy is gone"
