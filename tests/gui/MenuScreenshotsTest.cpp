@@ -37,13 +37,15 @@ protected:
             Pump();
             wxMilliSleep(10);
         }
-        wxRect rect = menu.GetScreenRect();
-        EXPECT_GE(rect.x, 0);
-        EXPECT_GE(rect.y, 0);
-        EXPECT_LE(rect.GetRight(), mScreen.x - 1);
-        EXPECT_LE(rect.GetBottom(), mScreen.y - 1);
-        EXPECT_NEAR(rect.x, mScreen.x - rect.GetRight() - 1, 1);
-        EXPECT_NEAR(rect.y, mScreen.y - rect.GetBottom() - 1, 1);
+        // Centred over the game's canvas, which a window manager may frame.
+        const wxRect canvas = gEngineData->stage->GetScreenRect();
+        const wxRect rect = menu.GetScreenRect();
+        EXPECT_GE(rect.x, canvas.x);
+        EXPECT_GE(rect.y, canvas.y);
+        EXPECT_LE(rect.GetRight(), canvas.GetRight());
+        EXPECT_LE(rect.GetBottom(), canvas.GetBottom());
+        EXPECT_NEAR(rect.x - canvas.x, canvas.GetRight() - rect.GetRight(), 1);
+        EXPECT_NEAR(rect.y - canvas.y, canvas.GetBottom() - rect.GetBottom(), 1);
         for (wxWindow* child : menu.GetChildren())
             EXPECT_TRUE(wxRect(menu.GetClientSize()).Contains(child->GetRect())) << name;
 
