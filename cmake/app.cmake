@@ -3,6 +3,12 @@ orbvault_library(ov_app
   SOURCES
     source/KestrelApplication.cpp
   LIBS ov_flow ov_engine ov_sound ov_foundation)
+# The binary finds its resources through the install folders it is configured with.
+set(ORBVAULT_INSTALL_DEFINITIONS
+  ORBVAULT_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
+  ORBVAULT_INSTALL_DATADIR="${CMAKE_INSTALL_DATADIR}"
+  ORBVAULT_INSTALL_FULL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}")
+target_compile_definitions(ov_app PRIVATE ${ORBVAULT_INSTALL_DEFINITIONS})
 
 # Everything the game is made of, for the executable, tests and benchmarks.
 add_library(ov_all INTERFACE)
@@ -11,4 +17,3 @@ target_link_libraries(ov_all INTERFACE ov_app)
 add_executable(orbvault source/main.cpp)
 target_link_libraries(orbvault PRIVATE ov_all)
 orbvault_warnings(orbvault)
-install(TARGETS orbvault RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -74,6 +74,4 @@ list(APPEND ORBVAULT_RESOURCE_FILES ${music_out})
 
 add_custom_target(ov_resources ALL DEPENDS ${ORBVAULT_RESOURCE_FILES})
 
-install(FILES ${ORBVAULT_RESOURCE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/orbvault)
-
 include(${CMAKE_SOURCE_DIR}/packaging/packaging.cmake)

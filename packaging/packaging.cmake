@@ -1,7 +1,15 @@
-# Desktop integration: the desktop entry, the icon in the hicolor theme, the
-# AppStream metainfo and the man page. The PNG icon is rendered from the SVG.
+# Desktop integration and every install rule: the binary, its resources, the desktop entry, the
+# icon in the hicolor theme, the AppStream metainfo, the man page, the licence and copyright.
+#
+# The binary and the resources go to the configured install folders (Debian's games layout is
+# -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games); what a desktop looks up (the
+# desktop entry, icons, metainfo, man page, documentation) always goes to its freedesktop place under
+# the data root, share/, never under share/games.
 
 set(ORBVAULT_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(ORBVAULT_APP_ID net.amberlantern.OrbVault)
+set(ORBVAULT_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
+
 set(ORBVAULT_ICON_PNG ${CMAKE_BINARY_DIR}/share/icons/hicolor/256x256/apps/orbvault.png)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/icons/hicolor/256x256/apps)
 add_custom_command(OUTPUT ${ORBVAULT_ICON_PNG}
@@ -12,8 +20,37 @@ add_custom_command(OUTPUT ${ORBVAULT_ICON_PNG}
   VERBATIM)
 add_custom_target(ov_icon ALL DEPENDS ${ORBVAULT_ICON_PNG})
 
-install(FILES ${ORBVAULT_PACKAGING_DIR}/orbvault.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${ORBVAULT_PACKAGING_DIR}/orbvault.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${ORBVAULT_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
-install(FILES ${ORBVAULT_PACKAGING_DIR}/net.amberlantern.OrbVault.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${ORBVAULT_PACKAGING_DIR}/orbvault.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The version, the homepage and the installed paths are written into the man page and the metainfo.
+set(ORBVAULT_RESOURCES_FULL_DIR ${CMAKE_INSTALL_FULL_DATADIR}/orbvault)
+set(ORBVAULT_DOC_FULL_DIR ${CMAKE_INSTALL_FULL_DATAROOTDIR}/doc/orbvault)
+set(ORBVAULT_METAINFO ${CMAKE_BINARY_DIR}/share/metainfo/${ORBVAULT_APP_ID}.metainfo.xml)
+set(ORBVAULT_MAN_PAGE ${CMAKE_BINARY_DIR}/share/man/man6/orbvault.6)
+set(ORBVAULT_DESKTOP_FILE ${ORBVAULT_PACKAGING_DIR}/${ORBVAULT_APP_ID}.desktop)
+configure_file(${ORBVAULT_PACKAGING_DIR}/${ORBVAULT_APP_ID}.metainfo.xml.in ${ORBVAULT_METAINFO} @ONLY)
+configure_file(${ORBVAULT_PACKAGING_DIR}/orbvault.6.in ${ORBVAULT_MAN_PAGE} @ONLY)
+
+# orbvault_install_layout(EXECUTABLE target BINDIR dir DATADIR dir DATAROOTDIR dir
+#                         [COMPONENT name] [EXCLUDE_FROM_ALL])
+# The install rules of one layout; the suite installs a second layout of its own this way.
+function(orbvault_install_layout)
+  cmake_parse_arguments(L "EXCLUDE_FROM_ALL" "EXECUTABLE;BINDIR;DATADIR;DATAROOTDIR;COMPONENT" "" ${ARGN})
+  set(opts "")
+  if(L_COMPONENT)
+    list(APPEND opts COMPONENT ${L_COMPONENT})
+  endif()
+  if(L_EXCLUDE_FROM_ALL)
+    list(APPEND opts EXCLUDE_FROM_ALL)
+  endif()
+  if(TARGET ${L_EXECUTABLE})
+    install(TARGETS ${L_EXECUTABLE} RUNTIME DESTINATION ${L_BINDIR} ${opts})
+  endif()
+  install(FILES ${ORBVAULT_RESOURCE_FILES} DESTINATION ${L_DATADIR}/orbvault ${opts})
+  install(FILES ${ORBVAULT_DESKTOP_FILE} DESTINATION ${L_DATAROOTDIR}/applications ${opts})
+  install(FILES ${ORBVAULT_PACKAGING_DIR}/orbvault.svg DESTINATION ${L_DATAROOTDIR}/icons/hicolor/scalable/apps ${opts})
+  install(FILES ${ORBVAULT_ICON_PNG} DESTINATION ${L_DATAROOTDIR}/icons/hicolor/256x256/apps ${opts})
+  install(FILES ${ORBVAULT_METAINFO} DESTINATION ${L_DATAROOTDIR}/metainfo ${opts})
+  install(FILES ${ORBVAULT_MAN_PAGE} DESTINATION ${L_DATAROOTDIR}/man/man6 ${opts})
+  # MIT asks for the notice with every copy; the copyright file also carries the font's OFL notice.
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${ORBVAULT_PACKAGING_DIR}/copyright
+          DESTINATION ${L_DATAROOTDIR}/doc/orbvault ${opts})
+endfunction()

@@ -12,11 +12,13 @@
 #include "platform/Lifecycle.h"
 #include "ui/Image.h"
 #include "ui/LicenseAgreementDialog.h"
+#include "util/InstallPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
+#include <wx/apptrait.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -32,14 +34,15 @@ const char kApplicationResourceName[] = "orbvault";
 
 const char kLicenseAgreement[]
     = "Orb Vault\n"
-      "End-User License Agreement\n"
+      "Licence\n"
       "\n"
-      "Please read this agreement before you play. By choosing Agree you accept it.\n"
+      "Please read this before you play. By choosing Agree you accept it.\n"
       "\n"
-      "1. Licence. Amber Lantern grants you a free, non-exclusive licence to install "
-      "Orb Vault on computers you use and to play it, for yourself and your household. "
-      "You may copy and share the game under the terms of the licence file that comes "
-      "with it.\n"
+      "1. Licence. Orb Vault is free software under the MIT licence. You may use, copy, "
+      "change, merge, publish, share and sell copies of it, and let others do so, as long "
+      "as the copyright notice and the licence text (the LICENSE file that comes with the "
+      "game) go with every copy or substantial part of it. The lettering in the game's "
+      "pictures is set in the Comfortaa typeface, used under the SIL Open Font Licence 1.1.\n"
       "\n"
       "2. Your settings. The game keeps your choices, your progress and your best times "
       "in one settings file in your home folder. It sends nothing anywhere and collects "
@@ -48,13 +51,50 @@ const char kLicenseAgreement[]
       "3. Play well. The game runs full screen and plays sound and music. Take a break "
       "now and then, and keep the volume at a comfortable level.\n"
       "\n"
-      "4. No warranty. The game is provided as it is, without any warranty. Amber "
-      "Lantern is not liable for any damage or loss that comes from using it, as far as "
-      "the law allows.\n"
+      "4. No warranty. The game is provided as it is, without warranty of any kind, "
+      "express or implied. The authors and copyright holders are not liable for any "
+      "claim, damage or other liability that comes from the game or from using it.\n"
       "\n"
-      "5. The whole agreement. This is the whole agreement between you and Amber "
-      "Lantern about the game. If you do not agree, choose Cancel and the game will "
-      "close.\n";
+      "If you do not agree, choose Cancel and the game will close.\n";
+
+namespace
+{
+
+// The resources folder of the installed game: the binary and its data may sit in any install folders
+// (Debian puts games in /usr/games and their data in /usr/share/games), so the folder is found from
+// where the binary is, through the folders the build was configured with.
+class CKestrelStandardPaths : public wxStandardPaths
+{
+public:
+    CKestrelStandardPaths()
+        : mResources(wxString::FromUTF8(
+            ResolveDataFolder(std::string(GetExecutablePath().utf8_str()), ORBVAULT_INSTALL_BINDIR,
+                ORBVAULT_INSTALL_DATADIR, ORBVAULT_INSTALL_FULL_DATADIR, kApplicationResourceName)))
+    {
+    }
+    wxString GetDataDir() const override { return mResources; }
+    wxString GetResourcesDir() const override { return mResources; }
+
+private:
+    wxString mResources;
+};
+
+class CKestrelAppTraits : public wxGUIAppTraits
+{
+public:
+    wxStandardPaths& GetStandardPaths() override
+    {
+        static CKestrelStandardPaths paths;
+        return paths;
+    }
+};
+
+} // namespace
+
+wxAppTraits* CKestrelApplication::CreateTraits()
+{
+    return new CKestrelAppTraits;
+}
 
 namespace
 {
@@ -114,7 +154,6 @@ wxEND_EVENT_TABLE()
 
     bool CKestrelApplication::OnInit()
 {
-    // The resources live in <prefix>/share/orbvault beside <prefix>/bin/orbvault.
     SetAppName(kApplicationResourceName);
     // The game ends its main loop itself once its window has gone.
     SetExitOnFrameDelete(false);

@@ -17,7 +17,7 @@ enum
 };
 // The end-user agreement shown on first run.
 extern const char kLicenseAgreement[];
-// The application name, which places the resources in <prefix>/share/orbvault.
+// The application name, and the name of its resources folder under the data folder.
 extern const char kApplicationResourceName[];
 
 class CKestrelApplication : public wxApp
@@ -33,6 +33,10 @@ public:
     bool ShowGameWindow();
     // Runs the main loop, unless start-up already ended the program; the process's exit code.
     int OnRun() override;
+
+protected:
+    // Traits whose standard paths find the resources through the configured install folders.
+    wxAppTraits* CreateTraits() override;
 
 private:
     // Leaves before the main loop with exit code 0 when another copy of the game already runs for

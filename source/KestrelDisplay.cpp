@@ -440,7 +440,7 @@ wxEND_EVENT_TABLE()
         mListBox = new wxListBox(this, kModeListId, wxDefaultPosition, wxSize(300, 150), 0, nullptr,
             wxLB_SINGLE | wxLB_NEEDED_SB | wxLB_HSCROLL);
         layout.Add(mListBox, 17);
-        layout.AddStaticText(-1, "Hold down the Option key to see this dialog in the future.", 17);
+        layout.AddStaticText(-1, "Hold down the Alt key to see this dialog in the future.", 17);
         mOkButton = layout.AddDialogButton(wxID_OK, true, wxString());
         layout.AddDialogButton(wxID_CANCEL, false, wxString());
         UpdateDialog();

@@ -7,3 +7,5 @@ extern const char kApplicationFriendlyName[];
 extern const char kVendorName[];
 // The application's reverse-domain identifier; names the settings file.
 extern const char kPrefAppName[];
+// The version of the game, as the build's project version gives it (also in the man page and metainfo).
+extern const char kApplicationVersion[];

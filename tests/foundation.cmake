@@ -6,6 +6,7 @@ orbvault_test(foundation_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/FormatTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ThreadTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/LoadFileTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/InstallPathsTest.cpp
   LIBS ov_foundation)
 orbvault_test(settings_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SettingsTest.cpp

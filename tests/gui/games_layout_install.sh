@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Installs the game in Debian's games layout into a staging tree (DESTDIR), as a package build does:
+# the binary in usr/games, its resources in usr/share/games/orbvault, and the desktop entry, icons,
+# metainfo, man page and licence in their freedesktop places under usr/share (never under
+# usr/share/games). Then starts the staged binary, which must find its resources there and draw the
+# main menu. Usage: games_layout_install.sh <cmake> <build dir>. The run needs a display.
+set -u
+cmake="$1"
+build="$2"
+work="$(mktemp -d /tmp/orbvault-layout-XXXXXX)"
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+stage="$work/stage"
+DESTDIR="$stage" "$cmake" --install "$build" --component games_layout_test --prefix /usr >"$work/install.log" 2>&1 \
+  || fail "install failed: $(cat "$work/install.log")"
+
+for f in \
+  usr/games/orbvault \
+  usr/share/games/orbvault/text_orbvault.png \
+  usr/share/games/orbvault/music.mid \
+  usr/share/games/orbvault/pop.wav \
+  usr/share/applications/net.amberlantern.OrbVault.desktop \
+  usr/share/icons/hicolor/scalable/apps/orbvault.svg \
+  usr/share/icons/hicolor/256x256/apps/orbvault.png \
+  usr/share/metainfo/net.amberlantern.OrbVault.metainfo.xml \
+  usr/share/man/man6/orbvault.6 \
+  usr/share/doc/orbvault/LICENSE \
+  usr/share/doc/orbvault/copyright; do
+  [ -f "$stage/$f" ] || fail "$f is not installed; the tree: $(cd "$stage" && find . -type f | sort)"
+done
+[ -x "$stage/usr/games/orbvault" ] || fail "usr/games/orbvault is not executable"
+misplaced="$(cd "$stage/usr/share/games" && find . -mindepth 1 -maxdepth 1 ! -name orbvault)"
+[ -z "$misplaced" ] || fail "desktop files under usr/share/games: $misplaced"
+[ ! -e "$stage/usr/bin" ] || fail "something went to usr/bin: $(ls "$stage/usr/bin")"
+
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then
+  echo "the staged tree is right; starting the staged game needs a display, xdotool and ImageMagick"
+  exit 77
+fi
+
+# The staged game, on a first run that has agreed already: it must find its pictures and draw.
+home="$work/home"
+mkdir -p "$home/.config"
+printf '[Registration]\nEulaVersion=1\n' >"$home/.config/net.amberlantern.OrbVault.conf"
+HOME="$home" XDG_CONFIG_HOME="$home/.config" "$stage/usr/games/orbvault" >"$work/out.log" 2>&1 &
+pid=$!
+game=""
+for _ in $(seq 1 200); do
+  game="$(xdotool search --onlyvisible --name '^Orb Vault$' 2>/dev/null | head -n 1)"
+  [ -n "$game" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the staged game ended: $(cat "$work/out.log")"
+  sleep 0.1
+done
+[ -n "$game" ] || fail "no game window"
+# The main menu is drawn from the resources: a screen with next to nothing but black has none.
+lit=0
+for _ in $(seq 1 40); do
+  import -window root "$work/shot.png" 2>/dev/null
+  lit="$(convert "$work/shot.png" -colorspace gray -threshold 5% -format '%[fx:int(mean*1000)]' info: 2>/dev/null || echo 0)"
+  [ "$lit" -gt 50 ] && break
+  sleep 0.25
+done
+[ "$lit" -gt 50 ] || fail "the staged game drew only ${lit}/1000 of the screen: it did not find its resources"
+xdotool windowfocus --sync "$game" 2>/dev/null || true
+sleep 0.3
+xdotool key --clearmodifiers ctrl+q
+for _ in $(seq 1 200); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the staged game did not quit"
+wait "$pid"
+rc=$?
+pid=""
+[ "$rc" -eq 0 ] || fail "the staged game ended with $rc"
+echo "games layout install passed"
