@@ -165,7 +165,10 @@ CScreenSize sViewSize;
 void SetUpView()
 {
     const CScreenSize& size = gEngineData->size;
-    glViewport(0, 0, size.width, size.height);
+    // The drawing coordinates stay the canvas's logical pixels; on a scaled desktop (GDK_SCALE=2) the
+    // canvas has more device pixels than that, and the viewport must cover all of them.
+    const CScreenSize device = KestrelEngine_GetDeviceSize();
+    glViewport(0, 0, device.width, device.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, size.width, 0, size.height, -1, 1);
@@ -737,6 +740,13 @@ CScreenSize KestrelEngine_GetMenuSize()
 int KestrelEngine_GetHeight()
 {
     return gEngineData->size.height;
+}
+
+CScreenSize KestrelEngine_GetDeviceSize()
+{
+    const double scale = gEngineData->stage->GetContentScaleFactor();
+    return CScreenSize(
+        int(gEngineData->size.width * scale + 0.5), int(gEngineData->size.height * scale + 0.5));
 }
 
 // Input handlers.

@@ -141,6 +141,8 @@ CScreenSize KestrelEngine_GetSize();
 CScreenSize KestrelEngine_GetMenuSize();
 // The canvas height in pixels.
 int KestrelEngine_GetHeight();
+// The canvas's size in device pixels: the drawing size times the desktop's scale (2 at 200 %).
+CScreenSize KestrelEngine_GetDeviceSize();
 
 // Input handlers.
 
