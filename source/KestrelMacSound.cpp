@@ -378,7 +378,7 @@ void CSoundEngine::Play(CSoundData* sound, unsigned flags)
 
 void CSoundEngine::OpenChannel()
 {
-    AudioDeviceID device = AudioOutput_GetDefaultDevice();
+    AudioDeviceID device = AudioOutput_GetNamedDevice("Orb Vault effects");
     if (device == 0)
         return;
     if (!AudioOutput_SetBufferSize(device, kBufferBytes)

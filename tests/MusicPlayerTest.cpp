@@ -4,9 +4,14 @@
 #include "SoundTestSupport.h"
 #include "platform/MusicSequence.h"
 
+#include <fluidsynth.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -336,4 +341,64 @@ TEST(MusicPlayer, FailsCleanlyWithoutASequence)
     std::vector<float> out(2048, 1.0f);
     player.Render(out.data(), 1024);
     EXPECT_EQ(Peak(out, 0, out.size()), 0.0f);
+}
+
+// SoundFont discovery: FluidSynth's configured default first, then Debian's names in both formats;
+// every candidate is tried until one loads, quietly.
+TEST(MusicPlayerSoundFont, CandidatesStartWithFluidSynthsDefaultThenDebiansNames)
+{
+    const std::vector<std::string> candidates = MusicPlayer_SoundFontCandidates();
+    ASSERT_FALSE(candidates.empty());
+    fluid_settings_t* settings = new_fluid_settings();
+    char* configured = nullptr;
+    ASSERT_EQ(fluid_settings_dupstr(settings, "synth.default-soundfont", &configured), FLUID_OK);
+    EXPECT_EQ(candidates.front(), configured);
+    fluid_free(configured);
+    delete_fluid_settings(settings);
+    for (const char* expected :
+        { "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
+            "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3" })
+        EXPECT_EQ(std::count(candidates.begin(), candidates.end(), expected), 1) << expected;
+}
+
+TEST(MusicPlayerSoundFont, DamagedAndMissingCandidatesArePassedOverQuietly)
+{
+    const std::string real = MusicPlayer_FindSoundFont();
+    if (real.empty())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    char pattern[] = "/tmp/orbvault-soundfont-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    // One that FluidSynth's own loader refuses and hands on to libinstpatch, one of noise.
+    const std::string riff = dir + "/damaged.sf3";
+    const std::string noise = dir + "/noise.sf2";
+    std::ofstream(riff, std::ios::binary) << std::string("RIFF\x10\0\0\0sfbkLISTjunkjunk", 24);
+    {
+        std::ofstream out(noise, std::ios::binary);
+        for (int i = 0; i < 4096; ++i)
+            out.put(char((i * 7919) >> 3));
+    }
+    struct Case
+    {
+        std::vector<std::string> candidates;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { { dir + "/missing.sf2", riff, noise, real }, real },
+        { { noise, real, riff }, real },
+        { { riff, noise, dir + "/missing.sf3" }, "" },
+        { { dir }, "" },
+        { {}, "" },
+    };
+    for (const Case& c : cases)
+    {
+        testing::internal::CaptureStderr();
+        const std::string loaded = MusicPlayer_FirstLoadableSoundFont(c.candidates);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, c.expected);
+        EXPECT_EQ(said, "") << "loading printed to stderr";
+    }
+    std::remove(riff.c_str());
+    std::remove(noise.c_str());
+    rmdir(dir.c_str());
 }

@@ -4,6 +4,7 @@
 #include "SoundTestSupport.h"
 #include "platform/MusicPlayer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -231,4 +232,51 @@ TEST_F(SoundDevice, PausingLeavesTheMusicsFadeOutToTheDeviceThread)
     EXPECT_GE(beats, engine->mPosition);
     KestrelSound_Stop();
     KestrelSound_FreeMusic(music);
+}
+
+namespace
+{
+int CountBuffer(AudioBufferList*, void*)
+{
+    return 0;
+}
+bool Exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+} // namespace
+
+// The desktop's volume mixer tells the game's two streams apart by name; a kept device keeps the name it
+// was opened with, so it is handed out again only to a stream of that name.
+TEST_F(SoundDevice, StreamsAreNamedAndKeptDevicesStayWithTheirName)
+{
+    AudioOutput_ReleaseStoppedDevices();
+    const std::string files[] = { TempPath("effects.raw"), TempPath("music.raw"), TempPath("again.raw") };
+    for (const std::string& f : files)
+        std::remove(f.c_str());
+    auto open = [](const char* name, const std::string& file)
+    {
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        AudioDeviceID device = AudioOutput_GetNamedDevice(name);
+        EXPECT_NE(device, 0u);
+        EXPECT_TRUE(AudioOutput_AddCallback(device, CountBuffer, nullptr));
+        EXPECT_TRUE(AudioOutput_Start(device));
+        EXPECT_TRUE(WaitFor([device] { return AudioOutput_GetCallbackCount(device) > 0; }));
+        return device;
+    };
+    AudioDeviceID effects = open("Orb Vault effects", files[0]);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME), "Orb Vault effects");
+    AudioOutput_ReleaseDevice(effects); // kept open for the next effects stream
+
+    AudioDeviceID music = open("Orb Vault music", files[1]);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME), "Orb Vault music");
+    EXPECT_TRUE(Exists(files[1])) << "the music took the effects' kept device";
+    AudioOutput_ReleaseDevice(music);
+
+    AudioDeviceID again = open("Orb Vault effects", files[2]);
+    EXPECT_FALSE(Exists(files[2])) << "the effects did not get their kept device back";
+    AudioOutput_ReleaseDevice(again);
+    AudioOutput_ReleaseStoppedDevices();
+    for (const std::string& f : files)
+        std::remove(f.c_str());
 }

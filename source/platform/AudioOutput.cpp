@@ -4,6 +4,7 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -28,6 +29,7 @@ struct Stream
     std::atomic<bool> running { false };
     std::atomic<bool> release_requested { false };
     std::atomic<uint64_t> callbacks { 0 };
+    char name[64] = {}; // what the desktop's volume mixer calls the stream; fixed when the device opens
 };
 
 constexpr unsigned kMaxStreams = 8;
@@ -150,14 +152,22 @@ AudioDeviceID NewId(unsigned slot)
 
 AudioDeviceID AudioOutput_GetDefaultDevice()
 {
+    return AudioOutput_GetNamedDevice("");
+}
+
+AudioDeviceID AudioOutput_GetNamedDevice(const char* name)
+{
+    if (name == nullptr)
+        name = "";
     std::lock_guard<std::mutex> lock(gStreamsLock);
     CollectStoppedLocked();
     if (!EnsureAudio())
         return 0;
+    // A kept device carries the name it was opened with: only a stream of the same name takes it.
     for (unsigned i = 0; i < kMaxStreams; ++i)
     {
         Stream& stream = gStreams[i];
-        if (stream.in_use && stream.parked)
+        if (stream.in_use && stream.parked && std::strncmp(stream.name, name, sizeof stream.name - 1) == 0)
         {
             stream.parked = false;
             stream.callbacks = 0;
@@ -165,18 +175,25 @@ AudioDeviceID AudioOutput_GetDefaultDevice()
             return stream.id;
         }
     }
-    for (unsigned i = 0; i < kMaxStreams; ++i)
-    {
-        Stream& stream = gStreams[i];
-        if (!stream.in_use)
+    int slot = -1;
+    for (unsigned i = 0; i < kMaxStreams && slot < 0; ++i)
+        if (!gStreams[i].in_use)
+            slot = int(i);
+    for (unsigned i = 0; i < kMaxStreams && slot < 0; ++i)
+        if (gStreams[i].parked)
         {
-            stream.in_use = true;
-            stream.buffer_bytes = kDefaultBufferBytes;
-            stream.id = NewId(i);
-            return stream.id;
+            // No free slot: a kept device of another name is closed to make room.
+            Close(&gStreams[i]);
+            slot = int(i);
         }
-    }
-    return 0;
+    if (slot < 0)
+        return 0;
+    Stream& stream = gStreams[slot];
+    stream.in_use = true;
+    stream.buffer_bytes = kDefaultBufferBytes;
+    std::snprintf(stream.name, sizeof stream.name, "%s", name);
+    stream.id = NewId(unsigned(slot));
+    return stream.id;
 }
 
 bool AudioOutput_SetBufferSize(AudioDeviceID device, uint32_t bytes)
@@ -222,6 +239,8 @@ bool AudioOutput_AddCallback(AudioDeviceID device, AudioOutputCallback callback,
     stream->client_data = clientData;
     stream->callback = callback;
     SDL_AudioSpec have;
+    // The sound server shows each stream by this name (PulseAudio and PipeWire read it at open time).
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, stream->name[0] != '\0' ? stream->name : "Orb Vault");
     // Nothing may change: SDL converts whatever the device wants to float stereo at 44 100 Hz.
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0)

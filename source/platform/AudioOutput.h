@@ -37,6 +37,9 @@ enum : uint32_t
 // A new output stream on the default output device, not yet opened (or a kept device of a released
 // stream); 0 when the audio system has no device. Main thread only.
 AudioDeviceID AudioOutput_GetDefaultDevice();
+// The same for a stream that the desktop's volume mixer shows under this name; a kept device is handed
+// out again only to a stream of the same name.
+AudioDeviceID AudioOutput_GetNamedDevice(const char* name);
 // Asks for buffers of this many bytes (a whole number of frames); false if the size cannot be used.
 bool AudioOutput_SetBufferSize(AudioDeviceID device, uint32_t bytes);
 // Installs the callback and opens the device; false (stream unusable) when the device cannot be opened.

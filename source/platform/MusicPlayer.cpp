@@ -1,9 +1,12 @@
 #include "platform/MusicPlayer.h"
 
 #include <fluidsynth.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -391,17 +394,152 @@ unsigned CMusicSequencer::GetSoundingNoteCount() const
 // ---------------------------------------------------------------------------------------------------------
 // The player
 
-std::string MusicPlayer_FindSoundFont()
+namespace
 {
-    static const char* const kSoundFonts[] = {
+
+void QuietFluidLog(int, const char*, void*) { }
+
+void QuietGlibLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) { }
+
+// FluidSynth reports to stderr; the game does not.
+void QuietFluidSynth()
+{
+    static std::once_flag once;
+    std::call_once(once,
+        []
+        {
+            for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
+                fluid_set_log_function(level, QuietFluidLog, nullptr);
+        });
+}
+
+// While a SoundFont loads, the libinstpatch that FluidSynth tries a file with when its own loader
+// refuses it reports on GLib's log (without a domain of its own), which prints to stderr.
+class CQuietGlib
+{
+public:
+    CQuietGlib()
+    {
+        const GLogLevelFlags levels = GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_RECURSION);
+        int i = 0;
+        for (const char* domain : kDomains)
+            mHandlers[i++] = g_log_set_handler(domain, levels, QuietGlibLog, nullptr);
+    }
+    ~CQuietGlib()
+    {
+        int i = 0;
+        for (const char* domain : kDomains)
+            g_log_remove_handler(domain, mHandlers[i++]);
+    }
+
+private:
+    static constexpr const char* kDomains[] = { nullptr, "libinstpatch", "GLib", "GLib-GObject" };
+    guint mHandlers[4];
+};
+
+// A file that starts like a SoundFont (RIFF ... sfbk); anything else would go to the DLS loader.
+bool LooksLikeSoundFont(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    unsigned char header[12] = {};
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return read && std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "sfbk", 4) == 0;
+}
+
+// Loads the first candidate that FluidSynth accepts; returns its path, or "" when none loads.
+std::string LoadFirstSoundFont(fluid_synth_t* synth, const std::vector<std::string>& candidates)
+{
+    CQuietGlib quiet;
+    for (const std::string& path : candidates)
+    {
+        if (access(path.c_str(), R_OK) != 0 || !LooksLikeSoundFont(path))
+            continue;
+        if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED)
+            return path;
+    }
+    return "";
+}
+
+std::mutex gSoundFontLock;
+bool gSoundFontSearched = false;
+std::string gSoundFont; // the SoundFont that loaded last, or "" when none does
+bool gToldNoSoundFont = false;
+
+// The one thing about sound the player can do something about: said once, on stderr.
+void TellNoSoundFont()
+{
+    if (gToldNoSoundFont)
+        return;
+    std::fputs("Orb Vault: no General MIDI SoundFont found, so there is no music; install "
+               "timgm6mb-soundfont (or another sf3-soundfont-gm package).\n",
+        stderr);
+    gToldNoSoundFont = true;
+}
+
+} // namespace
+
+std::vector<std::string> MusicPlayer_SoundFontCandidates()
+{
+    std::vector<std::string> candidates;
+    // FluidSynth's own default comes first: on Debian it is the default-GM.sf3 alternative, which any
+    // General MIDI SoundFont package may provide, in either format.
+    QuietFluidSynth();
+    if (fluid_settings_t* settings = new_fluid_settings())
+    {
+        char* configured = nullptr;
+        if (fluid_settings_dupstr(settings, "synth.default-soundfont", &configured) == FLUID_OK
+            && configured != nullptr)
+        {
+            if (configured[0] != '\0')
+                candidates.push_back(configured);
+            fluid_free(configured);
+        }
+        delete_fluid_settings(settings);
+    }
+    // Then the names Debian's General MIDI SoundFont packages install.
+    static const char* const kDebianSoundFonts[] = {
         "/usr/share/sounds/sf2/default-GM.sf2",
+        "/usr/share/sounds/sf3/default-GM.sf3",
         "/usr/share/sounds/sf2/TimGM6mb.sf2",
         "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+        "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3",
+        "/usr/share/sounds/sf3/MuseScore_General.sf3",
+        "/usr/share/sounds/sf2/MuseScore_General.sf2",
     };
-    for (const char* path : kSoundFonts)
-        if (access(path, R_OK) == 0)
-            return path;
-    return "";
+    for (const char* path : kDebianSoundFonts)
+        if (std::find(candidates.begin(), candidates.end(), path) == candidates.end())
+            candidates.push_back(path);
+    return candidates;
+}
+
+std::string MusicPlayer_FirstLoadableSoundFont(const std::vector<std::string>& candidates)
+{
+    QuietFluidSynth();
+    fluid_settings_t* settings = new_fluid_settings();
+    if (settings == nullptr)
+        return "";
+    std::string loaded;
+    if (fluid_synth_t* synth = new_fluid_synth(settings))
+    {
+        loaded = LoadFirstSoundFont(synth, candidates);
+        delete_fluid_synth(synth);
+    }
+    delete_fluid_settings(settings);
+    return loaded;
+}
+
+std::string MusicPlayer_FindSoundFont()
+{
+    std::lock_guard<std::mutex> lock(gSoundFontLock);
+    if (!gSoundFontSearched)
+    {
+        gSoundFont = MusicPlayer_FirstLoadableSoundFont(MusicPlayer_SoundFontCandidates());
+        gSoundFontSearched = true;
+    }
+    return gSoundFont;
 }
 
 // Sends the sequencer's messages to FluidSynth and renders into the output buffer.
@@ -466,18 +604,6 @@ namespace
 std::mutex gSpareLock;
 void* gSpareSettings = nullptr; // fluid_settings_t*
 void* gSpareSynth = nullptr; // fluid_synth_t*
-
-void QuietFluidLog(int, const char*, void*) { }
-
-void QuietFluidSynth()
-{
-    static bool done = false;
-    if (done)
-        return;
-    for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
-        fluid_set_log_function(level, QuietFluidLog, nullptr);
-    done = true;
-}
 } // namespace
 
 CMusicPlayer::CMusicPlayer()
@@ -507,10 +633,13 @@ CMusicPlayer::CMusicPlayer()
             return;
         }
     }
-    const std::string soundFont = MusicPlayer_FindSoundFont();
-    if (soundFont.empty())
-        return;
     QuietFluidSynth();
+    std::lock_guard<std::mutex> lock(gSoundFontLock);
+    if (gSoundFontSearched && gSoundFont.empty())
+    {
+        TellNoSoundFont();
+        return;
+    }
     fluid_settings_t* settings = new_fluid_settings();
     if (settings == nullptr)
         return;
@@ -518,11 +647,28 @@ CMusicPlayer::CMusicPlayer()
     fluid_settings_setnum(settings, "synth.gain", double(kMusicGain));
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
     fluid_synth_t* synth = new_fluid_synth(settings);
-    if (synth == nullptr || fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED)
+    if (synth == nullptr)
     {
-        if (synth != nullptr)
-            delete_fluid_synth(synth);
         delete_fluid_settings(settings);
+        return;
+    }
+    // The SoundFont that loaded before, else every candidate in turn until one loads.
+    std::string loaded;
+    if (!gSoundFont.empty())
+    {
+        CQuietGlib quiet;
+        if (fluid_synth_sfload(synth, gSoundFont.c_str(), 1) != FLUID_FAILED)
+            loaded = gSoundFont;
+    }
+    if (loaded.empty())
+        loaded = LoadFirstSoundFont(synth, MusicPlayer_SoundFontCandidates());
+    gSoundFont = loaded;
+    gSoundFontSearched = true;
+    if (loaded.empty())
+    {
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        TellNoSoundFont();
         return;
     }
     mSettings = settings;
@@ -632,7 +778,7 @@ bool CMusicPlayer::Start()
     if (mSynth == nullptr || mSequence == nullptr)
         return false;
     ReleaseStream(); // the stream of an earlier run, if its fade-out has not let it go yet
-    AudioDeviceID device = AudioOutput_GetDefaultDevice();
+    AudioDeviceID device = AudioOutput_GetNamedDevice("Orb Vault music");
     if (device == 0)
         return false;
     if (!AudioOutput_SetBufferSize(device, 1024 * kAudioOutputChannels * sizeof(float))

@@ -83,7 +83,13 @@ private:
     uint16_t mSounding[16][8]; // sounding notes: one bit per note and channel
 };
 
-// The first General MIDI SoundFont found under /usr/share/sounds/sf2/, or "" when there is none.
+// The General MIDI SoundFonts to try, in order: FluidSynth's configured default (synth.default-soundfont),
+// then the names Debian's packages install under /usr/share/sounds/sf2/ and sf3/.
+std::vector<std::string> MusicPlayer_SoundFontCandidates();
+// The first of the candidates that FluidSynth loads (missing, unreadable and damaged ones are passed
+// over), or "" when none does. Quiet: nothing goes to stderr.
+std::string MusicPlayer_FirstLoadableSoundFont(const std::vector<std::string>& candidates);
+// The SoundFont the players load: the first loadable candidate, searched once; "" when there is none.
 std::string MusicPlayer_FindSoundFont();
 
 // Frees the synthesizer kept from the last player (players keep one for the next, SoundFont loaded).
