@@ -4,21 +4,53 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# Debian packages the game, its resources and its tests need.
-PACKAGES=(
+# Debian packages, grouped by what they are for. The play command installs the build and run groups
+# only; the test command installs every group (PACKAGES).
+PACKAGES_BUILD=(
+  # compiler and build system
   cmake g++ make pkg-config
-  libwxgtk3.2-dev libsdl2-dev libasound2-dev libfluidsynth-dev timgm6mb-soundfont
-  libglib2.0-dev libgtest-dev libgmock-dev libbenchmark-dev libbox2d-dev
-  xvfb xauth x11-utils xdotool openbox libgl1-mesa-dri
-  librsvg2-bin sox abcmidi fonts-comfortaa fonts-dejavu-core imagemagick
-  desktop-file-utils appstream
-  clang libclang-rt-14-dev
+  # libraries: toolkit with OpenGL canvas, audio device, synthesizer (and the GLib it logs through)
+  libwxgtk3.2-dev libsdl2-dev libasound2-dev libfluidsynth-dev libglib2.0-dev
+  # resources made at build time: pictures, sound effects, music, the font in the pictures
+  librsvg2-bin sox abcmidi fonts-comfortaa
+)
+PACKAGES_RUN=(
+  # the General MIDI SoundFont for the music, an OpenGL driver, a plain font for the toolkit's text
+  timgm6mb-soundfont libgl1-mesa-dri fonts-dejavu-core
+)
+PACKAGES_TEST_DATA=(
+  # recordings and music from other packages that the readers are checked against
   alsa-utils planetblupi-music-midi
 )
+PACKAGES_TESTS=(
+  # test framework
+  libgtest-dev libgmock-dev
+  # a private display with a window manager, input and screenshots for the GUI tests
+  xvfb xauth x11-utils xdotool openbox imagemagick
+  # validators of the desktop entry and the metainfo
+  desktop-file-utils appstream appstream-util
+)
+PACKAGES_BENCH=(
+  # Google Benchmark, and Box2D's broadphase as the baseline of ours
+  libbenchmark-dev libbox2d-dev
+)
+PACKAGES_FUZZ=(
+  # clang with libFuzzer and the sanitizer runtimes (the test command also compiles every file with it)
+  clang libclang-rt-14-dev
+)
+PACKAGES=(
+  "${PACKAGES_BUILD[@]}" "${PACKAGES_RUN[@]}" "${PACKAGES_TEST_DATA[@]}"
+  "${PACKAGES_TESTS[@]}" "${PACKAGES_BENCH[@]}" "${PACKAGES_FUZZ[@]}"
+)
+# Only for building the Debian package (scripts/build-deb.sh).
+PACKAGES_DEBIAN=(debhelper lintian devscripts fakeroot dpkg-dev)
 
+# install_missing_packages [PACKAGE...]: the packages given (all of PACKAGES when none are).
 install_missing_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PACKAGES[@]}")
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -31,15 +63,25 @@ install_missing_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# configure_and_build DIR [cmake options...]
+# configure_and_build DIR [cmake options...] [--target NAME]
 configure_and_build() {
   local dir="$1"; shift
+  local options=() target=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "--target" ]; then
+      target=(--target "$2")
+      shift 2
+    else
+      options+=("$1")
+      shift
+    fi
+  done
   local jobs
   jobs="$(nproc 2>/dev/null || echo 2)"
   if [ ! -f "$ROOT/$dir/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$ROOT/$dir" "$@" >/dev/null
+    cmake -S "$ROOT" -B "$ROOT/$dir" "${options[@]}" >/dev/null
   else
-    cmake "$ROOT/$dir" "$@" >/dev/null
+    cmake "$ROOT/$dir" "${options[@]}" >/dev/null
   fi
-  cmake --build "$ROOT/$dir" --parallel "$jobs"
+  cmake --build "$ROOT/$dir" --parallel "$jobs" "${target[@]}"
 }

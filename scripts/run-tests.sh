@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest.
+# Installs what is missing (every group of PACKAGES: build, run, test data, tests, benchmarks,
+# fuzzing), builds, and runs every test through CTest.
 #   --sanitize        also build and run the whole suite with ASan and UBSan in build-sanitize/
 #   --fuzz            also build the fuzz targets with clang and libFuzzer in build-fuzz/
 #   --screen WxH      size of the private X server's screen (default 1024x768)
@@ -101,7 +102,7 @@ run_suite() {
   (cd "$ROOT/$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 }
 
-run_suite build
+run_suite build -DBUILD_TESTING=ON
 # Code that only gcc accepts must not slip in: the fuzz build and developers use clang.
 bash "$ROOT/scripts/clang-check.sh" "$ROOT/build" "$jobs"
 if [ "$sanitize" -eq 1 ]; then

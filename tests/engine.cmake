@@ -7,7 +7,7 @@ orbvault_test(engine_gui_tests
   LIBS ov_all GUI)
 # The real executable's start-up and quitting, as a first-time player meets them.
 add_test(NAME startup_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/startup_e2e.sh $<TARGET_FILE:orbvault>)
-set_tests_properties(startup_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180)
+set_tests_properties(startup_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
 # Gamepads: the mapping to the game's input, and SDL's controllers with a virtual pad. Headless.
 orbvault_test(gamepad_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GamepadTest.cpp

@@ -5,6 +5,10 @@
 # goes straight to the game, where Escape ends it.
 set -u
 exe="$1"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "skipped: the start-up run needs an X display and DISPLAY is not set (scripts/run-tests.sh starts one)"
+  exit 77
+fi
 work="$(mktemp -d /tmp/orbvault-startup-XXXXXX)"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
