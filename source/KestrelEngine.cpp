@@ -742,6 +742,14 @@ int KestrelEngine_GetHeight()
     return gEngineData->size.height;
 }
 
+unsigned KestrelEngine_GetPixelScale()
+{
+    if (!gEngineData || !gEngineData->stage)
+        return 1;
+    const double scale = gEngineData->stage->GetContentScaleFactor();
+    return scale < 1.5 ? 1u : scale > 4.0 ? 4u : unsigned(scale + 0.5);
+}
+
 CScreenSize KestrelEngine_GetDeviceSize()
 {
     const double scale = gEngineData->stage->GetContentScaleFactor();

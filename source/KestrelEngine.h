@@ -143,6 +143,9 @@ CScreenSize KestrelEngine_GetMenuSize();
 int KestrelEngine_GetHeight();
 // The canvas's size in device pixels: the drawing size times the desktop's scale (2 at 200 %).
 CScreenSize KestrelEngine_GetDeviceSize();
+// The whole number of device pixels per drawing pixel (the desktop's scale rounded, at least 1; 1
+// when the engine does not run); pictures made for the screen are made this much larger.
+unsigned KestrelEngine_GetPixelScale();
 
 // Input handlers.
 

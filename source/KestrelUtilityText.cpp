@@ -16,15 +16,20 @@ const int kButtonHeight = 64;
 
 Bitmap* CreateButtonBitmap(const char* label)
 {
-    wxBitmap picture = LoadScaledPngBitmap("button", kButtonWidth, kButtonHeight);
+    // Callers draw it at a size of their own: on a scaled desktop it is made that much larger, so
+    // that its text stays sharp.
+    const int scale = int(KestrelEngine_GetPixelScale());
+    const int width = kButtonWidth * scale;
+    const int height = kButtonHeight * scale;
+    wxBitmap picture = LoadScaledPngBitmap("button", width, height);
     // Without the artwork the label still gets a bitmap of the promised size.
     if (!picture.IsOk())
-        picture = wxBitmap(wxImage(kButtonWidth, kButtonHeight, true));
+        picture = wxBitmap(wxImage(width, height, true));
     {
         wxMemoryDC dc(picture);
         dc.SetTextForeground(*wxBLACK);
-        int inset = kButtonHeight / 10;
-        CScreenRect box(0, 0, kButtonWidth, kButtonHeight);
+        int inset = height / 10;
+        CScreenRect box(0, 0, width, height);
         box.left += inset;
         box.top += inset;
         box.right -= inset;
@@ -39,6 +44,11 @@ Bitmap* CreateTextBitmap(const char* text, unsigned width, unsigned height)
 {
     if (width == 0 || height == 0)
         return nullptr;
+    // Drawn over a quad of the caller's size: on a scaled desktop the bitmap has as many pixels as
+    // the quad covers on the screen.
+    const unsigned scale = KestrelEngine_GetPixelScale();
+    width *= scale;
+    height *= scale;
     int w2 = static_cast<int>(2 * width);
     int h2 = static_cast<int>(2 * height);
     // Drawn at twice the size and halved, which smooths the glyph edges. No alpha plane: the

@@ -7,10 +7,11 @@ struct Bitmap;
 const int kPictureTextHeight = 20;
 
 // A new 256 x 64 bitmap of the "button" picture with the label centred on it in black; caller frees it.
+// On a scaled desktop both sizes are times the engine's pixel scale.
 Bitmap* CreateButtonBitmap(const char* label);
 
 // A new width x height bitmap of one line of white text on black, smoothed by drawing at twice the size;
-// null for a zero size.
+// null for a zero size. On a scaled desktop both sizes are times the engine's pixel scale.
 Bitmap* CreateTextBitmap(const char* text, unsigned width, unsigned height);
 
 // A new bitmap of the picture with the text wrapped in black into the box given as fractions of its size;

@@ -1,9 +1,11 @@
 // The engine on a desktop scaled to 200 % (GDK_SCALE=2, as GNOME gives GTK on a high-density
 // screen): the game keeps drawing in its logical pixels, and the picture covers every device pixel of
-// the canvas, not the bottom-left quarter. Run by hidpi_test.sh on a 2048 x 1536 screen of its own.
+// the canvas, not the bottom-left quarter, and text drawn for the screen is made at the device's
+// resolution. Run by hidpi_test.sh on a 2048 x 1536 screen of its own.
 #include "KestrelConfiguration.h"
 #include "KestrelDisplay.h"
 #include "KestrelEngine.h"
+#include "KestrelUtilityText.h"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +108,23 @@ TEST(HiDpi, TheViewportCoversEveryDevicePixelInLogicalCoordinates)
     KestrelEngine_FreeTexture(texture);
     KestrelEngine_FreeBitmap(bitmap);
 
+    // Captions and text buttons have as many pixels as their quads cover on the screen, so their
+    // text is as sharp as the menus'.
+    EXPECT_EQ(KestrelEngine_GetPixelScale(), 2u);
+    Bitmap* caption = CreateTextBitmap("Best Time: 1:23", 512, 32);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->width, 1024u);
+    EXPECT_EQ(caption->height, 64u);
+    KestrelEngine_FreeBitmap(caption);
+    Bitmap* button = CreateButtonBitmap("Continue");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->width, 512u);
+    EXPECT_EQ(button->height, 128u);
+    KestrelEngine_FreeBitmap(button);
+
     KestrelEngine_Terminate();
     Pump();
+    EXPECT_EQ(KestrelEngine_GetPixelScale(), 1u);
 }
 
 } // namespace
