@@ -387,7 +387,7 @@ void CSoundEngine::OpenChannel()
         AudioOutput_ReleaseDevice(device);
         return;
     }
-    // The stream of an earlier run was released by AudioOutput_GetDefaultDevice.
+    // The stream of an earlier run was released by AudioOutput_GetNamedDevice.
     mDevice = device;
     mCurrentVolume[0] = mCurrentVolume[1] = mCurrentVolume[2] = 0.0f;
     mIsOpen = true;
