@@ -13,7 +13,7 @@ work="$(mktemp -d /tmp/orbvault-startup-XXXXXX)"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { echo "FAIL: $*" >&2; [ -s "$work/out.log" ] && sed "s/^/game: /" "$work/out.log" >&2; exit 1; }
 settings() { find "$work/home" -type f -exec cat {} + 2>/dev/null; }
 # wait_window NAME: the id of the first visible window with that title, within 20 s.
 wait_window() {
