@@ -14,7 +14,7 @@ orbvault_test(gamepad_test
   LIBS ov_all)
 # Signals, a lost display, a second copy and the start-up failures, on the real executable.
 add_test(NAME lifecycle_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/lifecycle_e2e.sh $<TARGET_FILE:orbvault>)
-set_tests_properties(lifecycle_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300)
+set_tests_properties(lifecycle_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
 # The engine on a desktop scaled to 200 %, on an X server of its own.
 add_executable(engine_hidpi_test ${CMAKE_CURRENT_SOURCE_DIR}/gui/HiDpiTest.cpp)
 target_include_directories(engine_hidpi_test PRIVATE ${ORBVAULT_INCLUDE_DIRS})

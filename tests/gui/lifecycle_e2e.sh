@@ -6,6 +6,10 @@
 #   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1.
 # Usage: lifecycle_e2e.sh <orbvault executable>. Needs Xvfb, xdotool and openbox on $DISPLAY.
 set -u
+if [ -z "${DISPLAY:-}" ]; then
+  echo "skipped: the lifecycle run needs an X display and DISPLAY is not set (scripts/run-tests.sh starts one)"
+  exit 77
+fi
 exe="$1"
 work="$(mktemp -d /tmp/orbvault-lifecycle-XXXXXX)"
 pids=()
