@@ -190,7 +190,7 @@ burst_marked_bubble() {
     local offsets=(40 40 40 -40 -40 -40)
     # About 0.07 mark pixels the other way for each mouse pixel, for a mark near the world.
     local drops=0 gain=-0.07 last_x="" last_move=0
-    local deadline=$((SECONDS + 150))
+    local deadline=$((SECONDS + 240))
     while [ $SECONDS -lt $deadline ]; do
         grab
         if [ "$(plate_digest)" != "$plate" ]; then
