@@ -26,7 +26,7 @@ PACKAGES_TESTS=(
   # test framework
   libgtest-dev libgmock-dev
   # a private display with a window manager, input and screenshots for the GUI tests
-  xvfb xauth x11-utils xdotool openbox imagemagick
+  xvfb xauth x11-utils x11-apps xdotool openbox imagemagick
   # validators of the desktop entry and the metainfo
   desktop-file-utils appstream appstream-util
 )

@@ -67,7 +67,7 @@ have_dialog() { [ -n "$(dialog_window)" ]; }
 no_dialog() { [ -z "$(dialog_window)" ]; }
 focus_dialog() { xdotool windowfocus --sync "$(dialog_window)" 2>/dev/null; sleep 0.2; }
 focus_frame() { xdotool windowfocus --sync "$(frame_window)" 2>/dev/null; sleep 0.2; }
-key() { xdotool key --delay 120 "$@"; sleep 0.3; }
+key() { xdotool key --delay 80 "$@"; sleep 0.2; }
 setting() { # group key
     awk -v g="[$1]" -v k="$2=" '/^\[/ { in_group = ($0 == g); next }
         in_group && index($0, k) == 1 { print substr($0, length(k) + 1); exit }' "$settings" 2>/dev/null
@@ -94,17 +94,19 @@ wait_exit() {
     [ $rc -eq 0 ] || fail "the game ended with status $rc"
 }
 
-# One picture of the screen for the two readings below. Grabbing the screen stalls the game's frame
-# loop and the time in between frames does not count, so the readings are kept few.
-grab() { import -window root "$work/now.png" 2>/dev/null; }
+# One picture of the screen for the readings below. Grabbing the screen stalls the game's frame
+# loop and the time in between frames does not count, so the readings are kept few. The picture is
+# the X server's own dump: ImageMagick's import with PNG takes over a second a picture while the
+# game draws, the dump a fraction of that.
+grab() { xwd -root -silent >"$work/now.xwd" 2>/dev/null; }
 # Cyan marks of the tutorial: "x y" of the centre of their bounding box, nothing if there are none.
 marks_centre() {
-    convert "$work/now.png" -fuzz 12% -fill black +opaque '#00ffff' -fill white -opaque '#00ffff' \
+    convert "xwd:$work/now.xwd" -fuzz 12% -fill black +opaque '#00ffff' -fill white -opaque '#00ffff' \
         -format '%@' info: 2>/dev/null | awk -F'[x+]' '$1 > 4 && $1 < 300 { printf "%d %d\n", $3 + $1 / 2, $4 + $2 / 2 }'
 }
 # A digest of the tutorial's plate, to see its text change.
 plate_digest() {
-    convert "$work/now.png" -crop 260x100+575+258 -colorspace gray -threshold 50% -format '%#' info: 2>/dev/null
+    convert "xwd:$work/now.xwd" -crop 260x100+575+258 -colorspace gray -threshold 50% -format '%#' info: 2>/dev/null
 }
 plate_now() {
     grab
@@ -116,31 +118,30 @@ plate_changed() {
     local a
     a="$(plate_now)"
     [ "$a" = "$1" ] && return 1
-    sleep 0.4
+    sleep 0.3
     [ "$(plate_now)" = "$a" ]
 }
 wait_plate_change() { # seconds, old digest
-    local t=0
+    local t=$((SECONDS + $1))
     while ! plate_changed "$2"; do
-        sleep 0.5
-        t=$((t + 1))
-        [ $t -ge $(($1 * 2)) ] && return 1
+        [ $SECONDS -ge $t ] && return 1
+        sleep 0.2
     done
 }
 # The whole screen lit (not the black canvas between screens).
 screen_lit() {
     grab
-    [ "$(convert "$work/now.png" -format '%[fx:mean>0.02]' info: 2>/dev/null)" = 1 ]
+    [ "$(convert "xwd:$work/now.xwd" -format '%[fx:mean>0.02]' info: 2>/dev/null)" = 1 ]
 }
 # The tutorial's plate is up: its text area is mostly white.
 plate_shown() {
     grab
-    [ "$(convert "$work/now.png" -crop 260x100+575+258 -colorspace gray -format '%[fx:mean>0.6]' info: 2>/dev/null)" = 1 ]
+    [ "$(convert "xwd:$work/now.xwd" -crop 260x100+575+258 -colorspace gray -format '%[fx:mean>0.6]' info: 2>/dev/null)" = 1 ]
 }
 # A coarse digest of the whole screen: which screen is up, not what moves on it.
 screen_digest() {
     grab
-    convert "$work/now.png" -resize 32x24! -colorspace gray -threshold 40% -format '%#' info: 2>/dev/null
+    convert "xwd:$work/now.xwd" -resize 32x24! -colorspace gray -threshold 40% -format '%#' info: 2>/dev/null
 }
 # Waits until the screen shows another picture than the digest given, steadily.
 wait_screen_change() { # seconds, old digest
@@ -222,10 +223,7 @@ burst_marked_bubble() {
             last_x=""
             last_move=0
             # The bubble falls and settles, and the next comes down the tube.
-            for _ in 1 2 3 4 5; do
-                sleep 0.3
-                [ "$(plate_now)" != "$plate" ] && break
-            done
+            sleep 1.2
             continue
         fi
         local move
@@ -241,6 +239,7 @@ burst_marked_bubble() {
 command -v Xvfb >/dev/null || { echo "no Xvfb: skipped"; exit 77; }
 command -v xdotool >/dev/null || fail "xdotool is missing"
 command -v import >/dev/null || fail "ImageMagick is missing"
+command -v xwd >/dev/null || fail "xwd (x11-apps) is missing"
 [ -x "$game" ] || fail "no game at $game"
 
 for n in $(seq 170 199); do
