@@ -11,7 +11,6 @@
 namespace
 {
 const unsigned int kFirstPairRoom = 340;
-const uint8_t kCounterMask = 63;
 // A pair's counter reaches this when all four axis relations hold: the boxes overlap.
 const uint8_t kOverlapping = 4;
 const uint8_t kExcludedBit = 64;
