@@ -17,19 +17,6 @@ namespace
 
 const int gDiskDriver = setenv("SDL_AUDIODRIVER", "disk", 1);
 
-// Waits, up to a generous limit, until the condition holds; returns whether it did.
-template <typename F> bool WaitFor(F condition, double seconds = 10.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 uint32_t Clock()
 {
     wxCriticalSectionLocker lock(gSoundEngineLock);

@@ -15,18 +15,6 @@ namespace
 
 const int gDummyDriver = setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-template <typename F> bool WaitFor(F condition, double seconds = 10.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 double Beats(CMusicEngine* engine)
 {
     double beats = -1;
