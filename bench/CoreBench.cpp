@@ -21,7 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/b2_broad_phase.h>
 
-#include "Game.h"
+#include "GameConfig.h"
 #include "GameLogic.h"
 #include "KestrelCollisions.h"
 #include "util/Random.h"

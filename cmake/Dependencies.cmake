@@ -48,12 +48,16 @@ if(ORBVAULT_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# An area of the code is one static library, linked with the areas below it only.
+# An area of the code is one static library in a folder of its own, named in the fragment that
+# sits in that folder. Its sources are given relative to the folder. It compiles with its own folder
+# and the folders of the libraries it links, so an include that reaches upward fails to compile.
 # Each is recorded so that the graph can be checked once all are defined.
 function(orbvault_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_LIST_DIR})
+  list(TRANSFORM A_SOURCES PREPEND ${dir}/)
   add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${ORBVAULT_INCLUDE_DIRS})
+  target_include_directories(${name} PUBLIC ${dir})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   orbvault_warnings(${name})
   set_property(GLOBAL APPEND PROPERTY ORBVAULT_LIBRARIES ${name})

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/MusicPlayer.h"
-#include "platform/MusicSequence.h"
+#include "MusicPlayer.h"
+#include "MusicSequence.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Game.h"
+#include "GameConfig.h"
 #include "GameLogic.h"
 #include "util/Random.h"
 

@@ -2,8 +2,8 @@
 // rules; none of these needs a display.
 #include "KestrelDisplay.h"
 #include "KestrelEngine.h"
-#include "platform/FramePacing.h"
-#include "platform/Pointer.h"
+#include "FramePacing.h"
+#include "Pointer.h"
 #include "ui/Image.h"
 
 #include <gtest/gtest.h>

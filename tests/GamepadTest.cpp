@@ -1,6 +1,6 @@
 // Gamepads: the mapping of pad events to the game's input in each context, and SDL's controllers read
 // through the platform layer, with a virtual pad plugged in and out.
-#include "platform/Gamepad.h"
+#include "Gamepad.h"
 #include "KestrelEngine.h"
 #include "KestrelGamepad.h"
 

@@ -1,5 +1,5 @@
 // The Standard MIDI File reader: good files, damaged ones, and real-world files checked against mftext.
-#include "platform/MusicSequence.h"
+#include "MusicSequence.h"
 #include "SoundTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // cells and transparency the drawing code relies on, and the sounds and the
 // music are accepted by the game's own readers in the intended formats.
 #include "KestrelMacSound.h"
-#include "platform/MusicSequence.h"
+#include "MusicSequence.h"
 #include "string/util.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // every buffer the device thread fills to a file.
 #include "KestrelMacSound.h"
 #include "SoundTestSupport.h"
-#include "platform/MusicPlayer.h"
+#include "MusicPlayer.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // offline, the way the game plays them, and measured, so a change to the art cannot spoil the
 // levels, the headroom, the edges or the loop point unseen. Targets: art/README.md.
 #include "KestrelMacSound.h"
-#include "platform/MusicPlayer.h"
-#include "platform/MusicSequence.h"
+#include "MusicPlayer.h"
+#include "MusicSequence.h"
 #include "string/util.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // music, which cannot have a stream of its own, is rendered into the effects' stream by the mixer.
 #include "KestrelMacSound.h"
 #include "SoundTestSupport.h"
-#include "platform/MusicPlayer.h"
+#include "MusicPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "KestrelMacSound.h"
-#include "platform/AudioOutput.h"
+#include "AudioOutput.h"
 
 #include <chrono>
 #include <cstdint>

@@ -17,7 +17,6 @@ add_test(NAME lifecycle_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/lifecyc
 set_tests_properties(lifecycle_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
 # The engine on a desktop scaled to 200 %, on an X server of its own.
 add_executable(engine_hidpi_test ${CMAKE_CURRENT_SOURCE_DIR}/gui/HiDpiTest.cpp)
-target_include_directories(engine_hidpi_test PRIVATE ${ORBVAULT_INCLUDE_DIRS})
 target_link_libraries(engine_hidpi_test PRIVATE ov_all GTest::gtest GTest::gtest_main)
 orbvault_warnings(engine_hidpi_test)
 add_test(NAME engine_hidpi COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/hidpi_test.sh $<TARGET_FILE:engine_hidpi_test>)

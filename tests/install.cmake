@@ -8,11 +8,11 @@ if(TARGET orbvault)
 
   # The game once more, built for the games layout (only the application object depends on it),
   # installed by the same rules as the real layout under a component of its own.
-  add_executable(orbvault_games_layout ${CMAKE_SOURCE_DIR}/source/main.cpp
-    ${CMAKE_SOURCE_DIR}/source/KestrelApplication.cpp)
-  target_include_directories(orbvault_games_layout PRIVATE ${ORBVAULT_INCLUDE_DIRS})
+  add_executable(orbvault_games_layout ${CMAKE_SOURCE_DIR}/source/app/main.cpp
+    ${CMAKE_SOURCE_DIR}/source/app/KestrelApplication.cpp)
+  target_include_directories(orbvault_games_layout PRIVATE ${CMAKE_SOURCE_DIR}/source/app)
   target_link_libraries(orbvault_games_layout PRIVATE
-    ov_flow ov_engine ov_sound ov_foundation)
+    ov_flow ov_menus ov_engine ov_sound ov_platform ov_foundation)
   target_compile_definitions(orbvault_games_layout PRIVATE
     ORBVAULT_INSTALL_BINDIR="games"
     ORBVAULT_INSTALL_DATADIR="share/games"

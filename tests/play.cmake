@@ -1,6 +1,6 @@
 # Play: the level display, the game session and the selection screens, on a display.
 add_library(ov_play_harness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/gui/PlayHarness.cpp ${CMAKE_CURRENT_SOURCE_DIR}/gui/WindowManagerSupport.cpp)
-target_include_directories(ov_play_harness PUBLIC ${ORBVAULT_INCLUDE_DIRS} ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(ov_play_harness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(ov_play_harness PUBLIC ov_all GTest::gtest)
 orbvault_warnings(ov_play_harness)
 

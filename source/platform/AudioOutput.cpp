@@ -1,4 +1,4 @@
-#include "platform/AudioOutput.h"
+#include "AudioOutput.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>

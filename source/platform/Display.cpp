@@ -1,6 +1,6 @@
 #include <wx/wx.h>
 
-#include "platform/Display.h"
+#include "Display.h"
 
 #include <wx/dialog.h>
 #include <wx/display.h>

@@ -1,6 +1,6 @@
 #include <wx/wx.h>
 
-#include "platform/FramePacing.h"
+#include "FramePacing.h"
 
 #include <wx/utils.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Gamepad.h"
+#include "Gamepad.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Lifecycle.h"
+#include "Lifecycle.h"
 
 #include <csignal>
 #include <unistd.h>

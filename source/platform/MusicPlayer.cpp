@@ -1,4 +1,4 @@
-#include "platform/MusicPlayer.h"
+#include "MusicPlayer.h"
 
 #include <fluidsynth.h>
 #include <glib.h>

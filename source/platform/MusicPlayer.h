@@ -2,8 +2,8 @@
 // them with the General MIDI SoundFont into an output stream of its own.
 #pragma once
 
-#include "platform/AudioOutput.h"
-#include "platform/MusicSequence.h"
+#include "AudioOutput.h"
+#include "MusicSequence.h"
 
 #include <atomic>
 #include <cstdint>

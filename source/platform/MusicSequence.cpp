@@ -1,4 +1,4 @@
-#include "platform/MusicSequence.h"
+#include "MusicSequence.h"
 
 #include <cstring>
 

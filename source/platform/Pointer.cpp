@@ -1,6 +1,6 @@
 #include <wx/wx.h>
 
-#include "platform/Pointer.h"
+#include "Pointer.h"
 
 #include <wx/cursor.h>
 #include <wx/gdicmn.h>

@@ -1,7 +1,7 @@
 // Drawing of a level in play: the world turned under a fixed dropper, its queue and the counter.
 #include "GameDisplay.h"
 
-#include "Game.h"
+#include "GameConfig.h"
 #include "GameLogic.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"

@@ -1,7 +1,7 @@
 #include "KestrelMacSound.h"
 
-#include "platform/MusicPlayer.h"
-#include "platform/MusicSequence.h"
+#include "MusicPlayer.h"
+#include "MusicSequence.h"
 #include "string/format.h"
 #include "string/util.h"
 

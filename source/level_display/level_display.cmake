@@ -1,5 +1,5 @@
 # Level display: draws a level in play and plays its sounds; the won screens and the tutorial reuse it.
 orbvault_library(ov_level_display
   SOURCES
-    source/GameDisplay.cpp
+    GameDisplay.cpp
   LIBS ov_engine ov_sound ov_core ov_foundation)

@@ -1,8 +1,8 @@
 # The application object and the executable.
 orbvault_library(ov_app
   SOURCES
-    source/KestrelApplication.cpp
-  LIBS ov_flow ov_engine ov_sound ov_foundation)
+    KestrelApplication.cpp
+  LIBS ov_flow ov_menus ov_engine ov_sound ov_platform ov_foundation)
 # The binary finds its resources through the install folders it is configured with.
 set(ORBVAULT_INSTALL_DEFINITIONS
   ORBVAULT_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
@@ -14,6 +14,6 @@ target_compile_definitions(ov_app PRIVATE ${ORBVAULT_INSTALL_DEFINITIONS})
 add_library(ov_all INTERFACE)
 target_link_libraries(ov_all INTERFACE ov_app)
 
-add_executable(orbvault source/main.cpp)
+add_executable(orbvault ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(orbvault PRIVATE ov_all)
 orbvault_warnings(orbvault)

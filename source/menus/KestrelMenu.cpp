@@ -519,6 +519,19 @@ void CKestrelMenu::SetRecommendedFont(wxWindow* window) const
     SetWindowFontSize(window, MenuTextHeight());
 }
 
+namespace
+{
+// A menu is laid out for the size it opened at: one that can be built again ends, the others stay in
+// the middle.
+void CanvasResized(CKestrelMenu* menu, bool size_changed)
+{
+    if (size_changed && menu->mRelayoutResult != 0 && menu->IsModal())
+        menu->EndModal(menu->mRelayoutResult);
+    else
+        menu->CentreOnParent();
+}
+}
+
 int CKestrelMenu::ShowModal()
 {
     if (mLayout)
@@ -552,7 +565,7 @@ int CKestrelMenu::ShowModal()
         // modal loop runs, so that the keys reach the button.
         CallAfter([initial] { initial->SetFocus(); });
     }
-    KestrelEngine_Private_SetDialog(this);
+    KestrelEngine_Private_SetDialog(this, this, KestrelMenuHooks { CanvasResized });
     int result = wxDialog::ShowModal();
     KestrelEngine_Private_SetDialog(nullptr);
     return result;

@@ -1,7 +1,7 @@
 // Sound: WAV effects mixed in software into the audio device, MIDI music, and the calls the game makes.
 #pragma once
 
-#include "platform/AudioOutput.h"
+#include "AudioOutput.h"
 #include "ui/Thread.h"
 
 #include <atomic>

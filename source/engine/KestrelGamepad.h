@@ -2,7 +2,7 @@
 // events the keyboard and mouse give, for the screen in front or the menu shown over it.
 #pragma once
 
-#include "platform/Gamepad.h"
+#include "Gamepad.h"
 #include "ui/Geometry.h"
 
 #include <cstdint>

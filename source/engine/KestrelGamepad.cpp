@@ -4,7 +4,6 @@
 
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
-#include "KestrelMenu.h"
 
 #include <wx/timer.h>
 
@@ -247,7 +246,7 @@ GamepadContext Context()
 
 void SendToMenu(const GamepadInput& input)
 {
-    CKestrelMenu* dialog = gEngineData->dialog;
+    wxDialog* dialog = KestrelEngine_Private_GetDialogWindow();
     if (!dialog)
         return;
     wxWindow* target = dialog;

@@ -18,6 +18,7 @@ class CKestrelMenu;
 class CGameFrame;
 class CGameStage;
 class wxImage;
+class wxDialog;
 
 // An input handler: called on the main thread with its user data, an event code
 // and a payload that is valid only during the call.
@@ -194,10 +195,20 @@ void KestrelEngine_Raise();
 
 // The parent window of every menu dialog: the canvas.
 wxWindow* KestrelEngine_Private_GetParentWindow();
-// Registers (or, with null, clears) the menu dialog shown over the canvas.
-void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog);
+// What the engine asks of the menu over the canvas; the menu toolkit registers it with each menu, so
+// the engine needs nothing of the toolkit's own.
+struct KestrelMenuHooks
+{
+    // The canvas took a new size (size_changed false: the same size again); the menu lays itself out.
+    void (*canvas_resized)(CKestrelMenu* menu, bool size_changed);
+};
+// Registers (or, with null, clears) the menu dialog shown over the canvas, its window and its hooks.
+void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog, wxDialog* window = nullptr,
+    const KestrelMenuHooks& hooks = KestrelMenuHooks {});
 // The menu dialog shown over the canvas; null when none is up or the engine does not run.
 CKestrelMenu* KestrelEngine_Private_GetDialog();
+// The window of the menu shown over the canvas; null when none is up or the engine does not run.
+wxDialog* KestrelEngine_Private_GetDialogWindow();
 
 // The clock and the pointer behind the engine.
 

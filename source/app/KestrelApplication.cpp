@@ -9,7 +9,7 @@
 #include "KestrelMenu.h"
 #include "KestrelVersion.h"
 #include "Menus.h"
-#include "platform/Lifecycle.h"
+#include "Lifecycle.h"
 #include "ui/Image.h"
 #include "ui/LicenseAgreementDialog.h"
 #include "util/InstallPaths.h"
@@ -114,7 +114,7 @@ void QuitFromOutside()
     // Before the game window exists only the agreement or the display dialog can be up.
     for (wxWindow* window : wxTopLevelWindows)
         if (wxDialog* dialog = dynamic_cast<wxDialog*>(window))
-            if (dialog->IsModal() && static_cast<wxDialog*>(KestrelEngine_Private_GetDialog()) != dialog)
+            if (dialog->IsModal() && KestrelEngine_Private_GetDialogWindow() != dialog)
                 dialog->EndModal(wxID_CANCEL);
 }
 

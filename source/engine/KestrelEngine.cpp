@@ -6,11 +6,10 @@
 #include "KestrelDisplay.h"
 #include "KestrelGamepad.h"
 #include "KestrelMacSound.h"
-#include "KestrelMenu.h"
 #include "KestrelVersion.h"
-#include "platform/Display.h"
-#include "platform/FramePacing.h"
-#include "platform/Pointer.h"
+#include "Display.h"
+#include "FramePacing.h"
+#include "Pointer.h"
 #include "ui/Image.h"
 
 #include <wx/accel.h>
@@ -40,6 +39,10 @@ namespace
 
 // The one OpenGL context, made for the canvas.
 wxGLContext* sContext = nullptr;
+
+// The menu over the canvas as a window, and what its toolkit answers for it.
+wxDialog* sMenuWindow = nullptr;
+KestrelMenuHooks sMenuHooks {};
 
 wxLongLong ToolkitLocalTime()
 {
@@ -188,15 +191,8 @@ void OnCanvasSize(wxSizeEvent& event)
     const bool changed
         = size.GetWidth() != gEngineData->size.width || size.GetHeight() != gEngineData->size.height;
     gEngineData->size = CScreenSize(size.GetWidth(), size.GetHeight());
-    CKestrelMenu* menu = gEngineData->dialog;
-    if (!menu)
-        return;
-    // A menu is laid out for the size it opened at: one that can be built again ends, the others stay
-    // in the middle.
-    if (changed && menu->mRelayoutResult != 0 && menu->IsModal())
-        menu->EndModal(menu->mRelayoutResult);
-    else
-        menu->CentreOnParent();
+    if (gEngineData->dialog && sMenuHooks.canvas_resized)
+        sMenuHooks.canvas_resized(gEngineData->dialog, changed);
 }
 
 // While a switch settles, the window's passing sizes are not remembered.
@@ -451,7 +447,7 @@ void CGameFrame::OnKeyUp(wxKeyEvent& event)
 void CGameFrame::OnExit(wxCommandEvent&)
 {
     if (gEngineData && gEngineData->dialog)
-        gEngineData->dialog->EndModal(wxID_EXIT);
+        sMenuWindow->EndModal(wxID_EXIT);
     else
         SendEvent(kEventQuit, nullptr);
 }
@@ -461,7 +457,7 @@ void CGameFrame::OnClose(wxCloseEvent& event)
     if (event.CanVeto())
         event.Veto();
     if (gEngineData && gEngineData->dialog)
-        gEngineData->dialog->EndModal(wxID_EXIT);
+        sMenuWindow->EndModal(wxID_EXIT);
     else if (gDisplayConfiguration.mWindowed)
         // A window's close button is the quit command: play pauses, a screen ends the game.
         SendEvent(kEventQuit, nullptr);
@@ -801,15 +797,15 @@ void KestrelEngine_NotifyActivate(bool active)
         sReturned = !e.dialog;
         if (e.dialog)
         {
-            PlatformDisplay_ResumeDialog(e.dialog);
-            e.dialog->Raise();
+            PlatformDisplay_ResumeDialog(sMenuWindow);
+            sMenuWindow->Raise();
             // The button that had the keyboard gets it back; the dialog's own focus would go to its
             // first button, and Return would then abort a level instead of continuing it.
             wxWindow* focus = sDialogFocus.get();
-            if (focus && focus->GetParent() == e.dialog)
+            if (focus && focus->GetParent() == sMenuWindow)
                 focus->SetFocus();
             else
-                e.dialog->SetFocus();
+                sMenuWindow->SetFocus();
         }
         sDialogFocus = nullptr;
     }
@@ -825,9 +821,9 @@ void KestrelEngine_NotifyActivate(bool active)
         if (e.dialog)
         {
             wxWindow* focus = wxWindow::FindFocus();
-            sDialogFocus = focus && focus->GetParent() == e.dialog ? focus : nullptr;
+            sDialogFocus = focus && focus->GetParent() == sMenuWindow ? focus : nullptr;
             if (!windowed)
-                PlatformDisplay_SuspendDialog(e.dialog);
+                PlatformDisplay_SuspendDialog(sMenuWindow);
         }
         KestrelGamepad_Release();
         KestrelSound_Stop();
@@ -946,7 +942,7 @@ void KestrelEngine_RequestQuit()
         return;
     Kestrel_PropogateQuit();
     if (gEngineData->dialog)
-        gEngineData->dialog->EndModal(wxID_EXIT);
+        sMenuWindow->EndModal(wxID_EXIT);
 }
 
 void KestrelEngine_Raise()
@@ -958,8 +954,8 @@ void KestrelEngine_Raise()
     e.frame->Iconize(false);
     e.frame->Show();
     e.frame->Raise();
-    if (e.dialog && e.dialog->IsShown())
-        e.dialog->Raise();
+    if (e.dialog && sMenuWindow->IsShown())
+        sMenuWindow->Raise();
 }
 
 // Menus over the canvas.
@@ -974,14 +970,21 @@ CKestrelMenu* KestrelEngine_Private_GetDialog()
     return gEngineData ? gEngineData->dialog : nullptr;
 }
 
-void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog)
+wxDialog* KestrelEngine_Private_GetDialogWindow()
+{
+    return gEngineData && gEngineData->dialog ? sMenuWindow : nullptr;
+}
+
+void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog, wxDialog* window, const KestrelMenuHooks& hooks)
 {
     if (dialog)
     {
         gEngineData->dialog = dialog;
+        sMenuWindow = window;
+        sMenuHooks = hooks;
         // The quit command and F11 reach the menu while it has the keyboard.
-        dialog->SetAcceleratorTable(GameAccelerators());
-        dialog->Bind(wxEVT_MENU, OnToggleWindow, kToggleWindowId);
+        window->SetAcceleratorTable(GameAccelerators());
+        window->Bind(wxEVT_MENU, OnToggleWindow, kToggleWindowId);
         gEngineData->stage->Refresh(true);
         KestrelEngine_SuspendMouseDelta();
         KestrelGamepad_MenuShown(true);
@@ -992,6 +995,8 @@ void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog)
         KestrelEngine_ResumeMouseDelta();
         gEngineData->stage->Refresh(true);
         gEngineData->dialog = nullptr;
+        sMenuWindow = nullptr;
+        sMenuHooks = KestrelMenuHooks {};
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "KestrelConfiguration.h"
 #include "KestrelVersion.h"
-#include "platform/Display.h"
+#include "Display.h"
 #include "ui/DialogLayout.h"
 #include "ui/Image.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "Game.h"
+#include "GameConfig.h"
 #include "util/Random.h"
 
 namespace

@@ -1,6 +1,6 @@
 # Menu toolkit: owner-drawn buttons and the modal menu dialog.
 orbvault_library(ov_menus
   SOURCES
-    source/utility.cpp
-    source/KestrelMenu.cpp
-  LIBS ov_engine ov_foundation ${CMAKE_DL_LIBS})
+    utility.cpp
+    KestrelMenu.cpp
+  LIBS ov_engine ov_platform ov_foundation ${CMAKE_DL_LIBS})

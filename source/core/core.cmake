@@ -1,0 +1,7 @@
+# Game core: level state and generation, logic step, physics, broadphase. Headless.
+orbvault_library(ov_core
+  SOURCES
+    KestrelCollisions.cpp
+    KestrelUtility.cpp
+    GameLogic.cpp
+  LIBS ov_foundation)

@@ -1,0 +1,14 @@
+# Engine: game window, OpenGL canvas, frame loop, input, drawing, text bitmaps, images, dialogs,
+# display modes.
+orbvault_library(ov_engine
+  SOURCES
+    KestrelEngine.cpp
+    KestrelDisplay.cpp
+    KestrelGamepad.cpp
+    KestrelUtilityText.cpp
+    ui/Image.cpp
+    ui/DialogLayout.cpp
+    ui/Utilities.cpp
+    ui/MultiLineSizedText.cpp
+    ui/LicenseAgreementDialog.cpp
+  LIBS ov_sound ov_platform ov_foundation wx::gui OpenGL::GL)
