@@ -6,6 +6,7 @@ orbvault_library(ov_engine
     KestrelDisplay.cpp
     KestrelGamepad.cpp
     KestrelUtilityText.cpp
+    KestrelScreen.cpp
     ui/Image.cpp
     ui/DialogLayout.cpp
     ui/Utilities.cpp
