@@ -6,13 +6,14 @@
 #include "GameLevelWonMenu.h"
 #include "GameLogic.h"
 #include "GameLossPlate.h"
+#include "GamePausedMenu.h"
 #include "GameStageMenu.h"
 #include "GameStageWonMenu.h"
 #include "GameTutorial.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
-#include "Menus.h"
+#include "KestrelScreen.h"
 #include "Settings.h"
 #include "ui/Geometry.h"
 #include "util/Random.h"
@@ -114,21 +115,17 @@ uint32_t GamePlayLevel(GameConfig& config)
 
     GameLogicInitState(state, random, config);
     GameDisplayInitState(state, random, config);
-    KestrelEngine_PushEventHandler(GameEventHandler, &state);
-    while (state.state < kLevelEnded)
-    {
-        KestrelEngine_Idle();
-        // Quit from outside the game (a signal) abandons the level as the pause menu's quit does.
-        if (Kestrel_WantsQuit() && state.state < kLevelEnded)
-            state.state = kLevelQuit;
-        if (state.state >= kLevelEnded)
-            break;
-        KestrelEngine_BeginFrame();
-        GameLogicRunLogic(state, random, KestrelEngine_GetFrameDeltaTime() / 1000.0);
-        GameDisplayDrawFrame(state);
-        KestrelEngine_EndFrame();
-    }
-    KestrelEngine_PopEventHandler();
+    KestrelEngine_RunScreen(
+        GameEventHandler, &state, KestrelScreenOrder::kEventsFirst,
+        [&]
+        {
+            // Quit from outside the game (a signal) abandons the level as the pause menu's quit does.
+            if (Kestrel_WantsQuit() && state.state < kLevelEnded)
+                state.state = kLevelQuit;
+            return state.state >= kLevelEnded;
+        },
+        [&](double seconds) { GameLogicRunLogic(state, random, seconds); },
+        [&] { GameDisplayDrawFrame(state); });
     // A loss says so before the carousel comes back; an abandoned level needs no word.
     if (state.state == kLevelLost && !Kestrel_WantsQuit())
         GameShowLossPlate(state);

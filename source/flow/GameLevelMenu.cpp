@@ -4,6 +4,7 @@
 #include "Game.h"
 #include "GameCarousel.h"
 #include "KestrelEngine.h"
+#include "KestrelScreen.h"
 #include "KestrelUtilityText.h"
 #include "string/format.h"
 
@@ -36,7 +37,7 @@ namespace LevelMenu
 {
 void MenuEventHandler(void* data, unsigned code, void* payload)
 {
-    Carousel::HandleEvent<LevelMenuState>(data, code, payload);
+    Carousel::HandleEvent(*(LevelMenuState*)data, code, payload);
 }
 }
 
@@ -87,7 +88,7 @@ static void DrawMenu(LevelMenuState& state)
 
     kgl_clear_screen();
 
-    Carousel::DrawLineAndButtons(state, cx, y0, u);
+    Carousel::DrawLineAndButtons(state, state.text_textures, cx, y0, u);
 
     const double M = m;
     for (unsigned i = 0; i < kLevelCount; ++i)
@@ -122,15 +123,14 @@ bool GameRunLevelMenu(GameConfig& config)
 
     CarouselLoadButtons(state);
 
-    state.picture_bitmap = KestrelEngine_LoadBitmap("levels", state.stage * 256, 0, 256, 128);
+    KestrelEngine_LoadPicture(
+        state.picture_bitmap, state.picture_texture, "levels", state.stage * 256, 0, 256, 128);
+    // The grey copy turns grey before its texture is made of it.
     state.grey_picture_bitmap = KestrelEngine_LoadBitmap("levels", state.stage * 256, 0, 256, 128);
     KestrelEngine_MakeBitmapMonochrome(state.grey_picture_bitmap);
-    state.picture_texture = KestrelEngine_CreateTexture(state.picture_bitmap, true);
     state.grey_picture_texture = KestrelEngine_CreateTexture(state.grey_picture_bitmap, true);
-    state.numbers_bitmap = KestrelEngine_LoadBitmap("text_numbers");
-    state.numbers_texture = KestrelEngine_CreateTexture(state.numbers_bitmap, true);
-    state.label_bitmap = KestrelEngine_LoadBitmap("text_level");
-    state.label_texture = KestrelEngine_CreateTexture(state.label_bitmap, true);
+    KestrelEngine_LoadPicture(state.numbers_bitmap, state.numbers_texture, "text_numbers");
+    KestrelEngine_LoadPicture(state.label_bitmap, state.label_texture, "text_level");
 
     for (unsigned i = 0; i < kLevelCount; ++i)
     {
@@ -144,30 +144,17 @@ bool GameRunLevelMenu(GameConfig& config)
     Carousel::LayoutButtons(state);
     state.target = state.current;
     state.rotation = LevelCarousel::Turn(state.current);
-    KestrelEngine_PushEventHandler(LevelMenu::MenuEventHandler, &state);
+    KestrelEngine_RunScreen(
+        LevelMenu::MenuEventHandler, &state, KestrelScreenOrder::kStepFirst, [&] { return state.done; },
+        [&](double seconds) { Carousel::StepMenu<LevelCarousel>(state, seconds); }, [&] { DrawMenu(state); });
 
-    while (!state.done && !Kestrel_WantsQuit())
-    {
-        Carousel::StepMenu<LevelCarousel>(state);
-        KestrelEngine_BeginFrame();
-        DrawMenu(state);
-        KestrelEngine_EndFrame();
-        KestrelEngine_Idle();
-    }
-
-    KestrelEngine_PopEventHandler();
     CarouselFreeButtons(state);
-    KestrelEngine_FreeTexture(state.picture_texture);
-    KestrelEngine_FreeBitmap(state.picture_bitmap);
-    KestrelEngine_FreeTexture(state.grey_picture_texture);
-    KestrelEngine_FreeBitmap(state.grey_picture_bitmap);
-    KestrelEngine_FreeTexture(state.numbers_texture);
-    KestrelEngine_FreeBitmap(state.numbers_bitmap);
-    KestrelEngine_FreeTexture(state.label_texture);
-    KestrelEngine_FreeBitmap(state.label_bitmap);
-    KestrelEngine_FreeTextures(state.text_textures, kLevelCount);
-    for (Bitmap* bitmap : state.text_bitmaps)
-        KestrelEngine_FreeBitmap(bitmap);
+    KestrelEngine_FreePicture(state.picture_bitmap, state.picture_texture);
+    KestrelEngine_FreePicture(state.grey_picture_bitmap, state.grey_picture_texture);
+    KestrelEngine_FreePicture(state.numbers_bitmap, state.numbers_texture);
+    KestrelEngine_FreePicture(state.label_bitmap, state.label_texture);
+    for (unsigned i = 0; i < kLevelCount; ++i)
+        KestrelEngine_FreePicture(state.text_bitmaps[i], state.text_textures[i]);
 
     // Written for Abort too, so the level last in front is remembered.
     config.level = state.current;

@@ -26,26 +26,8 @@ struct LevelMenuState : CarouselState
     Texture* label_texture;
     Bitmap* text_bitmaps[10];
     Texture* text_textures[10];
-    bool left_requested;
-    bool right_requested;
-    bool continue_requested;
-    bool abort_requested;
-    bool left_enabled;
-    bool right_enabled;
-    bool continue_enabled;
-    bool return_down;
-    bool escape_down;
-    bool result;
-    bool done;
-    uint32_t max_level;
     uint32_t stage;
-    uint32_t current;
-    uint32_t target;
-    double transition;
     const int32_t* high_scores;
-    Display display;
-    Button* captured;
-    double rotation;
 };
 
 // Runs the level screen; true to play the level in front (written to config.level), false to abort.

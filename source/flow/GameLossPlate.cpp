@@ -3,6 +3,7 @@
 #include "GameDisplay.h"
 #include "GameLogic.h"
 #include "KestrelEngine.h"
+#include "KestrelScreen.h"
 
 #include <wx/image.h>
 
@@ -64,8 +65,7 @@ void LossPlateDraw(const LossPlateState& state)
 
 void LossPlateLoadImages(LossPlateState& state)
 {
-    state.plate_bitmap = KestrelEngine_LoadBitmap("text_out_of_bubbles");
-    state.plate_texture = KestrelEngine_CreateTexture(state.plate_bitmap, true);
+    KestrelEngine_LoadPicture(state.plate_bitmap, state.plate_texture, "text_out_of_bubbles");
     wxImage white(4, 4);
     white.SetRGB(wxRect(0, 0, 4, 4), 255, 255, 255);
     state.shade_bitmap = KestrelEngine_CreateBitmap(white);
@@ -74,30 +74,21 @@ void LossPlateLoadImages(LossPlateState& state)
 
 void LossPlateFreeImages(LossPlateState& state)
 {
-    KestrelEngine_FreeTexture(state.plate_texture);
-    KestrelEngine_FreeBitmap(state.plate_bitmap);
-    KestrelEngine_FreeTexture(state.shade_texture);
-    KestrelEngine_FreeBitmap(state.shade_bitmap);
-    state.plate_texture = state.shade_texture = nullptr;
-    state.plate_bitmap = state.shade_bitmap = nullptr;
+    KestrelEngine_FreePicture(state.plate_bitmap, state.plate_texture);
+    KestrelEngine_FreePicture(state.shade_bitmap, state.shade_texture);
 }
 
 void GameShowLossPlate(GameState& level)
 {
     LossPlateState state {};
     LossPlateLoadImages(state);
-    KestrelEngine_PushEventHandler(LossPlateEventHandler, &state);
-    while (!state.done)
-    {
-        KestrelEngine_Idle();
-        if (state.done || Kestrel_WantsQuit())
-            break;
-        KestrelEngine_BeginFrame();
-        LossPlateRunLogic(state, KestrelEngine_GetFrameDeltaTime() / 1000.0);
-        GameDisplayDrawFrame(level);
-        LossPlateDraw(state);
-        KestrelEngine_EndFrame();
-    }
-    KestrelEngine_PopEventHandler();
+    KestrelEngine_RunScreen(
+        LossPlateEventHandler, &state, KestrelScreenOrder::kEventsFirst, [&] { return state.done; },
+        [&](double seconds) { LossPlateRunLogic(state, seconds); },
+        [&]
+        {
+            GameDisplayDrawFrame(level);
+            LossPlateDraw(state);
+        });
     LossPlateFreeImages(state);
 }

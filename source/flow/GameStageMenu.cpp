@@ -4,6 +4,7 @@
 #include "Game.h"
 #include "GameCarousel.h"
 #include "KestrelEngine.h"
+#include "KestrelScreen.h"
 #include "KestrelUtilityText.h"
 #include "string/format.h"
 
@@ -24,7 +25,7 @@ namespace StageMenu
 {
 void MenuEventHandler(void* data, unsigned code, void* payload)
 {
-    Carousel::HandleEvent<StageMenuState>(data, code, payload);
+    Carousel::HandleEvent(*(StageMenuState*)data, code, payload);
 }
 }
 
@@ -55,7 +56,7 @@ static void DrawMenu(StageMenuState& state)
 
     kgl_clear_screen();
 
-    Carousel::DrawLineAndButtons(state, cx, y0, u);
+    Carousel::DrawLineAndButtons(state, state.text_textures, cx, y0, u);
 
     const double M = m;
     for (unsigned j = 0; j < kEntryCount; ++j)
@@ -104,24 +105,15 @@ bool GameRunStageMenu(GameConfig& config)
     Carousel::LayoutButtons(state);
     state.target = state.current;
     state.rotation = StageCarousel::Turn(state.current);
-    KestrelEngine_PushEventHandler(StageMenu::MenuEventHandler, &state);
+    KestrelEngine_RunScreen(
+        StageMenu::MenuEventHandler, &state, KestrelScreenOrder::kStepFirst, [&] { return state.done; },
+        [&](double seconds) { Carousel::StepMenu<StageCarousel>(state, seconds); }, [&] { DrawMenu(state); });
 
-    while (!state.done && !Kestrel_WantsQuit())
-    {
-        Carousel::StepMenu<StageCarousel>(state);
-        KestrelEngine_BeginFrame();
-        DrawMenu(state);
-        KestrelEngine_EndFrame();
-        KestrelEngine_Idle();
-    }
-
-    KestrelEngine_PopEventHandler();
     CarouselFreeButtons(state);
     KestrelEngine_FreeTextures(state.stage_textures, kEntryCount);
     delete state.stage_sprite;
-    KestrelEngine_FreeTextures(state.text_textures, kEntryCount);
-    for (Bitmap* bitmap : state.text_bitmaps)
-        KestrelEngine_FreeBitmap(bitmap);
+    for (unsigned i = 0; i < kEntryCount; ++i)
+        KestrelEngine_FreePicture(state.text_bitmaps[i], state.text_textures[i]);
 
     // Written for Abort too, so the entry last in front is remembered.
     if (state.current == 0)

@@ -20,24 +20,6 @@ struct StageMenuState : CarouselState
     Texture* stage_textures[5];
     Bitmap* text_bitmaps[5];
     Texture* text_textures[5];
-    bool left_requested;
-    bool right_requested;
-    bool continue_requested;
-    bool abort_requested;
-    bool left_enabled;
-    bool right_enabled;
-    bool continue_enabled;
-    bool return_down;
-    bool escape_down;
-    bool result;
-    bool done;
-    uint32_t max_level;
-    uint32_t current;
-    uint32_t target;
-    double transition;
-    Display display;
-    Button* captured;
-    double rotation;
 };
 
 // Runs the stage screen; true to continue with the entry in front (written to config), false to abort.

@@ -1,9 +1,9 @@
 #include "Menus.h"
 
 #include "Game.h"
+#include "GamePausedMenu.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
-#include "KestrelMacSound.h"
 #include "KestrelMenu.h"
 
 namespace
@@ -72,12 +72,6 @@ void GameRunMenus()
             break;
         }
     }
-}
-
-void GameApplySoundVolumes()
-{
-    KestrelSound_SetMusicVolume(config_get_music_volume() / 100.0);
-    KestrelSound_SetEffectsVolume(config_get_effects_volume() / 100.0);
 }
 
 void GameRunSettingsMenu()
@@ -180,27 +174,4 @@ void GameRunSettingsMenu()
     default:
         break;
     }
-}
-
-bool GameRunPausedMenu()
-{
-    int result;
-    // A new game size builds the menu again.
-    do
-    {
-        CKestrelMenu menu(wxID_OK, wxID_CANCEL);
-        menu.mRelayoutResult = kMenuRelayoutId;
-        menu.AddBitmap("text_paused", 0.7, 0.12);
-        menu.AddSpace(0, 0.01);
-        menu.BeginGroup(false, false);
-        menu.AddStretch(1);
-        menu.AddButton(wxID_CANCEL, "Abort");
-        menu.AddButton(wxID_OK, "Continue");
-        menu.AddStretch(1);
-        menu.EndGroup();
-        result = menu.ShowModal();
-    } while (result == kMenuRelayoutId);
-    if (result == wxID_EXIT)
-        Kestrel_PropogateQuit();
-    return result == wxID_OK;
 }

@@ -5,6 +5,7 @@ orbvault_library(ov_flow
   SOURCES
     Game.cpp
     Menus.cpp
+    GamePausedMenu.cpp
     GameCarousel.cpp
     GameStageMenu.cpp
     GameLevelMenu.cpp

@@ -561,4 +561,30 @@ TEST(GameSessionScreens, ALevelAbandonedFromThePauseMenuReturnsToTheLevelScreen)
     EXPECT_EQ(config_get_current_stage_easy(), 0);
     EXPECT_FALSE(Kestrel_WantsQuit());
 }
+
+// Quit from outside the game (a signal) abandons the level as the pause menu's Abort does, whether it
+// comes during play or was already set when the level began.
+TEST(GameSessionScreens, QuitFromOutsideAbandonsTheLevel)
+{
+    using namespace PlayHarness;
+    int frames = 0;
+    SetScript({ [] { return gEngineData->handler == GameEventHandler; }, [&] { return ++frames > 20; },
+        []
+        {
+            Kestrel_PropogateQuit();
+            return true;
+        } });
+    GameConfig config {};
+    EXPECT_EQ(GamePlayLevel(config), kLevelQuit);
+    EXPECT_TRUE(ScriptDone());
+    ClearScript();
+    EXPECT_NE(gEngineData->handler, GameEventHandler);
+
+    frames = 0;
+    AppendStep([&] { return ++frames > 1000; });
+    EXPECT_EQ(GamePlayLevel(config), kLevelQuit);
+    EXPECT_EQ(frames, 0) << "no frame of a level begun after quit";
+    ClearScript();
+    ResetQuit();
+}
 }

@@ -1,5 +1,6 @@
 // The three menus over a canvas of the whole screen: each sits centred and inside the screen. With
 // ORBVAULT_SCREENSHOT_DIR set, each is also saved there as menu-<name>-<width>x<height>.png.
+#include "GamePausedMenu.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
 #include "MenuTestSupport.h"

@@ -2,6 +2,7 @@
 #include "Menus.h"
 #include "Game.h"
 #include "GameLogic.h"
+#include "GamePausedMenu.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
