@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -279,6 +280,88 @@ TEST_F(Settings, SettersWriteThroughAtOnceAndReachTheFileOnFlush)
     EXPECT_EQ(1001, ReadFromDisk("/Player/Music"));
     config_flush();
     EXPECT_EQ(0, ReadFromDisk("/Player/Music"));
+}
+
+// Each setting written with a value of its own must come back under its own key and no other, and
+// the file must hold nothing else: a setting wired to another's key or field would show here.
+TEST_F(Settings, EverySettingLandsUnderItsOwnKeyAndNothingElseIsWritten)
+{
+    config_init();
+    std::map<std::string, std::string> expected;
+    int value = 1000;
+    for (const Scalar& s : kScalars)
+    {
+        s.set(value);
+        expected[s.key] = std::to_string(value++);
+    }
+    const struct
+    {
+        const char* name;
+        void (*set_level)(unsigned, int);
+        void (*set_high_score)(unsigned, int);
+    } difficulties[] = {
+        { "Easy", config_set_current_level_easy, config_set_high_scores_easy },
+        { "Medium", config_set_current_level_medium, config_set_high_scores_medium },
+        { "Hard", config_set_current_level_hard, config_set_high_scores_hard },
+    };
+    for (const auto& d : difficulties)
+    {
+        const std::string group = std::string("/Game/") + d.name + "/";
+        for (unsigned stage = 0; stage < 4; ++stage)
+        {
+            d.set_level(stage, value);
+            expected[group + "SelectedLevel" + std::to_string(stage + 1)] = std::to_string(value++);
+        }
+        for (unsigned index = 0; index < 40; ++index)
+        {
+            d.set_high_score(index, value);
+            expected[group + "HighScore" + std::to_string(index + 1)] = std::to_string(value++);
+        }
+    }
+    config_set_music_volume(30);
+    config_set_effects_volume(70);
+    config_set_bubble_symbols(1);
+    config_set_windowed(1);
+    config_set_window_rect(-8, 12, 800, 600);
+    config_set_display_refresh(75);
+    const std::pair<const char*, const char*> options[] = { { "/Options/MusicVolume", "30" },
+        { "/Options/EffectsVolume", "70" }, { "/Options/BubbleSymbols", "1" }, { "/Options/Windowed", "1" },
+        { "/Options/WindowX", "-8" }, { "/Options/WindowY", "12" }, { "/Options/WindowWidth", "800" },
+        { "/Options/WindowHeight", "600" }, { "/Options/DisplayRefresh", "75" } };
+    for (const auto& o : options)
+        expected[o.first] = o.second;
+    config_flush();
+
+    // The file as the next run's reader sees it: "[group]" lines and "name=value" lines.
+    std::map<std::string, std::string> written;
+    std::string group;
+    const std::string text = ReadFile();
+    for (size_t start = 0, end; start < text.size(); start = end + 1)
+    {
+        end = text.find('\n', start);
+        ASSERT_NE(std::string::npos, end) << "every line ends in a newline";
+        const std::string line = text.substr(start, end - start);
+        const size_t equals = line.find('=');
+        if (!line.empty() && line[0] == '[' && line.back() == ']')
+            group = "/" + line.substr(1, line.size() - 2);
+        else if (equals != std::string::npos)
+        {
+            const std::string key = group + "/" + line.substr(0, equals);
+            EXPECT_EQ(0u, written.count(key)) << key << " written twice";
+            written[key] = line.substr(equals + 1);
+        }
+        else
+            ADD_FAILURE() << "stray line: " << line;
+    }
+    EXPECT_EQ(expected, written);
+
+    const ConfigurationSettings saved = gConfigurationSettings;
+    const WindowOptions saved_window = gWindowOptions;
+    std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
+    std::memset(&gWindowOptions, 0, sizeof gWindowOptions);
+    config_init();
+    EXPECT_EQ(0, std::memcmp(&saved, &gConfigurationSettings, sizeof saved));
+    EXPECT_EQ(0, std::memcmp(&saved_window, &gWindowOptions, sizeof saved_window));
 }
 
 TEST_F(Settings, ValuesSurviveFlushAndReload)

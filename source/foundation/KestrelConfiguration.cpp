@@ -22,9 +22,11 @@
 #include <wx/stdpaths.h>
 
 #include "KestrelVersion.h"
+#include "Settings.h"
 #include "string/format.h"
 
 ConfigurationSettings gConfigurationSettings;
+WindowOptions gWindowOptions;
 
 namespace
 {
@@ -346,14 +348,133 @@ void SettingSet(int32_t* fields, unsigned count, unsigned index, const char* key
 
 namespace
 {
-// Loads a field that must lie in min..max; anything else stored under the key reads as def.
-void SettingInitInRange(int32_t& field, const char* key, int def, int min, int max)
+// Rows of the settings table: a single field, an array (its length from its type), and a field whose
+// stored value must lie in min..max.
+constexpr SettingKey Field(SettingId id, const char* key, int32_t& field, int32_t def)
 {
-    SettingInit(field, key, def);
-    if (field < min || field > max)
-        field = def;
+    return { id, key, &field, 1, def, INT32_MIN, INT32_MAX, false };
 }
+template <unsigned N>
+constexpr SettingKey Array(SettingId id, const char* key, int32_t (&fields)[N], int32_t def)
+{
+    return { id, key, fields, N, def, INT32_MIN, INT32_MAX, false };
+}
+constexpr SettingKey InRange(SettingId id, const char* key, int32_t& field, int32_t def, int32_t min,
+    int32_t max, bool checked_on_write)
+{
+    return { id, key, &field, 1, def, min, max, checked_on_write };
+}
+
+// The records the rows point into.
+constexpr ConfigurationSettings& kRecord = gConfigurationSettings;
+constexpr WindowOptions& kWindow = gWindowOptions;
 } // namespace
+
+constexpr SettingKey kSettingKeys[kSettingCount] = {
+    Field(kSettingPlayerDifficulty, "/Player/Difficulty", kRecord.player_difficulty, 1),
+    Field(kSettingMusicControl, "/Player/Music", kRecord.music_control, 2),
+    Field(kSettingHasRunTutorial, "/Player/TutorialRun", kRecord.has_run_tutorial, 0),
+    Field(kSettingControlSpeed, "/Control/Speed", kRecord.control_speed, 1),
+    Field(kSettingControlDirection, "/Control/Direction", kRecord.control_direction, 0),
+    Field(kSettingControlFire, "/Control/Fire", kRecord.control_fire, WXK_SPACE),
+    Field(kSettingControlLeft, "/Control/Left", kRecord.control_left, WXK_LEFT),
+    Field(kSettingControlRight, "/Control/Right", kRecord.control_right, WXK_RIGHT),
+    Field(kSettingCurrentStageEasy, "/Game/Easy/SelectedStage", kRecord.current_stage_easy, 0),
+    Field(kSettingCurrentStageMedium, "/Game/Medium/SelectedStage", kRecord.current_stage_medium, 0),
+    Field(kSettingCurrentStageHard, "/Game/Hard/SelectedStage", kRecord.current_stage_hard, 0),
+    Array(kSettingCurrentLevelEasy, "/Game/Easy/SelectedLevel%1", kRecord.current_level_easy, 0),
+    Array(kSettingCurrentLevelMedium, "/Game/Medium/SelectedLevel%1", kRecord.current_level_medium, 0),
+    Array(kSettingCurrentLevelHard, "/Game/Hard/SelectedLevel%1", kRecord.current_level_hard, 0),
+    Field(kSettingMaxLevelEasy, "/Game/Easy/MaximumLevel", kRecord.max_level_easy, 0),
+    Field(kSettingMaxLevelMedium, "/Game/Medium/MaximumLevel", kRecord.max_level_medium, 0),
+    Field(kSettingMaxLevelHard, "/Game/Hard/MaximumLevel", kRecord.max_level_hard, 0),
+    Array(kSettingHighScoresEasy, "/Game/Easy/HighScore%1", kRecord.high_scores_easy, 0),
+    Array(kSettingHighScoresMedium, "/Game/Medium/HighScore%1", kRecord.high_scores_medium, 0),
+    Array(kSettingHighScoresHard, "/Game/Hard/HighScore%1", kRecord.high_scores_hard, 0),
+    Field(kSettingEulaVersion, "/Registration/EulaVersion", kRecord.eula_version, 0),
+    Field(kSettingDisplayIndex, "/Display/Index", kRecord.display_index, -1),
+    Field(kSettingDisplayClientTop, "/Display/Top", kRecord.display_client_top, 0),
+    Field(kSettingDisplayClientLeft, "/Display/Left", kRecord.display_client_left, 0),
+    Field(kSettingDisplayClientWidth, "/Display/Width", kRecord.display_client_width, 0),
+    Field(kSettingDisplayClientHeight, "/Display/Height", kRecord.display_client_height, 0),
+    Field(kSettingDisplayGameWidth, "/Display/GameWidth", kRecord.display_game_width, 0),
+    Field(kSettingDisplayGameHeight, "/Display/GameHeight", kRecord.display_game_height, 0),
+    Field(kSettingDisplayGameDepth, "/Display/Depth", kRecord.display_game_depth, 0),
+    // The options are checked only when read: the settings menu sets nothing outside their ranges.
+    InRange(kSettingMusicVolume, "/Options/MusicVolume", kRecord.music_volume, kDefaultMusicVolume, 0, 100,
+        false),
+    InRange(kSettingEffectsVolume, "/Options/EffectsVolume", kRecord.effects_volume, kDefaultEffectsVolume, 0,
+        100, false),
+    InRange(kSettingBubbleSymbols, "/Options/BubbleSymbols", kRecord.bubble_symbols, kDefaultBubbleSymbols, 0,
+        1, false),
+    InRange(kSettingWindowed, "/Options/Windowed", kWindow.windowed, 0, 0, 1, true),
+    // The window's place and size are checked together, after all four are read.
+    Field(kSettingWindowX, "/Options/WindowX", kWindow.window_x, 0),
+    Field(kSettingWindowY, "/Options/WindowY", kWindow.window_y, 0),
+    Field(kSettingWindowWidth, "/Options/WindowWidth", kWindow.window_width, 0),
+    Field(kSettingWindowHeight, "/Options/WindowHeight", kWindow.window_height, 0),
+    InRange(kSettingDisplayRefresh, "/Options/DisplayRefresh", kWindow.display_refresh, 0, 0, 1000, true),
+};
+
+namespace
+{
+constexpr bool HasEntryMarker(const char* key)
+{
+    for (; key[0] != '\0'; ++key)
+        if (key[0] == '%' && key[1] == '1')
+            return true;
+    return false;
+}
+
+constexpr bool SameKey(const char* a, const char* b)
+{
+    for (; *a == *b; ++a, ++b)
+        if (*a == '\0')
+            return true;
+    return false;
+}
+
+// Every row sits at its id, has a key and a field of its own, numbers its entries only if it is an
+// array, and has a default that the setting may hold.
+constexpr bool SettingTableIsSound()
+{
+    for (unsigned i = 0; i < kSettingCount; ++i)
+    {
+        const SettingKey& k = kSettingKeys[i];
+        if (k.id != SettingId(i) || HasEntryMarker(k.key) != (k.count > 1) || k.def < k.min || k.def > k.max)
+            return false;
+        for (unsigned j = 0; j < i; ++j)
+            if (SameKey(k.key, kSettingKeys[j].key) || k.field == kSettingKeys[j].field)
+                return false;
+    }
+    return true;
+}
+static_assert(SettingTableIsSound(), "the settings table is out of order or inconsistent");
+} // namespace
+
+void SettingLoad(SettingId id)
+{
+    const SettingKey& k = kSettingKeys[id];
+    if (k.count == 1)
+        SettingInit(*k.field, k.key, k.def);
+    else
+        SettingInit(k.field, k.count, k.key, k.def);
+    for (unsigned i = 0; i < k.count; ++i)
+        if (k.field[i] < k.min || k.field[i] > k.max)
+            k.field[i] = k.def;
+}
+
+void SettingWrite(SettingId id, unsigned index, int value)
+{
+    const SettingKey& k = kSettingKeys[id];
+    if (k.checked_on_write && (value < k.min || value > k.max))
+        value = k.def;
+    // A single field has entry 0 only; any other index fails as it does for an array.
+    if (k.count == 1 && index == 0)
+        SettingSet(*k.field, k.key, value);
+    else
+        SettingSet(k.field, k.count, index, k.key, value);
+}
 
 void config_init()
 {
@@ -376,40 +497,8 @@ void config_init()
         wxConfigBase::Set(new CSettingsStore(empty));
     }
 
-    ConfigurationSettings& s = gConfigurationSettings;
-    SettingInit(s.player_difficulty, "/Player/Difficulty", 1);
-    SettingInit(s.music_control, "/Player/Music", 2);
-    SettingInit(s.has_run_tutorial, "/Player/TutorialRun", 0);
-    SettingInit(s.control_speed, "/Control/Speed", 1);
-    SettingInit(s.control_direction, "/Control/Direction", 0);
-    SettingInit(s.control_fire, "/Control/Fire", WXK_SPACE);
-    SettingInit(s.control_left, "/Control/Left", WXK_LEFT);
-    SettingInit(s.control_right, "/Control/Right", WXK_RIGHT);
-    SettingInit(s.current_stage_easy, "/Game/Easy/SelectedStage", 0);
-    SettingInit(s.current_stage_medium, "/Game/Medium/SelectedStage", 0);
-    SettingInit(s.current_stage_hard, "/Game/Hard/SelectedStage", 0);
-    SettingInit(s.current_level_easy, 4, "/Game/Easy/SelectedLevel%1", 0);
-    SettingInit(s.current_level_medium, 4, "/Game/Medium/SelectedLevel%1", 0);
-    SettingInit(s.current_level_hard, 4, "/Game/Hard/SelectedLevel%1", 0);
-    SettingInit(s.max_level_easy, "/Game/Easy/MaximumLevel", 0);
-    SettingInit(s.max_level_medium, "/Game/Medium/MaximumLevel", 0);
-    SettingInit(s.max_level_hard, "/Game/Hard/MaximumLevel", 0);
-    SettingInit(s.high_scores_easy, 40, "/Game/Easy/HighScore%1", 0);
-    SettingInit(s.high_scores_medium, 40, "/Game/Medium/HighScore%1", 0);
-    SettingInit(s.high_scores_hard, 40, "/Game/Hard/HighScore%1", 0);
-    SettingInit(s.eula_version, "/Registration/EulaVersion", 0);
-    SettingInit(s.display_index, "/Display/Index", -1);
-    SettingInit(s.display_client_top, "/Display/Top", 0);
-    SettingInit(s.display_client_left, "/Display/Left", 0);
-    SettingInit(s.display_client_width, "/Display/Width", 0);
-    SettingInit(s.display_client_height, "/Display/Height", 0);
-    SettingInit(s.display_game_width, "/Display/GameWidth", 0);
-    SettingInit(s.display_game_height, "/Display/GameHeight", 0);
-    SettingInit(s.display_game_depth, "/Display/Depth", 0);
-
-    SettingInitInRange(s.music_volume, "/Options/MusicVolume", kDefaultMusicVolume, 0, 100);
-    SettingInitInRange(s.effects_volume, "/Options/EffectsVolume", kDefaultEffectsVolume, 0, 100);
-    SettingInitInRange(s.bubble_symbols, "/Options/BubbleSymbols", kDefaultBubbleSymbols, 0, 1);
+    for (unsigned id = 0; id < kSettingFirstWindowOption; ++id)
+        SettingLoad(SettingId(id));
     config_init_window_options();
 }
 
@@ -469,297 +558,80 @@ void config_flush()
         config->Flush();
 }
 
-int config_get_player_difficulty()
-{
-    return gConfigurationSettings.player_difficulty;
-}
-void config_set_player_difficulty(int value)
-{
-    SettingSet(gConfigurationSettings.player_difficulty, "/Player/Difficulty", value);
-}
+// The getter and setter of each single-field setting, over its row of the settings table.
+#define SETTING_ACCESSORS(name, id)                                                                          \
+    int config_get_##name()                                                                                  \
+    {                                                                                                        \
+        return *kSettingKeys[id].field;                                                                      \
+    }                                                                                                        \
+    void config_set_##name(int value)                                                                        \
+    {                                                                                                        \
+        SettingWrite(id, 0, value);                                                                          \
+    }
+SETTING_ACCESSORS(player_difficulty, kSettingPlayerDifficulty)
+SETTING_ACCESSORS(music_control, kSettingMusicControl)
+SETTING_ACCESSORS(has_run_tutorial, kSettingHasRunTutorial)
+SETTING_ACCESSORS(control_speed, kSettingControlSpeed)
+SETTING_ACCESSORS(control_direction, kSettingControlDirection)
+SETTING_ACCESSORS(control_fire, kSettingControlFire)
+SETTING_ACCESSORS(control_left, kSettingControlLeft)
+SETTING_ACCESSORS(control_right, kSettingControlRight)
+SETTING_ACCESSORS(eula_version, kSettingEulaVersion)
+SETTING_ACCESSORS(display_index, kSettingDisplayIndex)
+SETTING_ACCESSORS(display_client_top, kSettingDisplayClientTop)
+SETTING_ACCESSORS(display_client_left, kSettingDisplayClientLeft)
+SETTING_ACCESSORS(display_client_width, kSettingDisplayClientWidth)
+SETTING_ACCESSORS(display_client_height, kSettingDisplayClientHeight)
+SETTING_ACCESSORS(display_game_width, kSettingDisplayGameWidth)
+SETTING_ACCESSORS(display_game_height, kSettingDisplayGameHeight)
+SETTING_ACCESSORS(display_game_depth, kSettingDisplayGameDepth)
+SETTING_ACCESSORS(music_volume, kSettingMusicVolume)
+SETTING_ACCESSORS(effects_volume, kSettingEffectsVolume)
+SETTING_ACCESSORS(bubble_symbols, kSettingBubbleSymbols)
+SETTING_ACCESSORS(windowed, kSettingWindowed)
+SETTING_ACCESSORS(display_refresh, kSettingDisplayRefresh)
+#undef SETTING_ACCESSORS
 
-int config_get_music_control()
-{
-    return gConfigurationSettings.music_control;
-}
-void config_set_music_control(int value)
-{
-    SettingSet(gConfigurationSettings.music_control, "/Player/Music", value);
-}
-
-int config_get_has_run_tutorial()
-{
-    return gConfigurationSettings.has_run_tutorial;
-}
-void config_set_has_run_tutorial(int value)
-{
-    SettingSet(gConfigurationSettings.has_run_tutorial, "/Player/TutorialRun", value);
-}
-
-int config_get_control_speed()
-{
-    return gConfigurationSettings.control_speed;
-}
-void config_set_control_speed(int value)
-{
-    SettingSet(gConfigurationSettings.control_speed, "/Control/Speed", value);
-}
-
-int config_get_control_direction()
-{
-    return gConfigurationSettings.control_direction;
-}
-void config_set_control_direction(int value)
-{
-    SettingSet(gConfigurationSettings.control_direction, "/Control/Direction", value);
-}
-
-int config_get_control_fire()
-{
-    return gConfigurationSettings.control_fire;
-}
-void config_set_control_fire(int value)
-{
-    SettingSet(gConfigurationSettings.control_fire, "/Control/Fire", value);
-}
-
-int config_get_control_left()
-{
-    return gConfigurationSettings.control_left;
-}
-void config_set_control_left(int value)
-{
-    SettingSet(gConfigurationSettings.control_left, "/Control/Left", value);
-}
-
-int config_get_control_right()
-{
-    return gConfigurationSettings.control_right;
-}
-void config_set_control_right(int value)
-{
-    SettingSet(gConfigurationSettings.control_right, "/Control/Right", value);
-}
-
-int config_get_current_stage_easy()
-{
-    return gConfigurationSettings.current_stage_easy;
-}
-void config_set_current_stage_easy(int value)
-{
-    SettingSet(gConfigurationSettings.current_stage_easy, "/Game/Easy/SelectedStage", value);
-}
-
-int config_get_current_stage_medium()
-{
-    return gConfigurationSettings.current_stage_medium;
-}
-void config_set_current_stage_medium(int value)
-{
-    SettingSet(gConfigurationSettings.current_stage_medium, "/Game/Medium/SelectedStage", value);
-}
-
-int config_get_current_stage_hard()
-{
-    return gConfigurationSettings.current_stage_hard;
-}
-void config_set_current_stage_hard(int value)
-{
-    SettingSet(gConfigurationSettings.current_stage_hard, "/Game/Hard/SelectedStage", value);
-}
-
-int config_get_max_level_easy()
-{
-    return gConfigurationSettings.max_level_easy;
-}
-void config_set_max_level_easy(int value)
-{
-    SettingSet(gConfigurationSettings.max_level_easy, "/Game/Easy/MaximumLevel", value);
-}
-
-int config_get_max_level_medium()
-{
-    return gConfigurationSettings.max_level_medium;
-}
-void config_set_max_level_medium(int value)
-{
-    SettingSet(gConfigurationSettings.max_level_medium, "/Game/Medium/MaximumLevel", value);
-}
-
-int config_get_max_level_hard()
-{
-    return gConfigurationSettings.max_level_hard;
-}
-void config_set_max_level_hard(int value)
-{
-    SettingSet(gConfigurationSettings.max_level_hard, "/Game/Hard/MaximumLevel", value);
-}
-
-int config_get_eula_version()
-{
-    return gConfigurationSettings.eula_version;
-}
-void config_set_eula_version(int value)
-{
-    SettingSet(gConfigurationSettings.eula_version, "/Registration/EulaVersion", value);
-}
-
-int config_get_display_index()
-{
-    return gConfigurationSettings.display_index;
-}
-void config_set_display_index(int value)
-{
-    SettingSet(gConfigurationSettings.display_index, "/Display/Index", value);
-}
-
-int config_get_display_client_top()
-{
-    return gConfigurationSettings.display_client_top;
-}
-void config_set_display_client_top(int value)
-{
-    SettingSet(gConfigurationSettings.display_client_top, "/Display/Top", value);
-}
-
-int config_get_display_client_left()
-{
-    return gConfigurationSettings.display_client_left;
-}
-void config_set_display_client_left(int value)
-{
-    SettingSet(gConfigurationSettings.display_client_left, "/Display/Left", value);
-}
-
-int config_get_display_client_width()
-{
-    return gConfigurationSettings.display_client_width;
-}
-void config_set_display_client_width(int value)
-{
-    SettingSet(gConfigurationSettings.display_client_width, "/Display/Width", value);
-}
-
-int config_get_display_client_height()
-{
-    return gConfigurationSettings.display_client_height;
-}
-void config_set_display_client_height(int value)
-{
-    SettingSet(gConfigurationSettings.display_client_height, "/Display/Height", value);
-}
-
-int config_get_display_game_width()
-{
-    return gConfigurationSettings.display_game_width;
-}
-void config_set_display_game_width(int value)
-{
-    SettingSet(gConfigurationSettings.display_game_width, "/Display/GameWidth", value);
-}
-
-int config_get_display_game_height()
-{
-    return gConfigurationSettings.display_game_height;
-}
-void config_set_display_game_height(int value)
-{
-    SettingSet(gConfigurationSettings.display_game_height, "/Display/GameHeight", value);
-}
-
-int config_get_display_game_depth()
-{
-    return gConfigurationSettings.display_game_depth;
-}
-void config_set_display_game_depth(int value)
-{
-    SettingSet(gConfigurationSettings.display_game_depth, "/Display/Depth", value);
-}
-
-int config_get_music_volume()
-{
-    return gConfigurationSettings.music_volume;
-}
-void config_set_music_volume(int value)
-{
-    SettingSet(gConfigurationSettings.music_volume, "/Options/MusicVolume", value);
-}
-
-int config_get_effects_volume()
-{
-    return gConfigurationSettings.effects_volume;
-}
-void config_set_effects_volume(int value)
-{
-    SettingSet(gConfigurationSettings.effects_volume, "/Options/EffectsVolume", value);
-}
-
-int config_get_bubble_symbols()
-{
-    return gConfigurationSettings.bubble_symbols;
-}
-void config_set_bubble_symbols(int value)
-{
-    SettingSet(gConfigurationSettings.bubble_symbols, "/Options/BubbleSymbols", value);
-}
-
-int config_get_current_level_easy(unsigned stage)
-{
-    return gConfigurationSettings.current_level_easy[stage];
-}
-void config_set_current_level_easy(unsigned stage, int level)
-{
-    SettingSet(gConfigurationSettings.current_level_easy, 4, stage, "/Game/Easy/SelectedLevel%1", level);
-}
-
-int config_get_current_level_medium(unsigned stage)
-{
-    return gConfigurationSettings.current_level_medium[stage];
-}
-void config_set_current_level_medium(unsigned stage, int level)
-{
-    SettingSet(gConfigurationSettings.current_level_medium, 4, stage, "/Game/Medium/SelectedLevel%1", level);
-}
-
-int config_get_current_level_hard(unsigned stage)
-{
-    return gConfigurationSettings.current_level_hard[stage];
-}
-void config_set_current_level_hard(unsigned stage, int level)
-{
-    SettingSet(gConfigurationSettings.current_level_hard, 4, stage, "/Game/Hard/SelectedLevel%1", level);
-}
-
-int* config_array_get_high_scores_easy()
-{
-    return gConfigurationSettings.high_scores_easy;
-}
-void config_set_high_scores_easy(unsigned index, int seconds)
-{
-    SettingSet(gConfigurationSettings.high_scores_easy, 40, index, "/Game/Easy/HighScore%1", seconds);
-}
-
-int* config_array_get_high_scores_medium()
-{
-    return gConfigurationSettings.high_scores_medium;
-}
-void config_set_high_scores_medium(unsigned index, int seconds)
-{
-    SettingSet(gConfigurationSettings.high_scores_medium, 40, index, "/Game/Medium/HighScore%1", seconds);
-}
-
-int* config_array_get_high_scores_hard()
-{
-    return gConfigurationSettings.high_scores_hard;
-}
-void config_set_high_scores_hard(unsigned index, int seconds)
-{
-    SettingSet(gConfigurationSettings.high_scores_hard, 40, index, "/Game/Hard/HighScore%1", seconds);
-}
+// The campaign accessors of each difficulty by name, over its row of the difficulty table.
+#define DIFFICULTY_ACCESSORS(name, difficulty)                                                               \
+    int config_get_current_stage_##name()                                                                    \
+    {                                                                                                        \
+        return config_difficulty_settings(difficulty)->get_current_stage();                                  \
+    }                                                                                                        \
+    void config_set_current_stage_##name(int value)                                                          \
+    {                                                                                                        \
+        config_difficulty_settings(difficulty)->set_current_stage(value);                                    \
+    }                                                                                                        \
+    int config_get_current_level_##name(unsigned stage)                                                      \
+    {                                                                                                        \
+        return config_difficulty_settings(difficulty)->get_current_level(stage);                             \
+    }                                                                                                        \
+    void config_set_current_level_##name(unsigned stage, int level)                                          \
+    {                                                                                                        \
+        config_difficulty_settings(difficulty)->set_current_level(stage, level);                             \
+    }                                                                                                        \
+    int config_get_max_level_##name()                                                                        \
+    {                                                                                                        \
+        return config_difficulty_settings(difficulty)->get_max_level();                                      \
+    }                                                                                                        \
+    void config_set_max_level_##name(int value)                                                              \
+    {                                                                                                        \
+        config_difficulty_settings(difficulty)->set_max_level(value);                                        \
+    }                                                                                                        \
+    int* config_array_get_high_scores_##name()                                                               \
+    {                                                                                                        \
+        return config_difficulty_settings(difficulty)->get_high_scores();                                    \
+    }                                                                                                        \
+    void config_set_high_scores_##name(unsigned index, int seconds)                                          \
+    {                                                                                                        \
+        config_difficulty_settings(difficulty)->set_high_score(index, seconds);                              \
+    }
+DIFFICULTY_ACCESSORS(easy, 0)
+DIFFICULTY_ACCESSORS(medium, 1)
+DIFFICULTY_ACCESSORS(hard, 2)
+#undef DIFFICULTY_ACCESSORS
 
 // Window options.
-
-WindowOptions gWindowOptions;
 
 namespace
 {
@@ -778,28 +650,11 @@ bool WindowPlaceKept(int x, int y)
 
 void config_init_window_options()
 {
+    for (unsigned id = kSettingFirstWindowOption; id < kSettingCount; ++id)
+        SettingLoad(SettingId(id));
     WindowOptions& o = gWindowOptions;
-    SettingInit(o.windowed, "/Options/Windowed", 0);
-    if (o.windowed != 1)
-        o.windowed = 0;
-    SettingInit(o.window_x, "/Options/WindowX", 0);
-    SettingInit(o.window_y, "/Options/WindowY", 0);
-    SettingInit(o.window_width, "/Options/WindowWidth", 0);
-    SettingInit(o.window_height, "/Options/WindowHeight", 0);
     if (!WindowSizeKept(o.window_width, o.window_height) || !WindowPlaceKept(o.window_x, o.window_y))
         o.window_x = o.window_y = o.window_width = o.window_height = 0;
-    SettingInit(o.display_refresh, "/Options/DisplayRefresh", 0);
-    if (o.display_refresh < 0 || o.display_refresh > 1000)
-        o.display_refresh = 0;
-}
-
-int config_get_windowed()
-{
-    return gWindowOptions.windowed;
-}
-void config_set_windowed(int value)
-{
-    SettingSet(gWindowOptions.windowed, "/Options/Windowed", value == 1 ? 1 : 0);
 }
 
 void config_get_window_rect(int* x, int* y, int* width, int* height)
@@ -813,18 +668,8 @@ void config_set_window_rect(int x, int y, int width, int height)
 {
     if (!WindowSizeKept(width, height) || !WindowPlaceKept(x, y))
         x = y = width = height = 0;
-    SettingSet(gWindowOptions.window_x, "/Options/WindowX", x);
-    SettingSet(gWindowOptions.window_y, "/Options/WindowY", y);
-    SettingSet(gWindowOptions.window_width, "/Options/WindowWidth", width);
-    SettingSet(gWindowOptions.window_height, "/Options/WindowHeight", height);
-}
-
-int config_get_display_refresh()
-{
-    return gWindowOptions.display_refresh;
-}
-void config_set_display_refresh(int value)
-{
-    SettingSet(
-        gWindowOptions.display_refresh, "/Options/DisplayRefresh", value >= 0 && value <= 1000 ? value : 0);
+    SettingWrite(kSettingWindowX, 0, x);
+    SettingWrite(kSettingWindowY, 0, y);
+    SettingWrite(kSettingWindowWidth, 0, width);
+    SettingWrite(kSettingWindowHeight, 0, height);
 }

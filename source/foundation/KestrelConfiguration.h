@@ -90,6 +90,74 @@ void SettingSet(int32_t& field, const char* key, int value);
 // string, storing nothing, when index >= count.
 void SettingSet(int32_t* fields, unsigned count, unsigned index, const char* key_format, int value);
 
+// Every setting in the store, in the order config_init loads them; the window options come last and
+// are loaded by config_init_window_options.
+enum SettingId
+{
+    kSettingPlayerDifficulty,
+    kSettingMusicControl,
+    kSettingHasRunTutorial,
+    kSettingControlSpeed,
+    kSettingControlDirection,
+    kSettingControlFire,
+    kSettingControlLeft,
+    kSettingControlRight,
+    kSettingCurrentStageEasy,
+    kSettingCurrentStageMedium,
+    kSettingCurrentStageHard,
+    kSettingCurrentLevelEasy,
+    kSettingCurrentLevelMedium,
+    kSettingCurrentLevelHard,
+    kSettingMaxLevelEasy,
+    kSettingMaxLevelMedium,
+    kSettingMaxLevelHard,
+    kSettingHighScoresEasy,
+    kSettingHighScoresMedium,
+    kSettingHighScoresHard,
+    kSettingEulaVersion,
+    kSettingDisplayIndex,
+    kSettingDisplayClientTop,
+    kSettingDisplayClientLeft,
+    kSettingDisplayClientWidth,
+    kSettingDisplayClientHeight,
+    kSettingDisplayGameWidth,
+    kSettingDisplayGameHeight,
+    kSettingDisplayGameDepth,
+    kSettingMusicVolume,
+    kSettingEffectsVolume,
+    kSettingBubbleSymbols,
+    kSettingWindowed,
+    kSettingWindowX,
+    kSettingWindowY,
+    kSettingWindowWidth,
+    kSettingWindowHeight,
+    kSettingDisplayRefresh,
+    kSettingCount,
+    kSettingFirstWindowOption = kSettingWindowed
+};
+
+// Where a setting lives in the store and in its record, and what it reads as when it is missing.
+struct SettingKey
+{
+    SettingId id; // its own row in kSettingKeys
+    const char* key; // absolute path; an array's key holds "%1" for the entry number, from 1
+    int32_t* field; // the field, or an array's first entry
+    unsigned count; // 1 for a single field, else the array's length
+    int32_t def; // what a missing or unreadable value reads as
+    int32_t min, max; // a value read outside these reads as def
+    bool checked_on_write; // a value set outside min..max stores def
+};
+
+// The key, field and default of every setting, one row for each SettingId in its order.
+extern const SettingKey kSettingKeys[kSettingCount];
+
+// Loads a setting (every entry of an array) from the store into its field; see SettingKey for what
+// reads as its default.
+void SettingLoad(SettingId id);
+// Stores value in entry index of a setting (0 for a single field) and writes it to the store (not
+// flushed); throws the array SettingSet's GUID string, storing nothing, when index is past its entries.
+void SettingWrite(SettingId id, unsigned index, int value);
+
 // Returns the player_difficulty setting.
 int config_get_player_difficulty();
 // Sets the player_difficulty setting and writes it to the store.

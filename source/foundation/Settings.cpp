@@ -1,21 +1,54 @@
 #include "Settings.h"
 
-#include "KestrelConfiguration.h"
-
 namespace
 {
 const DifficultySettings kDifficultySettings[3] = {
-    { config_get_current_stage_easy, config_set_current_stage_easy, config_get_current_level_easy,
-        config_set_current_level_easy, config_get_max_level_easy, config_set_max_level_easy,
-        config_array_get_high_scores_easy, config_set_high_scores_easy },
-    { config_get_current_stage_medium, config_set_current_stage_medium, config_get_current_level_medium,
-        config_set_current_level_medium, config_get_max_level_medium, config_set_max_level_medium,
-        config_array_get_high_scores_medium, config_set_high_scores_medium },
-    { config_get_current_stage_hard, config_set_current_stage_hard, config_get_current_level_hard,
-        config_set_current_level_hard, config_get_max_level_hard, config_set_max_level_hard,
-        config_array_get_high_scores_hard, config_set_high_scores_hard },
+    { kSettingCurrentStageEasy, kSettingCurrentLevelEasy, kSettingMaxLevelEasy, kSettingHighScoresEasy },
+    { kSettingCurrentStageMedium, kSettingCurrentLevelMedium, kSettingMaxLevelMedium,
+        kSettingHighScoresMedium },
+    { kSettingCurrentStageHard, kSettingCurrentLevelHard, kSettingMaxLevelHard, kSettingHighScoresHard },
 };
 } // namespace
+
+int DifficultySettings::get_current_stage() const
+{
+    return *kSettingKeys[current_stage].field;
+}
+
+void DifficultySettings::set_current_stage(int stage) const
+{
+    SettingWrite(current_stage, 0, stage);
+}
+
+int DifficultySettings::get_current_level(unsigned stage) const
+{
+    return kSettingKeys[current_level].field[stage];
+}
+
+void DifficultySettings::set_current_level(unsigned stage, int level) const
+{
+    SettingWrite(current_level, stage, level);
+}
+
+int DifficultySettings::get_max_level() const
+{
+    return *kSettingKeys[max_level].field;
+}
+
+void DifficultySettings::set_max_level(int level) const
+{
+    SettingWrite(max_level, 0, level);
+}
+
+int* DifficultySettings::get_high_scores() const
+{
+    return kSettingKeys[high_scores].field;
+}
+
+void DifficultySettings::set_high_score(unsigned index, int seconds) const
+{
+    SettingWrite(high_scores, index, seconds);
+}
 
 const DifficultySettings* config_difficulty_settings(unsigned difficulty)
 {
