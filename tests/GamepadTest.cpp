@@ -1,6 +1,7 @@
 // Gamepads: the mapping of pad events to the game's input in each context, and SDL's controllers read
 // through the platform layer, with a virtual pad plugged in and out.
 #include "Gamepad.h"
+#include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelGamepad.h"
 
@@ -228,6 +229,73 @@ TEST(GamepadMapping, AHeldStepRepeatsOnScreensAndInMenusOnly)
     for (uint32_t t = 0; t <= 1000; t += 10)
         play.Tick(GamepadContext::kPlay, t, out);
     EXPECT_EQ(Describe(out), "");
+}
+
+// The engine's side as a test sets it: where input goes, whether the game is in front, and what reached
+// the handler.
+struct TestHost
+{
+    static GamepadContext sContext;
+    static bool sInFront;
+    static std::vector<GamepadInput> sReceived;
+    static int sMenuAsked;
+
+    static GamepadContext Context() { return sContext; }
+    static bool InFront() { return sInFront; }
+    static uint32_t Now() { return 0; }
+    static void ToHandler(const GamepadInput& input) { sReceived.push_back(input); }
+    static wxDialog* MenuWindow()
+    {
+        ++sMenuAsked;
+        return nullptr;
+    }
+    // What reached the handler since the last call.
+    static std::string Take()
+    {
+        const std::string described = Describe(sReceived);
+        sReceived.clear();
+        return described;
+    }
+};
+GamepadContext TestHost::sContext = GamepadContext::kScreen;
+bool TestHost::sInFront = true;
+std::vector<GamepadInput> TestHost::sReceived;
+int TestHost::sMenuAsked = 0;
+
+TEST(GamepadHost, PadInputReachesTheEngineThatRegisteredOnlyWhileItRuns)
+{
+    const KestrelGamepadHost host
+        = { TestHost::Context, TestHost::InFront, TestHost::Now, TestHost::ToHandler, TestHost::MenuWindow };
+    // No engine has registered: nothing goes anywhere, and nothing is remembered as pressed.
+    KestrelGamepad_Deliver({ Down(kGamepadA) });
+    KestrelGamepad_SetHost(host);
+    KestrelGamepad_Deliver({ Up(kGamepadA) });
+    EXPECT_EQ(TestHost::Take(), "");
+
+    // The mapping follows the engine's context, and presses count only while the game is in front.
+    KestrelGamepad_Deliver({ Down(kGamepadA), Up(kGamepadA) });
+    EXPECT_EQ(TestHost::Take(), "h:down:13 h:char:13 h:up:13 ");
+    TestHost::sInFront = false;
+    KestrelGamepad_Deliver({ Down(kGamepadB), Up(kGamepadB) });
+    EXPECT_EQ(TestHost::Take(), "");
+    TestHost::sInFront = true;
+
+    // A menu's input goes to the menu's window, never to the handler beneath.
+    TestHost::sContext = GamepadContext::kMenu;
+    KestrelGamepad_Deliver({ Down(kGamepadA), Up(kGamepadA) });
+    EXPECT_EQ(TestHost::Take(), "");
+    EXPECT_EQ(TestHost::sMenuAsked, 3);
+
+    // In play the d-pad sends the turn keys of the settings; leaving the game lets them go.
+    TestHost::sContext = GamepadContext::kPlay;
+    KestrelGamepad_Deliver({ Down(kGamepadLeft) });
+    const std::string left = std::to_string(config_get_control_left());
+    EXPECT_EQ(TestHost::Take(), "h:down:" + left + " h:char:" + left + " ");
+    KestrelGamepad_Release();
+    EXPECT_EQ(TestHost::Take(), "h:up:" + left + " ");
+
+    KestrelGamepad_SetHost(KestrelGamepadHost {});
+    KestrelGamepad_Stop();
 }
 
 // SDL's own controllers, with a virtual pad in place of a device.

@@ -116,6 +116,56 @@ void SendKey(unsigned int code, wxKeyEvent& event)
     SendEvent(code, &key);
 }
 
+// What the pads need of the engine: where their input goes, whether the game is in front, the clock
+// and the handler their screen input goes to.
+GamepadContext GamepadContextNow()
+{
+    const KestrelEngineData& e = *gEngineData;
+    if (e.dialog)
+        return GamepadContext::kMenu;
+    if (e.mouse_delta_count > 0 && e.mouse_suspend_count == 0)
+        return GamepadContext::kPlay;
+    return GamepadContext::kScreen;
+}
+
+bool GamepadInFront()
+{
+    return gEngineData->active;
+}
+
+// The pad's mouse button clicks at the middle of the canvas; the handler beneath a menu hears nothing.
+void GamepadToHandler(const GamepadInput& input)
+{
+    KestrelEngineData& e = *gEngineData;
+    if (!e.handler || e.dialog)
+        return;
+    switch (input.code)
+    {
+    case kEventMouseDown:
+    case kEventMouseUp:
+    {
+        CScreenPoint point(e.size.width / 2, e.size.height / 2);
+        e.handler(e.handler_data, input.code, &point);
+        break;
+    }
+    case kEventMouseDelta:
+    {
+        CVector motion = input.motion;
+        e.handler(e.handler_data, input.code, &motion);
+        break;
+    }
+    default:
+    {
+        int key = input.key;
+        e.handler(e.handler_data, input.code, &key);
+        break;
+    }
+    }
+}
+
+const KestrelGamepadHost kGamepadHost
+    = { GamepadContextNow, GamepadInFront, Now, GamepadToHandler, KestrelEngine_Private_GetDialogWindow };
+
 // Keys that went down on the game window and are not up yet. The toolkit hands a release to
 // whichever window has the keyboard when the key comes up, so the release of a key that ended a
 // menu (Escape, Return) arrives here once the menu is gone; it belongs to the menu, not to the
@@ -534,6 +584,7 @@ void KestrelEngine_Initialize()
         return;
     gEngineData = new KestrelEngineData();
     gEngineData->active = true;
+    KestrelGamepad_SetHost(kGamepadHost);
     sKeysDown.clear();
     sShowFrameFigures = FrameFiguresWanted();
     sFrameFigures = CFrameFigures();
@@ -594,6 +645,7 @@ void KestrelEngine_Terminate()
     delete sContext;
     sContext = nullptr;
     gEngineData->frame->Destroy();
+    KestrelGamepad_SetHost(KestrelGamepadHost {});
     delete gEngineData;
     gEngineData = nullptr;
 }

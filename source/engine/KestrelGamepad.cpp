@@ -3,8 +3,8 @@
 #include "KestrelGamepad.h"
 
 #include "KestrelConfiguration.h"
-#include "KestrelEngine.h"
 
+#include <wx/dialog.h>
 #include <wx/timer.h>
 
 #include <cmath>
@@ -215,6 +215,7 @@ void CGamepadMapper::Release(GamepadContext context, std::vector<GamepadInput>& 
 
 namespace
 {
+KestrelGamepadHost sHost {};
 bool sStarted = false;
 CGamepadMapper sMapper;
 int sMenusShown = 0;
@@ -229,24 +230,15 @@ public:
 };
 CMenuPollTimer* sMenuTimer = nullptr;
 
-uint32_t NowMs()
+// The engine runs (and has registered its side).
+bool EngineRuns()
 {
-    return uint32_t(GetCurrentTimeMs().GetValue() & 0xFFFFFFFFu);
-}
-
-GamepadContext Context()
-{
-    const KestrelEngineData& e = *gEngineData;
-    if (e.dialog)
-        return GamepadContext::kMenu;
-    if (e.mouse_delta_count > 0 && e.mouse_suspend_count == 0)
-        return GamepadContext::kPlay;
-    return GamepadContext::kScreen;
+    return sHost.context != nullptr;
 }
 
 void SendToMenu(const GamepadInput& input)
 {
-    wxDialog* dialog = KestrelEngine_Private_GetDialogWindow();
+    wxDialog* dialog = sHost.menu_window();
     if (!dialog)
         return;
     wxWindow* target = dialog;
@@ -280,41 +272,20 @@ void Dispatch(const std::vector<GamepadInput>& inputs)
 {
     for (const GamepadInput& input : inputs)
     {
-        if (!gEngineData)
+        if (!EngineRuns())
             return;
         if (input.target != GamepadInput::kHandler)
-        {
             SendToMenu(input);
-            continue;
-        }
-        KestrelEngineData& e = *gEngineData;
-        if (!e.handler || e.dialog)
-            continue;
-        switch (input.code)
-        {
-        case kEventMouseDown:
-        case kEventMouseUp:
-        {
-            CScreenPoint point(e.size.width / 2, e.size.height / 2);
-            e.handler(e.handler_data, input.code, &point);
-            break;
-        }
-        case kEventMouseDelta:
-        {
-            CVector motion = input.motion;
-            e.handler(e.handler_data, input.code, &motion);
-            break;
-        }
-        default:
-        {
-            int key = input.key;
-            e.handler(e.handler_data, input.code, &key);
-            break;
-        }
-        }
+        else
+            sHost.to_handler(input);
     }
 }
 } // namespace
+
+void KestrelGamepad_SetHost(const KestrelGamepadHost& host)
+{
+    sHost = host;
+}
 
 void KestrelGamepad_Start()
 {
@@ -336,7 +307,7 @@ void KestrelGamepad_Stop()
 
 void KestrelGamepad_Poll()
 {
-    if (!sStarted || !gEngineData)
+    if (!sStarted || !EngineRuns())
         return;
     std::vector<PlatformGamepadEvent> events;
     PlatformGamepad_Poll(events);
@@ -345,31 +316,31 @@ void KestrelGamepad_Poll()
 
 void KestrelGamepad_Deliver(const std::vector<PlatformGamepadEvent>& events)
 {
-    if (!gEngineData)
+    if (!EngineRuns())
         return;
     const CGamepadMapper::TurnKeys keys { config_get_control_left(), config_get_control_right() };
     std::vector<GamepadInput> out;
     for (const PlatformGamepadEvent& event : events)
     {
-        if (!gEngineData)
+        if (!EngineRuns())
             return;
         out.clear();
-        sMapper.Handle(event, Context(), keys, NowMs(), gEngineData->active, out);
+        sMapper.Handle(event, sHost.context(), keys, sHost.now(), sHost.in_front(), out);
         Dispatch(out);
     }
-    if (!gEngineData || !gEngineData->active)
+    if (!EngineRuns() || !sHost.in_front())
         return;
     out.clear();
-    sMapper.Tick(Context(), NowMs(), out);
+    sMapper.Tick(sHost.context(), sHost.now(), out);
     Dispatch(out);
 }
 
 void KestrelGamepad_Release()
 {
-    if (!gEngineData)
+    if (!EngineRuns())
         return;
     std::vector<GamepadInput> out;
-    sMapper.Release(Context(), out);
+    sMapper.Release(sHost.context(), out);
     Dispatch(out);
 }
 

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "Gamepad.h"
+#include "KestrelEvents.h"
 #include "ui/Geometry.h"
 
 #include <cstdint>
 #include <map>
 #include <vector>
+
+class wxDialog;
 
 // Where the pad's input goes, which decides what each control means.
 enum class GamepadContext
@@ -85,6 +88,24 @@ private:
     bool mTicked = false;
 };
 
+// What the pads' input needs of the engine that drives them. The engine registers it while it runs, so
+// that the gamepad needs nothing of the engine's own; with none registered the pads' input goes nowhere.
+struct KestrelGamepadHost
+{
+    // Where the pads' input goes now.
+    GamepadContext (*context)();
+    // True while the game is in front; presses count only then.
+    bool (*in_front)();
+    // The engine's clock in milliseconds.
+    uint32_t (*now)();
+    // Hands an input for the screen (target kHandler) to the current input handler, unless a menu is up.
+    void (*to_handler)(const GamepadInput& input);
+    // The window of the menu shown over the game; null when none is up.
+    wxDialog* (*menu_window)();
+};
+
+// Registers the engine's side when the engine starts, or (with an empty host) clears it when it ends.
+void KestrelGamepad_SetHost(const KestrelGamepadHost& host);
 // Opens the pads (when the engine starts); the game plays on without any.
 void KestrelGamepad_Start();
 // Closes the pads (when the engine ends).

@@ -1,6 +1,7 @@
 #include "KestrelMenu.h"
 
 #include "KestrelEngine.h"
+#include "PopUpStyle.h"
 #include "ui/DialogLayout.h"
 #include "ui/Image.h"
 #include "ui/MultiLineSizedText.h"
@@ -14,10 +15,6 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#ifdef __WXGTK__
-#include <dlfcn.h>
-#endif
 
 namespace
 {
@@ -76,51 +73,23 @@ void AlignLabels(wxSizer* root, const std::list<std::pair<wxString, wxSizer*>>& 
 
 // The pop-up lists of choices are the platform's own menus; they get the look of the game's menus: white
 // text of the menus' height on black, a white frame, and the entry under the keys or the pointer in gold.
-// GTK, which the toolkit has loaded already, is reached by name, so the game needs no GTK headers to build;
-// without it the lists keep the platform's look.
+// Where the platform takes no style the lists keep its look.
 void StylePopUpLists(int textHeight)
 {
-#ifdef __WXGTK__
-    typedef void* (*ScreenGetDefault)();
-    typedef void* (*ProviderNew)();
-    typedef void (*AddProviderForScreen)(void* screen, void* provider, unsigned priority);
-    typedef int (*LoadFromData)(void* provider, const char* data, long length, void** error);
-    const unsigned kApplicationPriority = 600;
-    static ScreenGetDefault sScreenGetDefault
-        = reinterpret_cast<ScreenGetDefault>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
-    static ProviderNew sProviderNew
-        = reinterpret_cast<ProviderNew>(dlsym(RTLD_DEFAULT, "gtk_css_provider_new"));
-    static AddProviderForScreen sAddProvider = reinterpret_cast<AddProviderForScreen>(
-        dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider_for_screen"));
-    static LoadFromData sLoad
-        = reinterpret_cast<LoadFromData>(dlsym(RTLD_DEFAULT, "gtk_css_provider_load_from_data"));
-    static void* sProvider = nullptr;
     static int sStyledHeight = 0;
-    if (!sScreenGetDefault || !sProviderNew || !sAddProvider || !sLoad || textHeight == sStyledHeight)
+    if (textHeight == sStyledHeight)
         return;
-    void* screen = sScreenGetDefault();
-    if (!screen)
-        return;
-    if (!sProvider)
-    {
-        sProvider = sProviderNew();
-        if (!sProvider)
-            return;
-        sAddProvider(screen, sProvider, kApplicationPriority);
-    }
     // The character height of a font is about four thirds of its size.
-    std::string css = "menu { background-color: #000000; border: 1px solid #ffffff; padding: 4px 0px; }\n"
-                      "menu menuitem { padding: 2px 24px; }\n"
-                      "menu menuitem label { color: #ffffff; font-size: "
+    const std::string css
+        = "menu { background-color: #000000; border: 1px solid #ffffff; padding: 4px 0px; }\n"
+          "menu menuitem { padding: 2px 24px; }\n"
+          "menu menuitem label { color: #ffffff; font-size: "
         + std::to_string(std::max(8, textHeight * 3 / 4))
         + "px; }\n"
           "menu menuitem:hover { background-color: #ffd36a; }\n"
           "menu menuitem:hover label { color: #000000; }\n";
-    sLoad(sProvider, css.c_str(), -1, nullptr);
-    sStyledHeight = textHeight;
-#else
-    (void)textHeight;
-#endif
+    if (PlatformPopUpStyle_Set(css.c_str()))
+        sStyledHeight = textHeight;
 }
 
 // The layout under construction; building a menu that is already finished is a programming error.

@@ -3,4 +3,4 @@ orbvault_library(ov_menus
   SOURCES
     utility.cpp
     KestrelMenu.cpp
-  LIBS ov_engine ov_platform ov_foundation ${CMAKE_DL_LIBS})
+  LIBS ov_engine ov_platform ov_foundation)

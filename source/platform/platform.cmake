@@ -4,8 +4,8 @@ pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 # FluidSynth loads SoundFonts with.
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 # Platform: our stand-ins for the services the game expects of its desktop (audio device, MIDI
-# player, pointer, gamepad, frame pacing, display modes, lifecycle). Every GTK, X11 and SDL call
-# lives here.
+# player, pointer, gamepad, frame pacing, display modes, lifecycle, the pop-up menus' style). Every
+# GTK, X11 and SDL call lives here.
 orbvault_library(ov_platform
   SOURCES
     AudioOutput.cpp
@@ -16,6 +16,7 @@ orbvault_library(ov_platform
     FramePacing.cpp
     Gamepad.cpp
     Lifecycle.cpp
+    PopUpStyle.cpp
   LIBS PkgConfig::SDL2 PkgConfig::FLUIDSYNTH PkgConfig::ALSA PkgConfig::GLIB wx::gui OpenGL::GL X11::X11
     ${CMAKE_DL_LIBS} Threads::Threads)
 if(TARGET OpenGL::GLX)

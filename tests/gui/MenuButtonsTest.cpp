@@ -1,6 +1,7 @@
 // The owner-drawn buttons: the base state machine, choices, key buttons and the shared images.
 #include "KestrelMenu.h"
 #include "MenuTestSupport.h"
+#include "PopUpStyle.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -349,6 +350,13 @@ TEST_F(MenuButtonTest, PopUpEntriesSetTheValueByTheirId)
         choice->GetEventHandler()->ProcessEvent(event);
         EXPECT_EQ(command[1], value) << "item " << command[0];
     }
+}
+
+TEST(PopUpStyle, TheDesktopTakesTheStyleAndLaterOnesReplaceIt)
+{
+    // The choices' lists are styled only through the platform: one it cannot reach leaves them unstyled.
+    EXPECT_TRUE(PlatformPopUpStyle_Set("menu { background-color: #000000; }\n"));
+    EXPECT_TRUE(PlatformPopUpStyle_Set("menu menuitem label { color: #ffffff; font-size: 24px; }\n"));
 }
 
 TEST_F(MenuButtonTest, ReturnOnAChoiceOpensItsListAndTheChosenEntryIsStored)

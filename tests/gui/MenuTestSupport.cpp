@@ -1,10 +1,10 @@
 #include "MenuTestSupport.h"
 
+#include "Display.h"
 #include "KestrelConfiguration.h"
 
 #include <cstdlib>
 #include <deque>
-#include <dlfcn.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -105,11 +105,8 @@ TestEngine::TestEngine(int width, int height)
     gEngineData->frame = new CGameFrame();
     gEngineData->stage = new CGameStage(gEngineData->frame);
     // Undecorated, as the game window is full screen: a window manager's title bar would take its
-    // height from the canvas, which the menus are measured against. The toolkit keeps a frame's
-    // decorations once made, so GTK is asked directly (it is loaded with the toolkit).
-    using SetDecorated = void (*)(void*, int);
-    if (auto setDecorated = reinterpret_cast<SetDecorated>(dlsym(RTLD_DEFAULT, "gtk_window_set_decorated")))
-        setDecorated(gEngineData->frame->GetHandle(), 0);
+    // height from the canvas, which the menus are measured against.
+    PlatformDisplay_SetDecorated(gEngineData->frame, false);
     gEngineData->frame->SetSize(0, 0, width, height);
     gEngineData->stage->SetSize(0, 0, width, height);
     gEngineData->frame->Show();
