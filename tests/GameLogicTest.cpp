@@ -1,10 +1,12 @@
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CoreTestSupport.h"
+#include "GameStateHash.h"
 #include "KestrelUtility.h"
 
 namespace
@@ -30,6 +32,60 @@ template <typename Done> double RunUntil(TestLevel& level, double frame, double 
         time += frame;
     }
     return time;
+}
+
+// A large level with the ring round the world dug out and everything outside it let go, so
+// hundreds of loose balls pile onto the world and the propagation has much to do; a script turns
+// the dropper and drops bubbles. Levels of different seeds play differently.
+struct BusyLevel
+{
+    TestLevel level;
+    int frame = 0;
+
+    explicit BusyLevel(int seed)
+        : level(2, 3, 5, seed, 1)
+    {
+        GameState& state = *level;
+        for (unsigned int i = state.ball_count; i-- > 0;)
+        {
+            const GameState::Ball* ball = state.balls[i];
+            const double r2 = ball->position.x * ball->position.x + ball->position.y * ball->position.y;
+            if (!ball->world && r2 < 0.13 * 0.13)
+                DestroyBall(state, state.balls[i]);
+        }
+        for (unsigned int i = 0; i < state.ball_count; i++)
+            ReleaseBall(state, state.balls[i]);
+    }
+    void Step()
+    {
+        GameState& state = *level;
+        state.left_held = (frame / 20) % 3 == 1;
+        state.right_held = (frame / 15) % 4 == 2;
+        // The front bubble is hurried to the nozzle, so one drops every few frames.
+        if (frame % 6 == 0 && state.dropper_count > 0)
+        {
+            state.dropper_queue[0].position = 1;
+            state.fire_requested = true;
+        }
+        GameLogicRunLogic(state, level.random, frame % 5 == 4 ? 0.05 : 1.0 / 60);
+        frame++;
+    }
+};
+
+const int kBusyFrames = 40;
+const int kBusySeeds[2] = { 11, 12 };
+
+// The state's hash after every frame of a busy level played on its own.
+std::vector<uint64_t> PlayBusyLevel(int seed)
+{
+    BusyLevel busy(seed);
+    std::vector<uint64_t> hashes;
+    for (int f = 0; f < kBusyFrames; f++)
+    {
+        busy.Step();
+        hashes.push_back(GameStateHash(*busy.level));
+    }
+    return hashes;
 }
 } // namespace
 
@@ -422,4 +478,32 @@ TEST(GameLogic, ReplayingAScriptedGameIsExact)
     ASSERT_EQ(first.size(), second.size());
     for (size_t f = 0; f < first.size(); f++)
         ASSERT_EQ(first[f], second[f]) << "frame " << f;
+}
+
+// Stepping one level leaves every other level as it was: the logic keeps nothing of its own between
+// or during steps, all its working memory belongs to the level.
+TEST(GameLogic, LevelsSteppedInTurnMatchEachSteppedAlone)
+{
+    const std::vector<uint64_t> alone[2] = { PlayBusyLevel(kBusySeeds[0]), PlayBusyLevel(kBusySeeds[1]) };
+    ASSERT_NE(alone[0], alone[1]);
+    BusyLevel first(kBusySeeds[0]), second(kBusySeeds[1]);
+    for (int f = 0; f < kBusyFrames; f++)
+    {
+        first.Step();
+        second.Step();
+        ASSERT_EQ(GameStateHash(*first.level), alone[0][f]) << "first level, frame " << f;
+        ASSERT_EQ(GameStateHash(*second.level), alone[1][f]) << "second level, frame " << f;
+    }
+}
+
+// Nothing is shared even during a step, so two levels may run on two threads at once.
+TEST(GameLogic, LevelsSteppedOnTwoThreadsAtOnceMatchEachSteppedAlone)
+{
+    const std::vector<uint64_t> alone[2] = { PlayBusyLevel(kBusySeeds[0]), PlayBusyLevel(kBusySeeds[1]) };
+    std::vector<uint64_t> together[2];
+    std::thread other([&together] { together[1] = PlayBusyLevel(kBusySeeds[1]); });
+    together[0] = PlayBusyLevel(kBusySeeds[0]);
+    other.join();
+    EXPECT_EQ(together[0], alone[0]);
+    EXPECT_EQ(together[1], alone[1]);
 }

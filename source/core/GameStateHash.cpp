@@ -68,7 +68,8 @@
     SKIPPED(fire_sound)                                                                                      \
     SKIPPED(pop_sound)                                                                                       \
     SKIPPED(star_sound)                                                                                      \
-    SKIPPED(collisions)
+    SKIPPED(collisions)                                                                                      \
+    SKIPPED(propagation_scratch)
 
 // A ball in play; its storage slot goes in first.
 #define OV_BALL_FIELDS(HASHED, SKIPPED)                                                                      \
