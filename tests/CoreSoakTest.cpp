@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,19 +25,20 @@ bool gFingerprint = false;
 // The fingerprint being folded, or null while none is taken.
 uint64_t* gHash = nullptr;
 
-// Frame-end transitions of the level's state code; a frame may take two steps (0 to 2 to 6, 0 to 1 to 7).
+// Frame-end transitions of the level's state code; a frame may take two steps (playing, out of
+// bubbles, lost; playing, clearing, won).
 bool AllowedTransition(uint32_t from, uint32_t to)
 {
     if (from == to)
         return true;
     switch (from)
     {
-    case 0:
-        return to == 1 || to == 2 || to == 6 || to == 7;
-    case 1:
-        return to == 7;
-    case 2:
-        return to == 1 || to == 6 || to == 7;
+    case kLevelPlaying:
+        return to == kLevelClearing || to == kLevelOutOfBubbles || to == kLevelLost || to == kLevelWon;
+    case kLevelClearing:
+        return to == kLevelWon;
+    case kLevelOutOfBubbles:
+        return to == kLevelClearing || to == kLevelLost || to == kLevelWon;
     default:
         return false;
     }
@@ -54,9 +56,10 @@ struct SoakTotals
     ::testing::AssertionResult pool = PoolIsConsistent(state);
     if (!pool)
         return pool;
-    if (state.dropper_count > 6 || state.burst_count > 64 || state.freed_star_count > 16)
+    if (state.dropper_count > std::size(state.dropper_queue) || state.burst_count > std::size(state.bursts)
+        || state.freed_star_count > std::size(state.freed_stars))
         return ::testing::AssertionFailure() << "animation or dropper count out of range";
-    if (state.state == 0 && state.bubbles_remaining < state.dropper_count)
+    if (state.state == kLevelPlaying && state.bubbles_remaining < state.dropper_count)
         return ::testing::AssertionFailure() << "more bubbles queued than remain";
     if (!std::isfinite(state.dropper_angle) || !(state.dropper_distance >= 0.1 && state.dropper_distance < 3))
         return ::testing::AssertionFailure()
@@ -104,7 +107,7 @@ bool PlayLevel(CRandom& bot, const SoakLevel& choice, SoakTotals& totals, double
         freeStarsAt = bot.Get(3) == 0 ? bot.GetFloat() * 120 : -1;
     double time = 0, turnUntil = 0;
     uint32_t previous = state.state;
-    while (state.state < 4 && time < levelLimit)
+    while (state.state < kLevelEnded && time < levelLimit)
     {
         if (time >= turnUntil)
         {
@@ -149,9 +152,9 @@ bool PlayLevel(CRandom& bot, const SoakLevel& choice, SoakTotals& totals, double
     }
     totals.levels++;
     totals.simulated += time;
-    if (state.state == 7)
+    if (state.state == kLevelWon)
         totals.won++;
-    else if (state.state == 6)
+    else if (state.state == kLevelLost)
         totals.lost++;
     else
         totals.unfinished++;
