@@ -132,8 +132,9 @@ void PrepareInnermostLoose(GameState& state, CRandom& random, unsigned int loose
     }
 }
 
-// FNV-1a over everything play depends on, as the soak run hashes it (the propagation's visit
-// counters are scratch and left out).
+// FNV-1a over everything play depends on (the propagation's visit counters are scratch and left
+// out). It reads a little more than GameStateHash, the dropper's speeds and the freed stars too, and
+// keeps the values earlier runs of this bench printed.
 struct StateHash
 {
     uint64_t value = 1469598103934665603ull;

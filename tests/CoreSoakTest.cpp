@@ -9,94 +9,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "CoreTestSupport.h"
+#include "GameStateHash.h"
 
 namespace
 {
 double gSoakMinutes = 0;
 int gSoakSeed = 1;
 bool gFingerprint = false;
-const uint64_t kHashStart = 1469598103934665603ull;
-// The hash being folded, or null while no fingerprint is taken.
+// The fingerprint being folded, or null while none is taken.
 uint64_t* gHash = nullptr;
 
-void HashBytes(const void* data, size_t size)
-{
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    uint64_t hash = *gHash;
-    for (size_t i = 0; i < size; i++)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
-    *gHash = hash;
-}
-
-template <typename T> void Hash(const T& value)
-{
-    HashBytes(&value, sizeof value);
-}
-
-// Everything play depends on: the pool in order with each ball's motion, flags and links, the
-// dropper, the timers and the animations. The propagation's visit counters are scratch and left out.
-void HashFrame(const GameState& state)
-{
-    Hash(state.state);
-    Hash(state.ball_count);
-    Hash(state.moving_count);
-    Hash(state.stars_remaining);
-    Hash(state.bubbles_remaining);
-    Hash(state.dropper_angle);
-    Hash(state.dropper_distance);
-    Hash(state.dropper_target);
-    Hash(state.refill_timer);
-    Hash(state.clear_timer);
-    Hash(state.clear_interval);
-    Hash(state.dropper_count);
-    for (unsigned int i = 0; i < state.dropper_count; i++)
-    {
-        Hash(state.dropper_queue[i].position);
-        Hash(state.dropper_queue[i].color);
-    }
-    for (unsigned int i = 0; i < state.ball_count; i++)
-    {
-        const GameState::Ball* ball = state.balls[i];
-        Hash(uint32_t(ball - state.ball_storage));
-        Hash(ball->position);
-        Hash(ball->velocity);
-        const bool flags[9] = { ball->fixed, ball->world, ball->has_star, ball->queued, ball->landed,
-            ball->support_ccw, ball->support_cw, ball->support_inward, false };
-        Hash(flags);
-        Hash(ball->color);
-        Hash(ball->neighbor_count);
-        for (unsigned int j = 0; j < ball->neighbor_count; j++)
-            Hash(uint32_t(ball->neighbors[j] - state.ball_storage));
-    }
-    Hash(state.burst_count);
-    for (unsigned int i = 0; i < state.burst_count; i++)
-    {
-        Hash(state.bursts[i].position);
-        Hash(state.bursts[i].progress);
-    }
-    Hash(state.freed_star_count);
-    const bool sounds[4] = { state.play_bounce, state.play_fire, state.play_pop, state.play_star };
-    Hash(sounds);
-}
-
-// Frame-end transitions of the level's state code; a frame may take two steps (0 to 2 to 6, 0 to 1 to 7).
+// Frame-end transitions of the level's state code; a frame may take two steps (playing, out of
+// bubbles, lost; playing, clearing, won).
 bool AllowedTransition(uint32_t from, uint32_t to)
 {
     if (from == to)
         return true;
     switch (from)
     {
-    case 0:
-        return to == 1 || to == 2 || to == 6 || to == 7;
-    case 1:
-        return to == 7;
-    case 2:
-        return to == 1 || to == 6 || to == 7;
+    case kLevelPlaying:
+        return to == kLevelClearing || to == kLevelOutOfBubbles || to == kLevelLost || to == kLevelWon;
+    case kLevelClearing:
+        return to == kLevelWon;
+    case kLevelOutOfBubbles:
+        return to == kLevelClearing || to == kLevelLost || to == kLevelWon;
     default:
         return false;
     }
@@ -114,9 +56,10 @@ struct SoakTotals
     ::testing::AssertionResult pool = PoolIsConsistent(state);
     if (!pool)
         return pool;
-    if (state.dropper_count > 6 || state.burst_count > 64 || state.freed_star_count > 16)
+    if (state.dropper_count > std::size(state.dropper_queue) || state.burst_count > std::size(state.bursts)
+        || state.freed_star_count > std::size(state.freed_stars))
         return ::testing::AssertionFailure() << "animation or dropper count out of range";
-    if (state.state == 0 && state.bubbles_remaining < state.dropper_count)
+    if (state.state == kLevelPlaying && state.bubbles_remaining < state.dropper_count)
         return ::testing::AssertionFailure() << "more bubbles queued than remain";
     if (!std::isfinite(state.dropper_angle) || !(state.dropper_distance >= 0.1 && state.dropper_distance < 3))
         return ::testing::AssertionFailure()
@@ -164,7 +107,7 @@ bool PlayLevel(CRandom& bot, const SoakLevel& choice, SoakTotals& totals, double
         freeStarsAt = bot.Get(3) == 0 ? bot.GetFloat() * 120 : -1;
     double time = 0, turnUntil = 0;
     uint32_t previous = state.state;
-    while (state.state < 4 && time < levelLimit)
+    while (state.state < kLevelEnded && time < levelLimit)
     {
         if (time >= turnUntil)
         {
@@ -186,7 +129,7 @@ bool PlayLevel(CRandom& bot, const SoakLevel& choice, SoakTotals& totals, double
         const double frame = kind < 85 ? 1.0 / 60 : kind < 97 ? bot.GetFloat() * 0.1 : bot.GetFloat();
         GameLogicRunLogic(state, level.random, frame);
         if (gHash)
-            HashFrame(state);
+            *gHash = GameStateHash(state, *gHash);
         time += frame;
         totals.frames++;
         totals.drops += state.play_fire ? 1 : 0;
@@ -209,9 +152,9 @@ bool PlayLevel(CRandom& bot, const SoakLevel& choice, SoakTotals& totals, double
     }
     totals.levels++;
     totals.simulated += time;
-    if (state.state == 7)
+    if (state.state == kLevelWon)
         totals.won++;
-    else if (state.state == 6)
+    else if (state.state == kLevelLost)
         totals.lost++;
     else
         totals.unfinished++;
@@ -222,7 +165,7 @@ void Soak(double minutes, int seed, double levelLimit)
 {
     CRandom bot(seed);
     SoakTotals totals;
-    uint64_t hash = kHashStart;
+    uint64_t hash = kGameStateHashStart;
     gHash = gFingerprint ? &hash : nullptr;
     while (totals.simulated < minutes * 60)
     {
@@ -274,7 +217,7 @@ const uint64_t kPinnedFingerprint = 0xf425778c8917a4a1ull;
 
 TEST(CoreSoak, PinnedFingerprint)
 {
-    uint64_t hash = kHashStart;
+    uint64_t hash = kGameStateHashStart;
     gHash = &hash;
     SoakTotals totals;
     bool ok = true;

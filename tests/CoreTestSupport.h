@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -100,18 +102,18 @@ inline GameState::Ball* AddBall(
 // The pool is a permutation with matching indices, and the counters agree with the balls in play.
 inline ::testing::AssertionResult PoolIsConsistent(const GameState& state)
 {
-    if (state.ball_count > 4096)
+    const long pool = long(std::size(state.balls));
+    if (state.ball_count > pool)
         return ::testing::AssertionFailure() << "ball_count " << state.ball_count;
-    static bool seen[4096];
-    std::memset(seen, 0, sizeof seen);
+    std::vector<bool> seen(size_t(pool), false);
     unsigned int moving = 0, stars = 0;
-    for (unsigned int i = 0; i < 4096; i++)
+    for (unsigned int i = 0; i < pool; i++)
     {
         const GameState::Ball* ball = state.balls[i];
         const long slot = ball - state.ball_storage;
-        if (slot < 0 || slot >= 4096 || seen[slot])
+        if (slot < 0 || slot >= pool || seen[size_t(slot)])
             return ::testing::AssertionFailure() << "slot " << i << " is not a distinct storage record";
-        seen[slot] = true;
+        seen[size_t(slot)] = true;
         if (ball->index != i)
             return ::testing::AssertionFailure() << "slot " << i << " holds index " << ball->index;
         if (i >= state.ball_count)

@@ -1,10 +1,12 @@
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CoreTestSupport.h"
+#include "GameStateHash.h"
 #include "KestrelUtility.h"
 
 namespace
@@ -31,23 +33,77 @@ template <typename Done> double RunUntil(TestLevel& level, double frame, double 
     }
     return time;
 }
+
+// A large level with the ring round the world dug out and everything outside it let go, so
+// hundreds of loose balls pile onto the world and the propagation has much to do; a script turns
+// the dropper and drops bubbles. Levels of different seeds play differently.
+struct BusyLevel
+{
+    TestLevel level;
+    int frame = 0;
+
+    explicit BusyLevel(int seed)
+        : level(2, 3, 5, seed, 1)
+    {
+        GameState& state = *level;
+        for (unsigned int i = state.ball_count; i-- > 0;)
+        {
+            const GameState::Ball* ball = state.balls[i];
+            const double r2 = ball->position.x * ball->position.x + ball->position.y * ball->position.y;
+            if (!ball->world && r2 < 0.13 * 0.13)
+                DestroyBall(state, state.balls[i]);
+        }
+        for (unsigned int i = 0; i < state.ball_count; i++)
+            ReleaseBall(state, state.balls[i]);
+    }
+    void Step()
+    {
+        GameState& state = *level;
+        state.left_held = (frame / 20) % 3 == 1;
+        state.right_held = (frame / 15) % 4 == 2;
+        // The front bubble is hurried to the nozzle, so one drops every few frames.
+        if (frame % 6 == 0 && state.dropper_count > 0)
+        {
+            state.dropper_queue[0].position = 1;
+            state.fire_requested = true;
+        }
+        GameLogicRunLogic(state, level.random, frame % 5 == 4 ? 0.05 : 1.0 / 60);
+        frame++;
+    }
+};
+
+const int kBusyFrames = 40;
+const int kBusySeeds[2] = { 11, 12 };
+
+// The state's hash after every frame of a busy level played on its own.
+std::vector<uint64_t> PlayBusyLevel(int seed)
+{
+    BusyLevel busy(seed);
+    std::vector<uint64_t> hashes;
+    for (int f = 0; f < kBusyFrames; f++)
+    {
+        busy.Step();
+        hashes.push_back(GameStateHash(*busy.level));
+    }
+    return hashes;
+}
 } // namespace
 
 TEST(GameEvents, TheEarliestEventWinsAndTiesKeepTheFirst)
 {
-    GameEvent event = { 0, 0.5, 0, 0 };
-    UpdateGameEvent(event, 3, 0.25, 4, 9);
-    EXPECT_EQ(event.type, 3u);
+    GameEvent event = { kGameEventNone, 0.5, 0, 0 };
+    UpdateGameEvent(event, kGameEventTouch, 0.25, 4, 9);
+    EXPECT_EQ(event.type, kGameEventTouch);
     EXPECT_EQ(event.time, 0.25);
     EXPECT_EQ(event.ball_a, 4u);
     EXPECT_EQ(event.ball_b, 9u);
-    UpdateGameEvent(event, 1, 0.25, 0, 0);
-    EXPECT_EQ(event.type, 3u) << "an equal time does not replace";
-    UpdateGameEvent(event, 5, -0.1, 0, 0);
-    EXPECT_EQ(event.type, 5u);
+    UpdateGameEvent(event, kGameEventRefill, 0.25, 0, 0);
+    EXPECT_EQ(event.type, kGameEventTouch) << "an equal time does not replace";
+    UpdateGameEvent(event, kGameEventClearingPop, -0.1, 0, 0);
+    EXPECT_EQ(event.type, kGameEventClearingPop);
     EXPECT_EQ(event.time, 0.0) << "a timer already past its interval is due now";
-    UpdateGameEvent(event, 2, kInfinity, 0, 0);
-    EXPECT_EQ(event.type, 5u);
+    UpdateGameEvent(event, kGameEventDrop, kInfinity, 0, 0);
+    EXPECT_EQ(event.type, kGameEventClearingPop);
 }
 
 TEST(GameEvents, CollisionTimes)
@@ -168,7 +224,7 @@ TEST(GameLogic, DropRequestsThatCannotBeServedAreDiscarded)
 {
     TestLevel level(0, 0, 0);
     GameState& state = *level;
-    state.state = 3;
+    state.state = kLevelTutorial;
     LoadNozzle(state, 2);
     state.dropper_queue[0].position = 0.98;
     state.fire_requested = true;
@@ -209,7 +265,7 @@ TEST(GameLogic, TurningByKeysAndMouse)
             ::testing::Message() << c.left << c.right << " mouse " << c.mouse << " speed " << c.turnSpeed);
         TestLevel level(0, 0, 0);
         GameState& state = *level;
-        state.state = 3;
+        state.state = kLevelTutorial;
         state.turn_speed = c.turnSpeed;
         state.dropper_distance = state.dropper_target = 0.2;
         state.left_held = c.left;
@@ -230,7 +286,7 @@ TEST(GameLogic, ADroppedBubbleFallsLandsAndSettlesOnTop)
 {
     TestLevel level(0, 0, 0, 107);
     GameState& state = *level;
-    state.state = 3;
+    state.state = kLevelTutorial;
     const double top = state.dropper_target - 0.05;
     LoadNozzle(state, 12); // a colour the level does not use, so nothing bursts
     state.fire_requested = true;
@@ -264,7 +320,7 @@ TEST(GameLogic, FreeingTheLastStarClearsTheLevelAndWins)
             DestroyBall(state, state.balls[i]);
     ASSERT_EQ(state.stars_remaining, 0u);
     GameLogicRunLogic(state, level.random, 1.0 / 60);
-    EXPECT_EQ(state.state, 1u);
+    EXPECT_EQ(state.state, kLevelClearing);
     EXPECT_DOUBLE_EQ(state.clear_interval, 5.0 / 53);
     std::vector<unsigned int> states;
     const double used = RunUntil(level, 1.0 / 60, 20,
@@ -273,9 +329,9 @@ TEST(GameLogic, FreeingTheLastStarClearsTheLevelAndWins)
             if (states.empty() || states.back() != s.state)
                 states.push_back(s.state);
             EXPECT_TRUE(PoolIsConsistent(s));
-            return s.state >= 4;
+            return s.state >= kLevelEnded;
         });
-    EXPECT_EQ(states, (std::vector<unsigned int> { 1, 7 }));
+    EXPECT_EQ(states, (std::vector<unsigned int> { kLevelClearing, kLevelWon }));
     EXPECT_NEAR(used, 46 * 5.0 / 53 + 0.5, 0.2) << "46 pops, then the last pop's animation";
     EXPECT_EQ(state.ball_count, 7u);
     EXPECT_EQ(state.burst_count, 0u);
@@ -298,7 +354,7 @@ TEST(GameLogic, ClearingTakesAboutFiveSecondsWhateverTheSize)
         for (unsigned int i = 0; i < state.ball_count; i++)
             state.balls[i]->has_star = false;
         GameLogicRunLogic(state, level.random, 0.001);
-        EXPECT_EQ(state.state, 1u);
+        EXPECT_EQ(state.state, kLevelClearing);
         EXPECT_DOUBLE_EQ(state.clear_interval, c.interval);
     }
 }
@@ -309,7 +365,7 @@ TEST(GameLogic, RunningOutOfBubblesLosesOnceNothingMoves)
         TestLevel level(0, 0, 0);
         level->bubbles_remaining = 0;
         GameLogicRunLogic(*level, level.random, 1.0 / 60);
-        EXPECT_EQ(level->state, 6u) << "nothing moving: lost in the same frame";
+        EXPECT_EQ(level->state, kLevelLost) << "nothing moving: lost in the same frame";
         const uint32_t lost = level->state;
         GameLogicRunLogic(*level, level.random, 1.0 / 60);
         EXPECT_EQ(level->state, lost);
@@ -322,9 +378,9 @@ TEST(GameLogic, RunningOutOfBubblesLosesOnceNothingMoves)
         LoadNozzle(state, 12);
         state.fire_requested = true;
         GameLogicRunLogic(state, level.random, 1.0 / 60);
-        EXPECT_EQ(state.state, 2u);
-        RunUntil(level, 1.0 / 60, 10, [](GameState& s) { return s.state != 2; });
-        EXPECT_EQ(state.state, 6u);
+        EXPECT_EQ(state.state, kLevelOutOfBubbles);
+        RunUntil(level, 1.0 / 60, 10, [](GameState& s) { return s.state != kLevelOutOfBubbles; });
+        EXPECT_EQ(state.state, kLevelLost);
         EXPECT_TRUE(state.moving_count == 0 || state.out_of_bubbles_time >= 5.0);
     }
     {
@@ -334,9 +390,9 @@ TEST(GameLogic, RunningOutOfBubblesLosesOnceNothingMoves)
         GameState::Ball* orbiting = AddBall(state, CPoint(1.5, 0), 1, false, false);
         orbiting->velocity = CVector(0, 1.5 * std::sqrt(0.2 * state.pull));
         state.bubbles_remaining = 0;
-        const double used
-            = RunUntil(level, 0.1, 20, [](GameState& s) { return s.state != 2 && s.state != 0; });
-        EXPECT_EQ(state.state, 6u);
+        const double used = RunUntil(level, 0.1, 20,
+            [](GameState& s) { return s.state != kLevelOutOfBubbles && s.state != kLevelPlaying; });
+        EXPECT_EQ(state.state, kLevelLost);
         EXPECT_EQ(state.moving_count, 1u);
         EXPECT_NEAR(used, 5.1, 0.11) << "five seconds of waiting, to within a frame";
     }
@@ -350,30 +406,30 @@ TEST(GameLogic, TheLastStarFreedAfterTheLastDropStillWins)
     LoadNozzle(state, 12);
     state.fire_requested = true;
     GameLogicRunLogic(state, level.random, 1.0 / 60);
-    ASSERT_EQ(state.state, 2u);
+    ASSERT_EQ(state.state, kLevelOutOfBubbles);
     for (unsigned int i = state.ball_count; i-- > 0;)
         if (state.balls[i]->has_star)
             DestroyBall(state, state.balls[i]);
-    std::vector<unsigned int> states { 2 };
+    std::vector<unsigned int> states { kLevelOutOfBubbles };
     RunUntil(level, 1.0 / 60, 20,
         [&](GameState& s)
         {
             if (states.back() != s.state)
                 states.push_back(s.state);
-            return s.state >= 4;
+            return s.state >= kLevelEnded;
         });
-    EXPECT_EQ(states, (std::vector<unsigned int> { 2, 1, 7 }));
+    EXPECT_EQ(states, (std::vector<unsigned int> { kLevelOutOfBubbles, kLevelClearing, kLevelWon }));
 }
 
 TEST(GameLogic, TutorialModeNeverRefillsOrEnds)
 {
     TestLevel level(0, 0, 0);
     GameState& state = *level;
-    state.state = 3;
+    state.state = kLevelTutorial;
     state.bubbles_remaining = 0;
     state.stars_remaining = 0;
     GameLogicRunLogic(state, level.random, 2.0);
-    EXPECT_EQ(state.state, 3u);
+    EXPECT_EQ(state.state, kLevelTutorial);
     EXPECT_EQ(state.dropper_count, 0u);
     EXPECT_EQ(state.out_of_bubbles_time, 0.0);
     EXPECT_EQ(state.elapsed_time, 2.0);
@@ -388,7 +444,7 @@ TEST(GameLogic, ReplayingAScriptedGameIsExact)
         GameState& state = *level;
         CRandom frames(7);
         unsigned int drops = 0;
-        for (int f = 0; f < 1500 && state.state < 4; f++)
+        for (int f = 0; f < 1500 && state.state < kLevelEnded; f++)
         {
             state.left_held = (f / 90) % 3 == 1;
             state.right_held = (f / 70) % 4 == 2;
@@ -422,4 +478,32 @@ TEST(GameLogic, ReplayingAScriptedGameIsExact)
     ASSERT_EQ(first.size(), second.size());
     for (size_t f = 0; f < first.size(); f++)
         ASSERT_EQ(first[f], second[f]) << "frame " << f;
+}
+
+// Stepping one level leaves every other level as it was: the logic keeps nothing of its own between
+// or during steps, all its working memory belongs to the level.
+TEST(GameLogic, LevelsSteppedInTurnMatchEachSteppedAlone)
+{
+    const std::vector<uint64_t> alone[2] = { PlayBusyLevel(kBusySeeds[0]), PlayBusyLevel(kBusySeeds[1]) };
+    ASSERT_NE(alone[0], alone[1]);
+    BusyLevel first(kBusySeeds[0]), second(kBusySeeds[1]);
+    for (int f = 0; f < kBusyFrames; f++)
+    {
+        first.Step();
+        second.Step();
+        ASSERT_EQ(GameStateHash(*first.level), alone[0][f]) << "first level, frame " << f;
+        ASSERT_EQ(GameStateHash(*second.level), alone[1][f]) << "second level, frame " << f;
+    }
+}
+
+// Nothing is shared even during a step, so two levels may run on two threads at once.
+TEST(GameLogic, LevelsSteppedOnTwoThreadsAtOnceMatchEachSteppedAlone)
+{
+    const std::vector<uint64_t> alone[2] = { PlayBusyLevel(kBusySeeds[0]), PlayBusyLevel(kBusySeeds[1]) };
+    std::vector<uint64_t> together[2];
+    std::thread other([&together] { together[1] = PlayBusyLevel(kBusySeeds[1]); });
+    together[0] = PlayBusyLevel(kBusySeeds[0]);
+    other.join();
+    EXPECT_EQ(together[0], alone[0]);
+    EXPECT_EQ(together[1], alone[1]);
 }

@@ -15,7 +15,7 @@ struct Board : ::testing::Test
     void SetUp() override
     {
         ClearToWorld(state);
-        state.state = 3;
+        state.state = kLevelTutorial;
     }
     void Frame(double seconds = 1.0 / 60) { GameLogicRunLogic(state, level.random, seconds); }
 };
@@ -247,7 +247,7 @@ TEST(Physics, StarsAreFreedBeyondTheAnimationLimit)
     }
     EXPECT_TRUE(PoolIsConsistent(state));
     // The animations run two seconds and are then dropped.
-    state.state = 3;
+    state.state = kLevelTutorial;
     GameLogicRunLogic(state, level.random, 1.9);
     EXPECT_EQ(state.freed_star_count, 16u);
     GameLogicRunLogic(state, level.random, 0.2);

@@ -58,13 +58,14 @@ Double2 Load2(const double* pair)
     std::memcpy(&v, pair, sizeof v);
     return v;
 }
+} // namespace
 
 // Working copy of the balls one propagation touches, in the order it meets them: motion in one
 // compact array, links as small indices with the offset to each neighbour and its unit direction
 // (positions and links do not change during a call, so each is worked out once), and the visit
 // counts and queue marks. A record belongs to the call whose generation its stamp holds, so nothing
-// is reset between calls. The logic runs on the main thread only.
-struct PropagationScratch
+// is reset between calls and only the stamps and slots need a value before the first.
+struct GameState::PropagationScratch
 {
     struct Motion
     {
@@ -98,20 +99,23 @@ struct PropagationScratch
     Link links[kPoolSize][6];
     uint16_t ring[kPoolSize];
 };
-PropagationScratch gScratch;
+
+namespace
+{
+typedef GameState::PropagationScratch PropagationScratch;
 
 // The call's place of a record, taken on first sight.
-inline unsigned int ScratchSlot(GameState& state, GameState::Ball* record)
+inline unsigned int ScratchSlot(PropagationScratch& scratch, GameState& state, GameState::Ball* record)
 {
     const size_t storage = size_t(record - state.ball_storage);
-    if (gScratch.stamp[storage] == gScratch.generation)
-        return gScratch.slot[storage];
-    const unsigned int k = gScratch.used++;
-    gScratch.stamp[storage] = gScratch.generation;
-    gScratch.slot[storage] = uint16_t(k);
-    gScratch.motion[k].position = Load2(&record->position.x);
-    gScratch.motion[k].velocity = Load2(&record->velocity.x);
-    PropagationScratch::Ball& ball = gScratch.balls[k];
+    if (scratch.stamp[storage] == scratch.generation)
+        return scratch.slot[storage];
+    const unsigned int k = scratch.used++;
+    scratch.stamp[storage] = scratch.generation;
+    scratch.slot[storage] = uint16_t(k);
+    scratch.motion[k].position = Load2(&record->position.x);
+    scratch.motion[k].velocity = Load2(&record->velocity.x);
+    PropagationScratch::Ball& ball = scratch.balls[k];
     ball.record = record;
     ball.visits = 0;
     ball.linked = false;
@@ -640,6 +644,8 @@ void GameLogicInitState(GameState& state, CRandom& random, const GameConfig& con
 
     state.collisions = new CKestrelCollisions(1, kPoolSize);
     state.collisions->EnableCollisionType(0, 0, true);
+    // Not zero-filled: only the stamps and slots, which their initialisers clear, are read unwritten.
+    state.propagation_scratch = new GameState::PropagationScratch;
 
     for (unsigned int i = 0; i < kPoolSize; i++)
     {
@@ -734,6 +740,8 @@ void GameLogicFreeState(GameState& state)
 {
     delete state.collisions;
     state.collisions = nullptr;
+    delete state.propagation_scratch;
+    state.propagation_scratch = nullptr;
 }
 
 void JoinNeighboringBalls(GameState& state, Ball* a, Ball* b)
@@ -786,18 +794,19 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
 {
     // Loose balls the call never reaches keep the count of the last call that did; only the counts
     // of the balls it visits are read.
-    if (++gScratch.generation == 0)
+    PropagationScratch& scratch = *state.propagation_scratch;
+    if (++scratch.generation == 0)
     {
-        std::fill(gScratch.stamp, gScratch.stamp + kPoolSize, 0u);
-        gScratch.generation = 1;
+        std::fill(scratch.stamp, scratch.stamp + kPoolSize, 0u);
+        scratch.generation = 1;
     }
-    gScratch.used = 0;
-    PropagationScratch::Motion* const motion = gScratch.motion;
-    PropagationScratch::Ball* const balls = gScratch.balls;
-    uint16_t* const ring = gScratch.ring;
+    scratch.used = 0;
+    PropagationScratch::Motion* const motion = scratch.motion;
+    PropagationScratch::Ball* const balls = scratch.balls;
+    uint16_t* const ring = scratch.ring;
 
     for (unsigned int i = 0; i < count; i++)
-        ring[i] = uint16_t(ScratchSlot(state, list[i]));
+        ring[i] = uint16_t(ScratchSlot(scratch, state, list[i]));
     unsigned int head = 0;
     unsigned int tail = count;
     while (head < tail)
@@ -808,14 +817,14 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
         const uint32_t visits = ++b.visits;
         if (visits > 20)
             continue;
-        PropagationScratch::Link* const links = gScratch.links[bi];
+        PropagationScratch::Link* const links = scratch.links[bi];
         if (!b.linked)
         {
             GameState::Ball* const record = b.record;
             const unsigned int neighborCount = record->neighbor_count;
             for (unsigned int j = 0; j < neighborCount; j++)
             {
-                const unsigned int ni = ScratchSlot(state, record->neighbors[j]);
+                const unsigned int ni = ScratchSlot(scratch, state, record->neighbors[j]);
                 b.neighbors[j] = uint16_t(ni);
                 b.neighbor_motion[j] = &motion[ni];
                 links[j].offset = motion[bi].position - motion[ni].position;
@@ -909,7 +918,7 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
         }
     }
 
-    for (unsigned int k = 0; k < gScratch.used; k++)
+    for (unsigned int k = 0; k < scratch.used; k++)
     {
         const PropagationScratch::Ball& ball = balls[k];
         GameState::Ball* const record = ball.record;

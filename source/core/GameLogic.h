@@ -86,6 +86,9 @@ struct GameState
         double progress; // 0 to 1 over the animation
     };
 
+    // Working memory of the velocity propagation; defined with the logic step.
+    struct PropagationScratch;
+
     uint32_t state; // kLevelPlaying ... kLevelWon
     Bitmap* bubble_bitmap;
     Texture* bubble_texture;
@@ -139,13 +142,16 @@ struct GameState
     bool play_pop;
     bool play_star;
     CKestrelCollisions* collisions;
+    // Kept last, after the fields the rest of the game reads: the propagation's working memory, owned
+    // like the broadphase so that levels can be stepped side by side.
+    PropagationScratch* propagation_scratch;
 };
 
 // Builds the level of `config` into a zero-filled `state`, drawing colours and stars from `random`.
 void GameLogicInitState(GameState& state, CRandom& random, const GameConfig& config);
 // Advances the level by `frameTime` seconds of input, motion, collisions and state changes.
 void GameLogicRunLogic(GameState& state, CRandom& random, double frameTime);
-// Destroys the broadphase, if any; display resources are freed by the display.
+// Destroys the broadphase and the propagation's memory, if any; the display frees its own resources.
 void GameLogicFreeState(GameState& state);
 
 // Links a and b as neighbours (each list only if it has room) and excludes the pair from the broadphase.

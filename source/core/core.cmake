@@ -4,4 +4,5 @@ orbvault_library(ov_core
     KestrelCollisions.cpp
     KestrelUtility.cpp
     GameLogic.cpp
+    GameStateHash.cpp
   LIBS ov_foundation)
