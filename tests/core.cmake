@@ -1,7 +1,10 @@
-# Game core: broadphase, level generation, logic step and physics; all headless.
+# Game core: broadphase, level generation, logic step and physics, the won screens' simulations and
+# the tutorial's steps; all headless.
 orbvault_test(core_collisions_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CollisionsTest.cpp LIBS ov_core)
 orbvault_test(core_level_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LevelGenerationTest.cpp LIBS ov_core)
 orbvault_test(core_logic_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GameLogicTest.cpp LIBS ov_core)
 orbvault_test(core_physics_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GamePhysicsTest.cpp LIBS ov_core)
+orbvault_test(core_won_screens_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/WonScreensSimulationTest.cpp LIBS ov_core)
+orbvault_test(core_tutorial_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TutorialStepsTest.cpp LIBS ov_core)
 # The soak bot; its long run: core_soak_test --gtest_filter=CoreSoak.LongRun --soak-minutes=10000
 orbvault_test(core_soak_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CoreSoakTest.cpp LIBS ov_core)

@@ -1,8 +1,12 @@
-# Game core: level state and generation, logic step, physics, broadphase. Headless.
+# Game core: level state and generation, logic step, physics, broadphase, the won screens'
+# simulations and the tutorial's steps. Headless.
 orbvault_library(ov_core
   SOURCES
     KestrelCollisions.cpp
     KestrelUtility.cpp
     GameLogic.cpp
     GameStateHash.cpp
+    LevelWonSimulation.cpp
+    StageWonSimulation.cpp
+    TutorialSteps.cpp
   LIBS ov_foundation)
