@@ -1,6 +1,6 @@
 // The owner-drawn buttons: the base state machine, choices, key buttons and the shared images.
 #include "KestrelMenu.h"
-#include "MenuTestSupport.h"
+#include "support/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -2,8 +2,8 @@
 // ORBVAULT_SCREENSHOT_DIR set, each is also saved there as menu-<name>-<width>x<height>.png.
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
-#include "MenuTestSupport.h"
 #include "Menus.h"
+#include "support/MenuTestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "GameTutorial.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
-#include "gui/PlayHarness.h"
+#include "support/PlayHarness.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>

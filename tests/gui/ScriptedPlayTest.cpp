@@ -9,7 +9,7 @@
 #include "GameStageMenu.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
-#include "gui/PlayHarness.h"
+#include "support/PlayHarness.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>
