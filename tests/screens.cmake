@@ -1,8 +1,10 @@
-# Between-level screens: level won, stage won, tutorial.
+# Between-level screens: level won, stage won, tutorial, the loss plate.
 orbvault_test(level_won_menu_test SOURCES LevelWonMenuTest.cpp LIBS ov_flow)
 orbvault_test(stage_won_menu_test SOURCES StageWonMenuTest.cpp LIBS ov_flow)
 orbvault_test(tutorial_test SOURCES TutorialTest.cpp LIBS ov_flow)
 orbvault_test(loss_plate_test SOURCES LossPlateTest.cpp LIBS ov_flow)
+# What ends both won screens.
+orbvault_test(won_screen_input_test SOURCES WonScreenInputTest.cpp LIBS ov_flow)
 orbvault_test(screens_gui_test SOURCES gui/ScreensTest.cpp LIBS ov_play_harness ov_flow GUI)
 
 # The real game played from a first run to a second one with scripted keys (needs a display).
