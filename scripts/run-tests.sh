@@ -6,6 +6,7 @@
 #   --screen WxH      size of the private X server's screen (default 1024x768)
 #   --wm              run a window manager (openbox) on the private X server
 #   --this-display    run the GUI tests on the current DISPLAY instead (for debugging)
+#   --screenshots DIR keep the pictures the GUI tests look at in DIR (ORBVAULT_SCREENSHOTS)
 #
 # The tests always run in a fixed environment of their own: a private X server with software
 # OpenGL, a fresh home and XDG folders, a plain locale and no sound device, so that a run on a
@@ -17,6 +18,7 @@ fuzz=0
 screen="1024x768"
 wm=0
 this_display=0
+screenshots=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=1 ;;
@@ -28,6 +30,11 @@ while [ $# -gt 0 ]; do
       ;;
     --wm) wm=1 ;;
     --this-display) this_display=1 ;;
+    --screenshots)
+      shift
+      [ -n "${1:-}" ] || { echo "--screenshots takes a folder" >&2; exit 2; }
+      mkdir -p "$1" && screenshots="$(cd "$1" && pwd)"
+      ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -51,8 +58,9 @@ saved_display="${DISPLAY:-}"
 unset DISPLAY WAYLAND_DISPLAY GDK_SCALE GDK_DPI_SCALE QT_SCALE_FACTOR XAUTHORITY \
   DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER XDG_SESSION_TYPE XDG_CURRENT_DESKTOP \
   XDG_DATA_DIRS XDG_CONFIG_DIRS PULSE_SERVER SDL_AUDIODRIVER SDL_VIDEODRIVER \
-  ORBVAULT_SCREENSHOTS ORBVAULT_SCREENSHOT_DIR ORBVAULT_PLAY_SHOTS
+  ORBVAULT_SCREENSHOTS
 unset $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p')
+[ -n "$screenshots" ] && export ORBVAULT_SCREENSHOTS="$screenshots"
 export LANG=C.UTF-8 LANGUAGE=
 export HOME="$private/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" \
