@@ -12,6 +12,7 @@
 # OpenGL, a fresh home and XDG folders, a plain locale and no sound device, so that a run on a
 # maintainer's desktop gives what CI gives and nothing reaches that desktop.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$ROOT/tests/support/xvfb.sh"
 
 sanitize=0
 fuzz=0
@@ -79,27 +80,12 @@ if [ "$this_display" -eq 1 ]; then
   [ -n "$saved_display" ] || { echo "--this-display: no DISPLAY is set" >&2; exit 2; }
   export DISPLAY="$saved_display"
 else
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-      export DISPLAY=":$n"
-      break
-    fi
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  done
-  [ -n "$xvfb_pid" ] || { echo "could not start a private X server (Xvfb)" >&2; exit 1; }
+  xvfb_start "$screen" || exit 1
+  xvfb_pid="$XVFB_PID"
+  export DISPLAY="$XVFB_DISPLAY"
   if [ "$wm" -eq 1 ]; then
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
-    sleep 1
+    wm_start || exit 1
+    wm_pid="$WM_PID"
   fi
 fi
 
