@@ -6,17 +6,20 @@
 #   --screen WxH      size of the private X server's screen (default 1024x768)
 #   --wm              run a window manager (openbox) on the private X server
 #   --this-display    run the GUI tests on the current DISPLAY instead (for debugging)
+#   --screenshots DIR keep the pictures the GUI tests look at in DIR (ORBVAULT_SCREENSHOTS)
 #
 # The tests always run in a fixed environment of their own: a private X server with software
 # OpenGL, a fresh home and XDG folders, a plain locale and no sound device, so that a run on a
 # maintainer's desktop gives what CI gives and nothing reaches that desktop.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$ROOT/tests/support/xvfb.sh"
 
 sanitize=0
 fuzz=0
 screen="1024x768"
 wm=0
 this_display=0
+screenshots=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=1 ;;
@@ -28,6 +31,11 @@ while [ $# -gt 0 ]; do
       ;;
     --wm) wm=1 ;;
     --this-display) this_display=1 ;;
+    --screenshots)
+      shift
+      [ -n "${1:-}" ] || { echo "--screenshots takes a folder" >&2; exit 2; }
+      mkdir -p "$1" && screenshots="$(cd "$1" && pwd)"
+      ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -51,8 +59,9 @@ saved_display="${DISPLAY:-}"
 unset DISPLAY WAYLAND_DISPLAY GDK_SCALE GDK_DPI_SCALE QT_SCALE_FACTOR XAUTHORITY \
   DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER XDG_SESSION_TYPE XDG_CURRENT_DESKTOP \
   XDG_DATA_DIRS XDG_CONFIG_DIRS PULSE_SERVER SDL_AUDIODRIVER SDL_VIDEODRIVER \
-  ORBVAULT_SCREENSHOTS ORBVAULT_SCREENSHOT_DIR ORBVAULT_PLAY_SHOTS
+  ORBVAULT_SCREENSHOTS
 unset $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p')
+[ -n "$screenshots" ] && export ORBVAULT_SCREENSHOTS="$screenshots"
 export LANG=C.UTF-8 LANGUAGE=
 export HOME="$private/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" \
@@ -71,27 +80,12 @@ if [ "$this_display" -eq 1 ]; then
   [ -n "$saved_display" ] || { echo "--this-display: no DISPLAY is set" >&2; exit 2; }
   export DISPLAY="$saved_display"
 else
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-      export DISPLAY=":$n"
-      break
-    fi
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  done
-  [ -n "$xvfb_pid" ] || { echo "could not start a private X server (Xvfb)" >&2; exit 1; }
+  xvfb_start "$screen" || exit 1
+  xvfb_pid="$XVFB_PID"
+  export DISPLAY="$XVFB_DISPLAY"
   if [ "$wm" -eq 1 ]; then
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
-    sleep 1
+    wm_start || exit 1
+    wm_pid="$WM_PID"
   fi
 fi
 

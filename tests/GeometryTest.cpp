@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 
 #include "ui/Geometry.h"
@@ -79,21 +78,6 @@ TEST(Geometry, PointAndVectorArithmetic)
     const CPoint origin {};
     EXPECT_EQ(0.0, origin.x);
     EXPECT_EQ(0.0, origin.y);
-}
-
-TEST(Geometry, TrigonometricConstants)
-{
-    EXPECT_EQ(2 * std::acos(-1.0), kTwoPi);
-    EXPECT_NE(0.0, kCos90); // not exactly zero: callers must not rely on it
-    EXPECT_NEAR(6.123233995736766e-17, kCos90, 1e-30);
-    EXPECT_DOUBLE_EQ(0.8660254037844386, kSin60);
-    EXPECT_EQ(std::sin(std::acos(-1.0) / 3), kSin60);
-    EXPECT_EQ(1.0, kSin90);
-    EXPECT_DOUBLE_EQ(kSin45, kCos45);
-    EXPECT_DOUBLE_EQ(0.5, kSin30);
-    EXPECT_DOUBLE_EQ(0.5, kCos60);
-    EXPECT_EQ(1.0, kCos0);
-    EXPECT_EQ(0.0, kSin0);
 }
 
 TEST(Geometry, ScreenRectIsHalfOpen)

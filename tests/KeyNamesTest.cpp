@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/defs.h>
+
 namespace
 {
 TEST(KeyNamesTest, NamesOfSpecialAndCharacterKeys)
@@ -13,31 +15,32 @@ TEST(KeyNamesTest, NamesOfSpecialAndCharacterKeys)
         const char* name;
     };
     const Case cases[] = {
-        { 8, "Back" },
-        { 9, "Tab" },
-        { 13, "Return" },
-        { 27, "Escape" },
-        { 32, "Space" },
-        { 127, "Delete" },
-        { 300, "Windows" },
-        { 305, "Clear" },
-        { 314, "Left" },
-        { 316, "Right" },
-        { 324, "Num Pad 0" },
-        { 339, "/" },
-        { 340, "F1" },
-        { 344, "F5" },
-        { 363, "F24" },
-        { 364, "Num Lock" },
-        { 370, "Num Pad Enter" },
-        { 386, "Num Pad =" },
-        { 392, "Num Pad /" },
-        { 393, "Windows Left" },
-        { 396, "Command" },
+        { WXK_BACK, "Back" },
+        { WXK_TAB, "Tab" },
+        { WXK_RETURN, "Return" },
+        { WXK_ESCAPE, "Escape" },
+        { WXK_SPACE, "Space" },
+        { WXK_DELETE, "Delete" },
+        { WXK_START, "Windows" },
+        { WXK_CLEAR, "Clear" },
+        { WXK_LEFT, "Left" },
+        { WXK_RIGHT, "Right" },
+        { WXK_NUMPAD0, "Num Pad 0" },
+        { WXK_DIVIDE, "/" },
+        { WXK_F1, "F1" },
+        { WXK_F5, "F5" },
+        { WXK_F24, "F24" },
+        { WXK_NUMLOCK, "Num Lock" },
+        { WXK_NUMPAD_ENTER, "Num Pad Enter" },
+        { WXK_NUMPAD_EQUAL, "Num Pad =" },
+        { WXK_NUMPAD_DIVIDE, "Num Pad /" },
+        { WXK_WINDOWS_LEFT, "Windows Left" },
+        // The code the toolkit gives the raw Control key on macOS; GTK leaves it unnamed.
+        { WXK_WINDOWS_MENU + 1, "Command" },
         // Letters and digits arrive as their upper-case characters.
-        { 49, "1" },
-        { 65, "A" },
-        { 90, "Z" },
+        { '1', "1" },
+        { 'A', "A" },
+        { 'Z', "Z" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(wxString::FromUTF8(c.name), GetKeyCodeName(c.code)) << c.code;
@@ -45,7 +48,9 @@ TEST(KeyNamesTest, NamesOfSpecialAndCharacterKeys)
 
 TEST(KeyNamesTest, CodesWithoutAnEntryAreShownAsTheirCharacter)
 {
-    for (int code : { 301, 302, 303, 304, 397, 0x00E9 })
+    // Mouse buttons and hardware keys the table leaves out, and a letter of another alphabet.
+    for (int code :
+        { int(WXK_LBUTTON), int(WXK_RBUTTON), int(WXK_CANCEL), int(WXK_MBUTTON), int(WXK_SPECIAL1), 0x00E9 })
     {
         wxString name = GetKeyCodeName(code);
         ASSERT_EQ(1u, name.length()) << code;
@@ -54,20 +59,5 @@ TEST(KeyNamesTest, CodesWithoutAnEntryAreShownAsTheirCharacter)
     // A damaged settings file may hold a code that is no character at all.
     for (int code : { 0, -1, -300, 0xD800, 0x110000, 0x7FFFFFFF })
         EXPECT_EQ("?", GetKeyCodeName(code)) << code;
-}
-
-TEST(KeyNamesTest, TableRunsInOrderWithoutGaps)
-{
-    const int leading[] = { 8, 9, 13, 27, 32, 127, 300 };
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(leading[i], kKeyCodeNames[i].code);
-    for (int i = 7; i < 99; ++i)
-    {
-        EXPECT_EQ(305 + i - 7, kKeyCodeNames[i].code) << i;
-        ASSERT_NE(nullptr, kKeyCodeNames[i].name);
-        EXPECT_STRNE("", kKeyCodeNames[i].name);
-    }
-    for (int n = 1; n <= 24; ++n)
-        EXPECT_EQ(wxString::Format("F%d", n), GetKeyCodeName(339 + n));
 }
 } // namespace

@@ -87,38 +87,3 @@ TEST(LevelWonLayout, LevelNumberFollowsTheLabel)
     }
 }
 
-TEST(LevelWonMenu, ClosesOnReleasesAndQuitOnly)
-{
-    struct Case
-    {
-        unsigned code;
-        int key;
-        bool closes;
-    } cases[] = {
-        { kEventQuit, 0, true },
-        { kEventMouseUp, 0, true },
-        { kEventKeyUp, 27, true },
-        { kEventKeyUp, 13, true },
-        { kEventKeyUp, 32, true },
-        { kEventKeyUp, 370, true },
-        { kEventKeyUp, 65, false },
-        { kEventKeyUp, 314, false },
-        { kEventKeyDown, 32, false },
-        { kEventKeyDown, 13, false },
-        { kEventChar, 32, false },
-        { kEventMouseDown, 0, false },
-        { kEventMouseMove, 0, false },
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.code << " " << c.key);
-        std::unique_ptr<WonLevelMenuState> state(new WonLevelMenuState());
-        int key = c.key;
-        CScreenPoint point(10, 10);
-        void* payload = (c.code & 0xF00) == 0x200 ? static_cast<void*>(&key)
-            : c.code == kEventQuit                ? nullptr
-                                                  : static_cast<void*>(&point);
-        LevelWonMenu::MenuEventHandler(state.get(), c.code, payload);
-        EXPECT_EQ(state->done, c.closes);
-    }
-}

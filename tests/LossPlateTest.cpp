@@ -35,10 +35,10 @@ TEST(LossPlate, AKeyOrClickOnThePlateSkipsItButNotOneHeldFromPlay)
         bool skips;
     } cases[] = {
         { "a key pressed and released", { { kEventKeyDown, 'X' }, { kEventKeyUp, 'X' } }, true },
-        { "Escape", { { kEventKeyDown, 27 }, { kEventKeyUp, 27 } }, true },
+        { "Escape", { { kEventKeyDown, WXK_ESCAPE }, { kEventKeyUp, WXK_ESCAPE } }, true },
         { "the mouse button clicked", { { kEventMouseDown, 0 }, { kEventMouseUp, 0 } }, true },
         { "the quit command", { { kEventQuit, 0 } }, true },
-        { "a turning key held from play, released", { { kEventKeyUp, 316 } }, false },
+        { "a turning key held from play, released", { { kEventKeyUp, WXK_RIGHT } }, false },
         { "the mouse button held from play, released", { { kEventMouseUp, 0 } }, false },
         { "a key only pressed", { { kEventKeyDown, ' ' }, { kEventChar, ' ' } }, false },
         { "mouse motion", { { kEventMouseDelta, 0 }, { kEventMouseMove, 0 } }, false },

@@ -1,8 +1,8 @@
 // The sequencer rendered offline (messages at their frames, loops, stop and resume) and the FluidSynth
 // player.
 #include "MusicPlayer.h"
-#include "SoundTestSupport.h"
 #include "MusicSequence.h"
+#include "support/SoundTestSupport.h"
 
 #include <fluidsynth.h>
 #include <gtest/gtest.h>

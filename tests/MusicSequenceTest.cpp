@@ -1,6 +1,6 @@
 // The Standard MIDI File reader: good files, damaged ones, and real-world files checked against mftext.
 #include "MusicSequence.h"
-#include "SoundTestSupport.h"
+#include "support/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 

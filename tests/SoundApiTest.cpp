@@ -1,6 +1,6 @@
 // The sound calls the game makes, with no audio device (as on a build machine): everything keeps working.
 #include "KestrelMacSound.h"
-#include "SoundTestSupport.h"
+#include "support/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Sound through the real device layer: SDL's disk audio driver plays the part of the sound card, writing
 // every buffer the device thread fills to a file.
 #include "KestrelMacSound.h"
-#include "SoundTestSupport.h"
 #include "MusicPlayer.h"
+#include "support/SoundTestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The mixer driven directly with output buffers, as the device thread drives it.
 #include "KestrelMacSound.h"
-#include "SoundTestSupport.h"
+#include "support/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // An audio system that gives one output stream only (SDL's dummy driver refuses a second device): the
 // music, which cannot have a stream of its own, is rendered into the effects' stream by the mixer.
 #include "KestrelMacSound.h"
-#include "SoundTestSupport.h"
 #include "MusicPlayer.h"
+#include "support/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Whatever the machine offers for sound (a card, a sound server, or nothing at all as on a build
 // machine), the audio libraries print nothing and every sound call keeps working.
 #include "KestrelMacSound.h"
-#include "SoundTestSupport.h"
+#include "support/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The WAV reader: which files it accepts, and the samples it makes of them.
 #include "KestrelMacSound.h"
-#include "SoundTestSupport.h"
+#include "support/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 

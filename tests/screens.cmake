@@ -1,9 +1,10 @@
-# Between-level screens: level won, stage won, tutorial.
-orbvault_test(level_won_menu_test SOURCES LevelWonMenuTest.cpp LIBS ov_all)
-orbvault_test(stage_won_menu_test SOURCES StageWonMenuTest.cpp LIBS ov_all)
-orbvault_test(tutorial_test SOURCES TutorialTest.cpp LIBS ov_all)
-orbvault_test(loss_plate_test SOURCES LossPlateTest.cpp LIBS ov_all)
-orbvault_test(screens_gui_test SOURCES gui/ScreensTest.cpp LIBS ov_play_harness ov_all GUI)
+# Between-level screens: level won, stage won, tutorial, the loss plate.
+orbvault_test(level_won_menu_test SOURCES LevelWonMenuTest.cpp LIBS ov_flow)
+orbvault_test(tutorial_test SOURCES TutorialTest.cpp LIBS ov_flow)
+orbvault_test(loss_plate_test SOURCES LossPlateTest.cpp LIBS ov_flow)
+# What ends both won screens.
+orbvault_test(won_screen_input_test SOURCES WonScreenInputTest.cpp LIBS ov_flow)
+orbvault_test(screens_gui_test SOURCES gui/ScreensTest.cpp LIBS ov_play_harness ov_flow GUI)
 
 # The real game played from a first run to a second one with scripted keys (needs a display).
 add_test(NAME session_end_to_end COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/gui/session_e2e.sh $<TARGET_FILE:orbvault>)

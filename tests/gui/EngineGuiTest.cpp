@@ -6,7 +6,9 @@
 #include "KestrelEngine.h"
 #include "KestrelGamepad.h"
 #include "KestrelMenu.h"
-#include "gui/WindowManagerSupport.h"
+#include "support/ToolkitEnvironment.h"
+#include "support/Wait.h"
+#include "support/WindowManagerSupport.h"
 #include "ui/DialogLayout.h"
 #include "ui/Image.h"
 #include "ui/LicenseAgreementDialog.h"
@@ -17,7 +19,6 @@
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
-#include <wx/init.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
@@ -65,26 +66,15 @@ public:
     wxDialog* mSeen = nullptr;
 };
 
-class Toolkit : public ::testing::Environment
+// The toolkit, with resources of our own and a watchdog for dialogs.
+class Toolkit : public ToolkitEnvironment
 {
 public:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "orbvault";
-        static char* argv[] = { name, nullptr };
-        wxApp::SetInstance(new wxApp());
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->SetAppName("orbvault");
-        wxTheApp->CallOnInit();
-        wxImage::AddHandler(new wxPNGHandler);
-        wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString& func, const wxString& cond,
-                const wxString& msg)
-            {
-                ADD_FAILURE() << "toolkit assertion " << cond.utf8_str() << " (" << msg.utf8_str() << ") in "
-                              << func.utf8_str() << " at " << file.utf8_str() << ":" << line;
-            });
+        ToolkitEnvironment::SetUp();
+        if (::testing::Test::HasFatalFailure())
+            return;
         // Resources of our own in <prefix>/share/orbvault.
         char pattern[] = "/tmp/orbvault-engine-XXXXXX";
         const std::string prefix = mkdtemp(pattern);
@@ -97,34 +87,11 @@ public:
     void TearDown() override
     {
         delete mWatchdog;
-        wxEntryCleanup();
+        ToolkitEnvironment::TearDown();
     }
     Watchdog* mWatchdog = nullptr;
 };
 ::testing::Environment* const gToolkit = ::testing::AddGlobalTestEnvironment(new Toolkit);
-
-void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
-
-// Pumps events until the condition holds or the time is up; a window manager answers requests
-// such as minimising and restoring in its own time.
-bool PumpUntil(const std::function<bool()>& done, int ms = 3000)
-{
-    for (wxLongLong start = wxGetLocalTimeMillis(); !done();)
-    {
-        if (wxGetLocalTimeMillis() - start > ms)
-            return false;
-        Pump();
-    }
-    return true;
-}
 
 // A picture resource whose pixel (x, y) has red x, green y and blue 77.
 void WriteResource(const char* name, int w, int h, bool alpha = false)
@@ -824,8 +791,9 @@ TEST_F(Engine, DeactivationMinimisesAndFreezesUntilActivation)
     KestrelEngine_NotifyActivate(false);
     EXPECT_FALSE(gEngineData->active);
     EXPECT_FALSE(gDisplayConfiguration.mIsInGameMode);
-    // Minimised, not hidden, so that the taskbar still leads back to the game.
-    EXPECT_TRUE(PumpUntil([] { return gEngineData->frame->IsIconized(); }));
+    // Minimised, not hidden, so that the taskbar still leads back to the game. The window manager
+    // answers in its own time.
+    EXPECT_TRUE(WaitFor([] { return gEngineData->frame->IsIconized(); }, 3, Pump));
     EXPECT_TRUE(gEngineData->frame->IsShown());
     EXPECT_TRUE(gEngineData->stage->IsShown());
 
@@ -841,7 +809,7 @@ TEST_F(Engine, DeactivationMinimisesAndFreezesUntilActivation)
     EXPECT_TRUE(reactivated);
     EXPECT_TRUE(gEngineData->active);
     EXPECT_TRUE(gDisplayConfiguration.mIsInGameMode);
-    EXPECT_TRUE(PumpUntil([] { return !gEngineData->frame->IsIconized(); }));
+    EXPECT_TRUE(WaitFor([] { return !gEngineData->frame->IsIconized(); }, 3, Pump));
     EXPECT_TRUE(gEngineData->frame->IsShown());
     // A repeated notification changes nothing.
     KestrelEngine_NotifyActivate(true);
@@ -872,9 +840,7 @@ TEST_F(Engine, TheFrameLoopFollowsTheKeyboardFocusOfTheGame)
         });
     gEngineData->frame->Hide();
     back.StartOnce(800);
-    for (wxLongLong start = wxGetLocalTimeMillis(); wxGetLocalTimeMillis() - start < 3000 && !leftWhileAway;)
-        KestrelEngine_Idle();
-    EXPECT_TRUE(leftWhileAway);
+    EXPECT_TRUE(WaitFor([&leftWhileAway] { return leftWhileAway; }, 3, KestrelEngine_Idle));
     EXPECT_TRUE(gEngineData->active);
     EXPECT_TRUE(gDisplayConfiguration.mIsInGameMode);
 

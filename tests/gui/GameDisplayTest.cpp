@@ -3,7 +3,7 @@
 #include "GameDisplay.h"
 #include "GameLogic.h"
 #include "KestrelEngine.h"
-#include "gui/PlayHarness.h"
+#include "support/PlayHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
-#include "gui/PlayHarness.h"
+#include "support/PlayHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "KestrelDisplay.h"
 #include "KestrelEngine.h"
 #include "KestrelUtilityText.h"
+#include "support/ToolkitEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/display.h>
-#include <wx/init.h>
 #include <wx/wx.h>
 
 #include <GL/gl.h>
@@ -20,33 +20,18 @@
 namespace
 {
 
-class Toolkit : public ::testing::Environment
+// The toolkit with the settings store the engine reads its display choice from.
+class Toolkit : public ToolkitEnvironment
 {
 public:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "orbvault";
-        static char* argv[] = { name, nullptr };
-        wxApp::SetInstance(new wxApp());
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->SetAppName("orbvault");
-        wxTheApp->CallOnInit();
-        config_init();
+        ToolkitEnvironment::SetUp();
+        if (!::testing::Test::HasFatalFailure())
+            config_init();
     }
-    void TearDown() override { wxEntryCleanup(); }
 };
 ::testing::Environment* const gToolkit = ::testing::AddGlobalTestEnvironment(new Toolkit);
-
-void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
 
 bool Lit(int x, int y)
 {

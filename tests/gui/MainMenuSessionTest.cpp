@@ -2,7 +2,7 @@
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
 #include "Menus.h"
-#include "PlayHarness.h"
+#include "support/PlayHarness.h"
 
 #include <gtest/gtest.h>
 #include <vector>

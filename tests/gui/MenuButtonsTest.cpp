@@ -1,7 +1,7 @@
 // The owner-drawn buttons: the base state machine, choices, key buttons and the shared images.
 #include "KestrelMenu.h"
-#include "MenuTestSupport.h"
 #include "PopUpStyle.h"
+#include "support/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>

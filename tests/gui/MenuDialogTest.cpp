@@ -1,6 +1,6 @@
 // The menu dialog: its results, keyboard handling, engine handshake, layout sizes and painted sections.
 #include "KestrelMenu.h"
-#include "MenuTestSupport.h"
+#include "support/MenuTestSupport.h"
 #include "ui/DialogLayout.h"
 #include "ui/Utilities.h"
 

@@ -1,14 +1,16 @@
 // The three menus over a canvas of the whole screen: each sits centred and inside the screen. With
-// ORBVAULT_SCREENSHOT_DIR set, each is also saved there as menu-<name>-<width>x<height>.png.
+// ORBVAULT_SCREENSHOTS set to a folder, each is also saved there as menu-<name>-<width>x<height>.png.
 #include "GamePausedMenu.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
-#include "MenuTestSupport.h"
 #include "Menus.h"
+#include "support/MenuTestSupport.h"
+#include "support/Screenshots.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 #include <wx/display.h>
 #include <wx/stattext.h>
 
@@ -29,9 +31,11 @@ protected:
         mEngine.reset();
     }
 
-    // Checks the menu's place on the screen and saves what the player sees.
+    // Checks the menu's place on the screen and saves what the player sees. The checks run inside
+    // the menu's script, so each test also checks that its menus were looked at.
     void Look(CKestrelMenu& menu, const char* name)
     {
+        mLooked.push_back(name);
         // Let the display server map and paint the menu before it is looked at.
         for (int i = 0; i < 40; ++i)
         {
@@ -50,16 +54,12 @@ protected:
         for (wxWindow* child : menu.GetChildren())
             EXPECT_TRUE(wxRect(menu.GetClientSize()).Contains(child->GetRect())) << name;
 
-        const char* dir = std::getenv("ORBVAULT_SCREENSHOT_DIR");
-        if (!dir)
-            return;
-        // Read back from the display server: what is on the screen, not what the toolkit last drew.
-        wxString command
-            = wxString::Format("import -window root '%s/menu-%s-%dx%d.png'", dir, name, mScreen.x, mScreen.y);
-        EXPECT_EQ(0, std::system(command.utf8_str())) << command.utf8_str();
+        const std::string shot = wxString::Format("menu-%s-%dx%d", name, mScreen.x, mScreen.y).ToStdString();
+        EXPECT_TRUE(SaveScreen(shot)) << shot;
     }
 
     wxSize mScreen;
+    std::vector<std::string> mLooked;
     std::unique_ptr<TestEngine> mEngine;
     std::unique_ptr<TestSettingsStore> mStore;
 };
@@ -73,6 +73,7 @@ TEST_F(MenuScreenshotsTest, MainMenu)
             PressKey(FindButton(&menu, "Play"), WXK_ESCAPE);
         } });
     GameRunMenus();
+    EXPECT_EQ(std::vector<std::string> { "main" }, mLooked);
 }
 
 TEST_F(MenuScreenshotsTest, SettingsMenu)
@@ -86,6 +87,7 @@ TEST_F(MenuScreenshotsTest, SettingsMenu)
         },
         [](CKestrelMenu& menu) { menu.EndModal(wxID_CANCEL); } });
     GameRunMenus();
+    EXPECT_EQ(std::vector<std::string> { "settings" }, mLooked);
 }
 
 TEST_F(MenuScreenshotsTest, PauseMenu)
@@ -96,5 +98,6 @@ TEST_F(MenuScreenshotsTest, PauseMenu)
             menu.EndModal(wxID_CANCEL);
         } });
     GameRunPausedMenu();
+    EXPECT_EQ(std::vector<std::string> { "pause" }, mLooked);
 }
 } // namespace

@@ -6,7 +6,7 @@
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
-#include "MenuTestSupport.h"
+#include "support/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>

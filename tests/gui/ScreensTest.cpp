@@ -10,7 +10,8 @@
 #include "GameTutorial.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
-#include "gui/PlayHarness.h"
+#include "support/PlayHarness.h"
+#include "support/Screenshots.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>
@@ -65,8 +66,8 @@ struct Frame
     }
     void Save(const char* name) const
     {
-        const char* dir = std::getenv("ORBVAULT_SCREENSHOTS");
-        if (!dir || !*dir)
+        const std::string folder = ScreenshotFolder();
+        if (folder.empty())
             return;
         wxImage image(width, height);
         for (int y = 0; y < height; ++y)
@@ -75,7 +76,7 @@ struct Frame
                 const unsigned char* p = At(x, y);
                 image.SetRGB(x, height - 1 - y, p[0], p[1], p[2]);
             }
-        image.SaveFile(wxString::FromUTF8(dir) + "/" + name, wxBITMAP_TYPE_PNG);
+        EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(folder + "/" + name), wxBITMAP_TYPE_PNG)) << name;
     }
     std::string pixels;
     int width = 0, height = 0;

@@ -1,6 +1,6 @@
 // Whole levels played through the real screens by a scripted player that aims with the mouse and
-// drops with the drop key, as a player would. Set ORBVAULT_PLAY_SHOTS to a directory to keep
-// screenshots of the moments worth seeing.
+// drops with the drop key, as a player would. With ORBVAULT_SCREENSHOTS set to a folder, screenshots
+// of the moments worth seeing are kept there.
 #include "Game.h"
 #include "GameLevelMenu.h"
 #include "GameLevelWonMenu.h"
@@ -9,7 +9,8 @@
 #include "GameStageMenu.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
-#include "gui/PlayHarness.h"
+#include "support/PlayHarness.h"
+#include "support/Screenshots.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>
@@ -29,14 +30,7 @@ const double kPi = 3.14159265358979323846;
 
 void Shot(const char* name)
 {
-    const char* dir = getenv("ORBVAULT_PLAY_SHOTS");
-    const char* display = getenv("DISPLAY");
-    if (!dir || !display)
-        return;
-    const std::string command
-        = std::string("import -display ") + display + " -window root " + dir + "/" + name + ".png";
-    if (system(command.c_str()) != 0)
-        ADD_FAILURE() << command;
+    EXPECT_TRUE(SaveScreen(name)) << name;
 }
 
 // The angle in turns, clockwise from up, nearest to `near`, under which the point lies.

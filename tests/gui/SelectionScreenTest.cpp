@@ -3,7 +3,7 @@
 #include "GameLevelMenu.h"
 #include "GameStageMenu.h"
 #include "KestrelEngine.h"
-#include "gui/PlayHarness.h"
+#include "support/PlayHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "GameTutorial.h"
 #include "KestrelEngine.h"
 #include "KestrelUtilityText.h"
-#include "MenuTestSupport.h"
+#include "support/MenuTestSupport.h"
 #include "ui/Image.h"
 #include "ui/Utilities.h"
 

@@ -5,6 +5,7 @@
 # usr/share/games). Then starts the staged binary, which must find its resources there and draw the
 # main menu. Usage: games_layout_install.sh <cmake> <build dir>. The run needs a display.
 set -u
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/e2e.sh"
 cmake="$1"
 build="$2"
 work="$(mktemp -d /tmp/orbvault-layout-XXXXXX)"
@@ -46,33 +47,21 @@ mkdir -p "$home/.config"
 printf '[Registration]\nEulaVersion=1\n' >"$home/.config/net.amberlantern.OrbVault.conf"
 HOME="$home" XDG_CONFIG_HOME="$home/.config" "$stage/usr/games/orbvault" >"$work/out.log" 2>&1 &
 pid=$!
-game=""
-for _ in $(seq 1 200); do
-  game="$(xdotool search --onlyvisible --name '^Orb Vault$' 2>/dev/null | head -n 1)"
-  [ -n "$game" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the staged game ended: $(cat "$work/out.log")"
-  sleep 0.1
-done
-[ -n "$game" ] || fail "no game window"
+wait_for 20 has_window_named "Orb Vault" || fail "no game window: $(cat "$work/out.log")"
+game="$(frame_window)"
 # The main menu is drawn from the resources: a screen with next to nothing but black has none.
-lit=0
-for _ in $(seq 1 40); do
-  import -window root "$work/shot.png" 2>/dev/null
-  lit="$(convert "$work/shot.png" -colorspace gray -threshold 5% -format '%[fx:int(mean*1000)]' info: 2>/dev/null || echo 0)"
-  [ "$lit" -gt 50 ] && break
-  sleep 0.25
+lit_share() {
+  grab
+  convert "xwd:$work/now.xwd" -colorspace gray -threshold 5% -format '%[fx:int(mean*1000)]' info: 2>/dev/null || echo 0
+}
+drawn() { [ "$(lit_share)" -gt 50 ]; }
+wait_for 10 drawn || fail "the staged game drew only $(lit_share)/1000 of the screen: it did not find its resources"
+# The quit command, made again should the first come before the game window had the keyboard.
+for _ in 1 2 3; do
+  focus "$game"
+  xdotool key --clearmodifiers ctrl+q
+  wait_until 5 game_ended && break
 done
-[ "$lit" -gt 50 ] || fail "the staged game drew only ${lit}/1000 of the screen: it did not find its resources"
-xdotool windowfocus --sync "$game" 2>/dev/null || true
-sleep 0.3
-xdotool key --clearmodifiers ctrl+q
-for _ in $(seq 1 200); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the staged game did not quit"
-wait "$pid"
-rc=$?
-pid=""
+wait_game_exit 5 || fail "the staged game did not quit"
 [ "$rc" -eq 0 ] || fail "the staged game ended with $rc"
 echo "games layout install passed"

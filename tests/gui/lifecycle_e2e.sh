@@ -4,14 +4,19 @@
 #   the X display going away: exit 0 with the session's values on disk (on a private X server);
 #   a second copy: exits 0 and brings the minimised first one back, one game window in all;
 #   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1.
-# Usage: lifecycle_e2e.sh <orbvault executable>. Needs Xvfb, xdotool and openbox on $DISPLAY.
+# Usage: lifecycle_e2e.sh <orbvault executable>. Needs Xvfb, xdotool and ImageMagick; with a window
+# manager on $DISPLAY the second copy also finds the first one minimised.
 set -u
 if [ -z "${DISPLAY:-}" ]; then
   echo "skipped: the lifecycle run needs an X display and DISPLAY is not set (scripts/run-tests.sh starts one)"
   exit 77
 fi
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../support/xvfb.sh"
+source "$here/../support/e2e.sh"
 exe="$1"
 work="$(mktemp -d /tmp/orbvault-lifecycle-XXXXXX)"
+pid=""
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -34,36 +39,37 @@ start() { # [env assignments...]
   pids+=("$pid")
 }
 # wait_window NAME: the id of the first visible window with that title, within 30 s.
-wait_window() {
-  local id=""
-  for _ in $(seq 1 300); do
-    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)"
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
+wait_window() { wait_for 30 has_window_named "$1" && window_named "$1"; }
 # wait_exit: sets rc to the game's exit code, within 30 s.
-wait_exit() {
-  for _ in $(seq 1 300); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; rc=$?; return 0; }
-    sleep 0.1
-  done
-  fail "the game did not end"
+wait_exit() { wait_game_exit 30 || fail "the game did not end"; }
+# The main menu is up over the game window.
+main_menu_up() { has_window_named "Orb Vault" && have_dialog; }
+# From the main menu into level 1 of stage 1: Play, stage 1, level 1, each key once the screen
+# before it is up.
+enter_level() {
+  focus "$(dialog_window)"
+  xdotool key Return # Play
+  wait_for 15 no_dialog && wait_for 10 screen_lit || return 1
+  focus "$(frame_window)"
+  local shown
+  shown="$(screen_digest)"
+  xdotool key Return # stage 1
+  wait_screen_change 10 "$shown" || return 1
+  shown="$(screen_digest)"
+  xdotool key Return # level 1
+  wait_screen_differs 10 "$shown"
 }
-keys() { xdotool key --delay 400 "$@"; sleep 0.5; }
+iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q Iconic; }
+one_game_window() { [ "$(xdotool search --onlyvisible --name '^Orb Vault$' 2>/dev/null | wc -l)" -eq 1 ]; }
 
 # Signals: the session's values reach the file and the exit code is 0.
 for case in "TERM level" "INT menu" "HUP menu"; do
   set -- $case
   fresh_home
   start
-  game="$(wait_window "Orb Vault")" || fail "SIG$1: no game window"
-  sleep 1
+  wait_for 30 main_menu_up || fail "SIG$1: no main menu"
   if [ "$2" = level ]; then
-    keys Return Return Return # Play, stage 1, level 1
-    sleep 1
+    enter_level || fail "SIG$1: no level"
   fi
   kill -s "$1" "$pid"
   wait_exit
@@ -78,42 +84,30 @@ done
 fresh_home
 start
 first=$pid
-game="$(wait_window "Orb Vault")" || fail "no game window for the first copy"
-sleep 1
+wait_for 30 main_menu_up || fail "no main menu for the first copy"
+game="$(frame_window)"
 xdotool windowminimize "$game"
-sleep 2
+# Only a window manager minimises a window.
+if wm_runs; then
+  wait_for 10 iconic "$game" || fail "the first copy was not minimised"
+fi
 env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" timeout 30 "$exe" >"$home/second.log" 2>&1
 second_rc=$?
 [ "$second_rc" -eq 0 ] || fail "the second copy ended with $second_rc"
 kill -0 "$first" 2>/dev/null || fail "the first copy is gone"
-shown=""
-for _ in $(seq 1 100); do
-  shown="$(xdotool search --onlyvisible --name '^Orb Vault$' 2>/dev/null | wc -l)"
-  [ "$shown" -eq 1 ] && break
-  sleep 0.1
-done
-[ "$shown" -eq 1 ] || fail "$shown game windows after the second start"
+wait_until 10 one_game_window || fail "$(xdotool search --onlyvisible --name '^Orb Vault$' | wc -l) game windows after the second start"
 kill -s TERM "$first"
 wait_exit
 [ "$rc" -eq 0 ] || fail "the first copy ended with $rc"
 
 # The display goes away: on an X server of our own, which is then killed.
-for n in $(seq 150 199); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xvfb_start 1024x768 || fail "no X server of our own"
+xvfb=$XVFB_PID
 pids+=("$xvfb")
-for _ in $(seq 1 100); do xdpyinfo -display ":$n" >/dev/null 2>&1 && break; sleep 0.1; done
 fresh_home
-DISPLAY=":$n" start
-for _ in $(seq 1 300); do
-  DISPLAY=":$n" xdotool search --onlyvisible --name '^Orb Vault$' >/dev/null 2>&1 && break
-  sleep 0.1
-done
-sleep 1
-DISPLAY=":$n" xdotool key --delay 400 Return Return Return
-sleep 1.5
+DISPLAY="$XVFB_DISPLAY" start
+DISPLAY="$XVFB_DISPLAY" wait_for 30 main_menu_up || fail "no main menu on our own X server"
+DISPLAY="$XVFB_DISPLAY" enter_level || fail "no level on our own X server"
 kill "$xvfb"
 wait_exit
 [ "$rc" -eq 0 ] || fail "losing the display ended the game with $rc"
@@ -131,9 +125,12 @@ expect_failure() { # what, stderr pattern, env...
   start "$@"
   local box
   box="$(wait_window "Orb Vault")" || fail "$what: no message box"
-  sleep 0.5
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key Return
+  # The box takes Return once it has the keyboard; a press that came before is made again.
+  for _ in 1 2 3; do
+    focus "$box"
+    xdotool key Return
+    wait_until 5 game_ended && break
+  done
   wait_exit
   [ "$rc" -eq 1 ] || fail "$what: exit code $rc"
   [ "$(grep -c '^orbvault: ' "$home/out.log")" -eq 1 ] || fail "$what: not one line on stderr"

@@ -8,6 +8,9 @@
 # on a private 1024 x 768 X server of its own, so the keys never reach anyone's desktop and the
 # screen positions below hold.
 set -u
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../support/xvfb.sh"
+source "$here/../support/e2e.sh"
 game="$1"
 work="$(mktemp -d /tmp/orbvault-e2e-XXXXXX)"
 home="$work/home"
@@ -38,36 +41,9 @@ fail() {
     exit 1
 }
 
-# The toolkit's windows of the game: the full-screen frame and, while one is up, a dialog.
-frame_window() { xdotool search --onlyvisible --name '^Orb Vault$' 2>/dev/null | head -1; }
-dialog_window() {
-    local f
-    f="$(frame_window)"
-    for w in $(xdotool search --onlyvisible --classname orbvault 2>/dev/null); do
-        [ "$w" = "$f" ] && continue
-        local geo
-        geo="$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')"
-        [ "$geo" = "10x10" ] && continue
-        echo "$w"
-        return
-    done
-}
-wait_for() { # seconds, command...
-    local limit=$1
-    shift
-    local t=0
-    while ! "$@"; do
-        sleep 0.25
-        t=$((t + 1))
-        [ $t -ge $((limit * 4)) ] && return 1
-        kill -0 "$pid" 2>/dev/null || return 1
-    done
-}
-have_dialog() { [ -n "$(dialog_window)" ]; }
-no_dialog() { [ -z "$(dialog_window)" ]; }
-focus_dialog() { xdotool windowfocus --sync "$(dialog_window)" 2>/dev/null; sleep 0.2; }
-focus_frame() { xdotool windowfocus --sync "$(frame_window)" 2>/dev/null; sleep 0.2; }
-key() { xdotool key --delay 80 "$@"; sleep 0.2; }
+key() { xdotool key --delay 80 "$@"; }
+focus_dialog() { focus "$(dialog_window)"; }
+focus_frame() { focus "$(frame_window)"; }
 setting() { # group key
     awk -v g="[$1]" -v k="$2=" '/^\[/ { in_group = ($0 == g); next }
         in_group && index($0, k) == 1 { print substr($0, length(k) + 1); exit }' "$settings" 2>/dev/null
@@ -82,23 +58,10 @@ start_game() {
     pid=$!
 }
 wait_exit() {
-    local t=0
-    while kill -0 "$pid" 2>/dev/null; do
-        sleep 0.25
-        t=$((t + 1))
-        [ $t -ge 80 ] && fail "the game did not end"
-    done
-    wait "$pid"
-    local rc=$?
-    pid=""
+    wait_game_exit 20 || fail "the game did not end"
     [ $rc -eq 0 ] || fail "the game ended with status $rc"
 }
 
-# One picture of the screen for the readings below. Grabbing the screen stalls the game's frame
-# loop and the time in between frames does not count, so the readings are kept few. The picture is
-# the X server's own dump: ImageMagick's import with PNG takes over a second a picture while the
-# game draws, the dump a fraction of that.
-grab() { xwd -root -silent >"$work/now.xwd" 2>/dev/null; }
 # Cyan marks of the tutorial: "x y" of the centre of their bounding box, nothing if there are none.
 marks_centre() {
     convert "xwd:$work/now.xwd" -fuzz 12% -fill black +opaque '#00ffff' -fill white -opaque '#00ffff' \
@@ -121,55 +84,31 @@ plate_changed() {
     sleep 0.3
     [ "$(plate_now)" = "$a" ]
 }
-wait_plate_change() { # seconds, old digest
-    local t=$((SECONDS + $1))
-    while ! plate_changed "$2"; do
-        [ $SECONDS -ge $t ] && return 1
+wait_plate_change() { wait_for "$1" plate_changed "$2"; } # seconds, old digest
+# The plate's digest once its text has settled (two readings alike).
+plate_settled() {
+    local a b
+    a="$(plate_now)"
+    for _ in $(seq 1 20); do
         sleep 0.2
+        b="$(plate_now)"
+        [ "$b" = "$a" ] && break
+        a="$b"
     done
-}
-# The whole screen lit (not the black canvas between screens).
-screen_lit() {
-    grab
-    [ "$(convert "xwd:$work/now.xwd" -format '%[fx:mean>0.02]' info: 2>/dev/null)" = 1 ]
+    echo "$a"
 }
 # The tutorial's plate is up: its text area is mostly white.
 plate_shown() {
     grab
     [ "$(convert "xwd:$work/now.xwd" -crop 260x100+575+258 -colorspace gray -format '%[fx:mean>0.6]' info: 2>/dev/null)" = 1 ]
 }
-# A coarse digest of the whole screen: which screen is up, not what moves on it.
-screen_digest() {
-    grab
-    convert "xwd:$work/now.xwd" -resize 32x24! -colorspace gray -threshold 40% -format '%#' info: 2>/dev/null
-}
-# Waits until the screen shows another picture than the digest given, steadily.
-wait_screen_change() { # seconds, old digest
-    local t=$((SECONDS + $1)) a
-    while [ $SECONDS -lt $t ]; do
-        a="$(screen_digest)"
-        if [ "$a" != "$2" ]; then
-            sleep 0.3
-            [ "$(screen_digest)" = "$a" ] && return 0
-        fi
-        sleep 0.2
-    done
-    return 1
-}
-# Waits until the screen shows another picture than the digest given (the level moves all the time).
-wait_screen_differs() { # seconds, old digest
-    local t=$((SECONDS + $1))
-    while [ $SECONDS -lt $t ]; do
-        [ "$(screen_digest)" != "$2" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
-# The current dialog's window, to see another one come up in its place.
-another_dialog() { local d; d="$(dialog_window)"; [ -n "$d" ] && [ "$d" != "$1" ]; }
 setting_is() { [ "$(setting "$1" "$2")" = "$3" ]; }
+# The game's screen as it was read before (a digest), steadily: the same screen is back.
+screen_is() { [ "$(screen_digest)" = "$1" ] && sleep 0.3 && [ "$(screen_digest)" = "$1" ]; }
+pointer_at_centre() { [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" = "x:512 y:384" ]; }
 # Turns the dropper by a mouse motion of DX pixels. The tutorial holds the cursor at the canvas's
-# centre and reads how far it was pushed from there each frame, so one move is one exact motion.
+# centre and reads how far it was pushed from there each frame, putting it back: one move is one
+# exact motion, read once the cursor is back.
 turn_by_mouse() {
     local left=$1 chunk
     while [ "$left" -ne 0 ]; do
@@ -177,9 +116,41 @@ turn_by_mouse() {
         [ $chunk -gt 400 ] && chunk=400
         [ $chunk -lt -400 ] && chunk=-400
         xdotool mousemove $((512 + chunk)) 384
+        wait_for 5 pointer_at_centre || fail "the game did not read the mouse"
         left=$((left - chunk))
-        sleep 0.06
     done
+}
+# The dropper's nozzle, where the next bubble waits: the game takes a drop only once that bubble
+# has come down the tube all the way. Empty, its inside is one flat colour; a bubble is shaded.
+nozzle="56x56+484+92"
+nozzle_inside="30x30+497+105"
+keep_grab() { cp "$work/now.xwd" "$work/$1.xwd"; }
+# Pixels of the nozzle that differ between the grab kept under that name and the last one.
+nozzle_moved() { compare -metric AE -fuzz 10% "xwd:$work/$1.xwd[$nozzle]" "xwd:$work/now.xwd[$nozzle]" null: 2>&1; }
+nozzle_loaded() {
+    [ "$(convert "xwd:$work/now.xwd" -crop "$nozzle_inside" -colorspace gray -format '%[fx:standard_deviation>0.003]' info: 2>/dev/null)" = 1 ]
+}
+# The bubble that was in the nozzle when the grab of that name was kept has left.
+nozzle_left() {
+    grab
+    [ "$(nozzle_moved "$1")" -gt 600 ]
+}
+# A bubble waits in the nozzle, no longer moving. Readings are spaced out, as each stalls the game.
+nozzle_ready() {
+    grab
+    nozzle_loaded || return 1
+    keep_grab ready
+    sleep 0.25
+    grab
+    [ "$(nozzle_moved ready)" -lt 60 ]
+}
+# Drops a bubble and waits until the next one is ready; fails when none leaves or none comes after.
+drop_bubble() {
+    grab
+    keep_grab loaded
+    xdotool key space
+    wait_for 5 nozzle_left loaded || return 1
+    wait_for 5 nozzle_ready
 }
 # Drops bubbles at and beside the marked one until the plate moves on. The dropper turns until the
 # mark stands at the next offset from the dropper's column (x = 512): straight on first (the bubble
@@ -218,12 +189,9 @@ burst_marked_bubble() {
         fi
         local err=$((x - 512 - ${offsets[$((drops % ${#offsets[@]}))]}))
         if [ ${err#-} -le 2 ]; then
-            xdotool key space
-            drops=$((drops + 1))
+            drop_bubble && drops=$((drops + 1))
             last_x=""
             last_move=0
-            # The bubble falls and settles, and the next comes down the tube.
-            sleep 1.2
             continue
         fi
         local move
@@ -242,30 +210,16 @@ command -v import >/dev/null || fail "ImageMagick is missing"
 command -v xwd >/dev/null || fail "xwd (x11-apps) is missing"
 [ -x "$game" ] || fail "no game at $game"
 
-for n in $(seq 170 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 1 50); do
-        xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        break
-    fi
-    kill "$xvfb" 2>/dev/null
-    xvfb=""
-done
-[ -n "$xvfb" ] || fail "could not start an X server"
+xvfb_start 1024x768 || fail "could not start an X server"
+xvfb="$XVFB_PID"
+export DISPLAY="$XVFB_DISPLAY"
 export LIBGL_ALWAYS_SOFTWARE=1
 
 # ---- First run ----
 begin "agreement"
 start_game
-wait_for 30 sh -c "xdotool search --onlyvisible --name '^License Agreement$' >/dev/null" || fail "no agreement dialog"
-xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^License Agreement$' | head -1)"
-sleep 0.3
+wait_for 30 has_window_named "License Agreement" || fail "no agreement dialog"
+focus "$(window_named "License Agreement")"
 key alt+a
 wait_for 10 sh -c "! xdotool search --onlyvisible --name '^License Agreement$' >/dev/null" || fail "agreement still up"
 expect_setting Registration EulaVersion 1
@@ -300,10 +254,9 @@ xdotool keyup Right
 
 begin "tutorial 4 (drop)"
 plate="$(plate_now)"
-for _ in $(seq 1 20); do
+for _ in $(seq 1 5); do
     key space
-    sleep 0.5
-    plate_changed "$plate" && break
+    wait_plate_change 3 "$plate" && break
 done
 [ "$(plate_now)" != "$plate" ] || fail "dropping a bubble did not move on"
 
@@ -315,8 +268,7 @@ burst_marked_bubble "$(plate_now)" || fail "the star was never freed"
 
 begin "tutorial 7-8"
 echo "bursting took $((SECONDS - t0)) s"
-sleep 0.5
-plate="$(plate_now)"
+plate="$(plate_settled)"
 key Return
 wait_plate_change 5 "$plate" || fail "Return did not move past the counter plate"
 shown="$(screen_digest)"
@@ -330,16 +282,15 @@ key Return # stage 1 stands in front after the tutorial
 
 begin "level 1"
 wait_screen_change 10 "$shown" || fail "no level screen"
-shown="$(screen_digest)"
+level_screen="$(screen_digest)"
 key Return # level 1 stands in front
-wait_screen_differs 10 "$shown" || fail "the level did not start"
+wait_screen_differs 10 "$level_screen" || fail "the level did not start"
 focus_frame
+# Turning right for a moment, as a player holds the key.
 xdotool keydown Right
 sleep 0.4
 xdotool keyup Right
-sleep 0.6
-key space
-sleep 0.5
+drop_bubble || fail "no bubble left the dropper"
 key Escape
 wait_for 10 have_dialog || fail "Escape in play did not pause"
 
@@ -347,9 +298,9 @@ begin "pause menu"
 focus_dialog
 key Escape # Abort
 wait_for 10 no_dialog || fail "the pause menu did not close"
-# The level is taken down and the level screen built before it reads keys again; the pause menu
-# must not come back on its own.
-sleep 1.5
+# The level is taken down and the level screen, level 1 still in front, built before it reads keys
+# again; the pause menu must not come back on its own.
+wait_for 10 screen_is "$level_screen" || fail "the level screen did not come back"
 no_dialog || fail "the pause menu came back"
 
 begin "back to the main menu"
@@ -365,6 +316,7 @@ focus_dialog
 main="$(dialog_window)"
 key Down Return # Settings
 wait_for 10 another_dialog "$main" || fail "no settings menu"
+settings_menu="$(dialog_window)"
 focus_dialog
 # From OK backwards: Direction to Reverse, Speed to Fast, past the three keys the bubble symbols
 # on, the effects volume down a step, past the music volume and the display Music to Off.
@@ -386,8 +338,7 @@ expect_setting Game/Medium SelectedStage 0
 expect_setting Game/Medium SelectedLevel1 0
 
 begin "quit"
-wait_for 10 have_dialog || fail "the main menu did not come back after the settings"
-sleep 0.5
+wait_for 10 another_dialog "$settings_menu" || fail "the main menu did not come back after the settings"
 focus_dialog
 key Down Down Return # Quit
 wait_exit
@@ -397,19 +348,18 @@ expect_setting Control Direction 1
 begin "second run"
 start_game
 wait_for 30 have_dialog || fail "no main menu on the second run"
-sleep 0.5
-if xdotool search --onlyvisible --name '^License Agreement$' >/dev/null 2>&1; then
-    fail "the agreement came back"
-fi
+# The agreement would be the first dialog up.
+has_window_named "License Agreement" && fail "the agreement came back"
 
 begin "stored choices"
 focus_dialog
 main="$(dialog_window)"
 key Down Return # Settings
 wait_for 10 another_dialog "$main" || fail "no settings menu on the second run"
+settings_menu="$(dialog_window)"
 focus_dialog
-key Return # OK rewrites what the menu shows
-sleep 1
+key Return # OK rewrites what the menu shows, before the main menu comes back
+wait_for 10 another_dialog "$settings_menu" || fail "no main menu after the settings"
 expect_setting Player Music 0
 expect_setting Options EffectsVolume 90
 expect_setting Options BubbleSymbols 1
@@ -417,8 +367,6 @@ expect_setting Control Speed 2
 expect_setting Control Direction 1
 
 begin "stored progress"
-wait_for 10 have_dialog || fail "no main menu after the settings"
-sleep 0.5
 focus_dialog
 key Return # Play has the focus again
 wait_for 15 no_dialog || fail "Play did not start a session"

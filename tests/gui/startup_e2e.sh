@@ -9,6 +9,7 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "skipped: the start-up run needs an X display and DISPLAY is not set (scripts/run-tests.sh starts one)"
   exit 77
 fi
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/e2e.sh"
 work="$(mktemp -d /tmp/orbvault-startup-XXXXXX)"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -16,32 +17,21 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; [ -s "$work/out.log" ] && sed "s/^/game: /" "$work/out.log" >&2; exit 1; }
 settings() { find "$work/home" -type f -exec cat {} + 2>/dev/null; }
 # wait_window NAME: the id of the first visible window with that title, within 20 s.
-wait_window() {
-  local id=""
-  for _ in $(seq 1 200); do
-    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)"
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
+wait_window() { wait_for 20 has_window_named "$1" && window_named "$1"; }
 # wait_exit: the exit code of the game, within 20 s.
-wait_exit() {
-  for _ in $(seq 1 200); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; rc=$?; pid=""; return 0; }
-    sleep 0.1
-  done
-  fail "the game did not end"
-}
+wait_exit() { wait_game_exit 20 || fail "the game did not end"; }
 start() {
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$exe" >"$work/out.log" 2>&1 &
   pid=$!
 }
 press() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-  sleep 0.3
+  focus "$1" || xdotool windowfocus "$1"
   xdotool key --clearmodifiers "$2"
+}
+# The pixel of the screen's bottom-left corner (just inside), as "r,g,b".
+corner() {
+  grab
+  convert "xwd:$work/now.xwd" -crop 1x1+2+$((${root#*x} - 3)) -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
 }
 
 mkdir -p "$work/home"
@@ -63,12 +53,10 @@ settings | grep -q '^EulaVersion=1$' || fail "the agreement is not on disk while
 root="$(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
 size="$(xwininfo -id "$game" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
 [ "$size" = "$root" ] || fail "game window is $size on a $root display"
-sleep 0.5
-if command -v import >/dev/null; then
-  import -display "$DISPLAY" -window root "$work/shot.png"
-  # The canvas is black round whatever it shows.
-  corner="$(convert "$work/shot.png" -crop 1x1+2+$((${root#*x} - 3)) -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)"
-  [ "$corner" = "0,0,0" ] || fail "the canvas is not black: $corner"
+# The canvas has drawn once the main menu is up over it; it is black round whatever it shows.
+wait_for 10 have_dialog || fail "no main menu over the canvas"
+if command -v convert >/dev/null && command -v xwd >/dev/null; then
+  [ "$(corner)" = "0,0,0" ] || fail "the canvas is not black: $(corner)"
 fi
 press "$game" ctrl+q
 wait_exit

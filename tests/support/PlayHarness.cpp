@@ -1,5 +1,6 @@
-#include "PlayHarness.h"
-#include "gui/WindowManagerSupport.h"
+#include "support/PlayHarness.h"
+#include "support/ToolkitEnvironment.h"
+#include "support/WindowManagerSupport.h"
 
 #include "KestrelConfiguration.h"
 #include "KestrelDisplay.h"
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/image.h>
-#include <wx/log.h>
 #include <wx/timer.h>
 
 #include <GL/gl.h>
@@ -51,7 +50,7 @@ public:
 };
 CMenuEnder* sMenuEnder = nullptr;
 
-class CPlayEnvironment : public ::testing::Environment
+class CPlayEnvironment : public ToolkitEnvironment
 {
 public:
     void SetUp() override
@@ -63,15 +62,11 @@ public:
         setenv("HOME", home, 1);
         setenv("XDG_CONFIG_HOME", home, 1);
 
-        static int argc = 1;
-        static char name[] = "orbvault-test";
-        static char* argv[] = { name, nullptr };
-        wxApp::SetInstance(new wxApp());
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxLog::EnableLogging(false);
-        // The resources are found under <prefix>/share/orbvault, beside bin/ of the build tree.
-        wxTheApp->SetAppName("orbvault");
-        wxImage::AddHandler(new wxPNGHandler);
+        // Under the game's name the resources are found in <prefix>/share/orbvault, beside bin/ of
+        // the build tree.
+        ToolkitEnvironment::SetUp();
+        if (::testing::Test::HasFatalFailure())
+            return;
         config_init();
 
         KestrelSound_Initialize();
@@ -93,7 +88,7 @@ public:
         KestrelEngine_SetTimeSource(nullptr);
         KestrelEngine_Terminate();
         KestrelSound_Terminate();
-        wxEntryCleanup();
+        ToolkitEnvironment::TearDown();
         std::error_code ignored;
         std::filesystem::remove_all(mHome, ignored);
     }

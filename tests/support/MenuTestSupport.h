@@ -4,6 +4,7 @@
 
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
+#include "support/ToolkitEnvironment.h"
 
 #include <functional>
 #include <string>
@@ -54,9 +55,6 @@ int RunMenu(CKestrelMenu& menu, const MenuScript& script);
 
 // Number of menus the scripts have driven so far.
 int MenusScripted();
-
-// Lets pending events, focus changes and simulated input arrive and be handled.
-void Pump();
 
 // Sends a key press to the window as the toolkit does: key down, then the character unless it was consumed.
 void PressKey(wxWindow* window, int keyCode, int modifiers = 0);

@@ -1,4 +1,4 @@
-#include "MenuTestSupport.h"
+#include "support/MenuTestSupport.h"
 
 #include "Display.h"
 #include "KestrelConfiguration.h"
@@ -10,43 +10,12 @@
 #include <sstream>
 #include <wx/app.h>
 #include <wx/confbase.h>
-#include <wx/image.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
 namespace
 {
-// The toolkit for the whole test program; a toolkit assertion fails the running test instead of popping up.
-class ToolkitEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "orbvault";
-        static char* argv[] = { name, nullptr };
-        wxApp::SetInstance(new wxApp());
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->SetAppName("orbvault");
-        wxTheApp->CallOnInit();
-        wxInitAllImageHandlers();
-        wxLog::EnableLogging(false);
-        wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString& func, const wxString& cond,
-                const wxString& msg)
-            {
-                ADD_FAILURE() << "toolkit assertion " << cond.utf8_str() << " (" << msg.utf8_str() << ") in "
-                              << func.utf8_str() << " at " << file.utf8_str() << ":" << line;
-            });
-    }
-    void TearDown() override
-    {
-        delete wxConfigBase::Set(nullptr);
-        wxEntryCleanup();
-    }
-};
+// The toolkit for the whole test program.
 ::testing::Environment* const gToolkit = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
 
 char gScriptedMark;
@@ -204,18 +173,6 @@ int RunMenu(CKestrelMenu& menu, const MenuScript& script)
 int MenusScripted()
 {
     return gScripter ? gScripter->mScripted : 0;
-}
-
-void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        wxYieldIfNeeded();
-        wxMilliSleep(5);
-    }
-    wxTheApp->ProcessPendingEvents();
-    wxYieldIfNeeded();
 }
 
 void SendChar(wxWindow* window, int keyCode, int modifiers)

@@ -1,4 +1,5 @@
-#include "gui/WindowManagerSupport.h"
+#include "support/WindowManagerSupport.h"
+#include "support/Wait.h"
 
 #include <wx/app.h>
 #include <wx/toplevel.h>
@@ -41,14 +42,13 @@ void WindowManagerSupport::Settle(wxTopLevelWindow* window)
 {
     if (!window || !Runs())
         return;
-    for (wxLongLong start = wxGetLocalTimeMillis(); wxGetLocalTimeMillis() - start < 3000;)
-    {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        if (window->IsActive())
-            break;
-        wxMilliSleep(5);
-    }
+    WaitFor([window] { return window->IsActive(); }, 3,
+        []
+        {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        });
     for (int i = 0; i < 10; ++i)
     {
         wxTheApp->Yield(true);
@@ -75,20 +75,23 @@ WindowManagerSupport::Scoped::Scoped()
     if (pid < 0)
         return;
     mPid = pid;
-    for (wxLongLong start = wxGetLocalTimeMillis(); wxGetLocalTimeMillis() - start < 5000;)
+    bool ended = false;
+    mReady = WaitFor(
+        [this, &ended]
+        {
+            ended = waitpid(mPid, nullptr, WNOHANG) == mPid;
+            return ended || Runs();
+        },
+        5,
+        []
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(20);
+        });
+    if (ended)
     {
-        if (Runs())
-        {
-            mReady = true;
-            break;
-        }
-        if (waitpid(mPid, nullptr, WNOHANG) == mPid)
-        {
-            mPid = 0; // not installed, or it could not start
-            break;
-        }
-        wxTheApp->Yield(true);
-        wxMilliSleep(20);
+        mReady = false;
+        mPid = 0; // not installed, or it could not start
     }
 }
 

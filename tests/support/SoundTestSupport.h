@@ -1,16 +1,16 @@
-// Small builders shared by the sound tests: WAV and MIDI bytes, sounds, output buffers, files.
+// Small builders shared by the sound tests: WAV and MIDI bytes, sounds, output buffers, files; and
+// the wait for what the device thread does.
 #pragma once
 
 #include "KestrelMacSound.h"
 #include "AudioOutput.h"
+#include "support/Wait.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -155,17 +155,4 @@ inline CMusicData* LoadQuarterNotes(int beats)
     CMusicData* music = KestrelSound_LoadMIDFile(path);
     std::remove(path.c_str());
     return music;
-}
-
-// Waits, up to a generous limit, until the condition holds; returns whether it did.
-template <typename F> bool WaitFor(F condition, double seconds = 10.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
