@@ -16,7 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <vector>
 
 #include <wx/apptrait.h>
 #include <wx/dialog.h>
@@ -134,14 +134,24 @@ void DisplayLost()
     KestrelSound_Terminate();
 }
 
-// The folder where the lock of the running copy lives: the user's runtime folder when there is one,
-// otherwise the home folder.
-wxString LockFolder()
+// The application icon at every size the hicolor theme holds, from the data root the resource folder
+// sits in (share/ or, in the games layout, share/ above share/games/).
+std::vector<std::string> IconFiles()
 {
-    wxString runtime;
-    if (wxGetEnv("XDG_RUNTIME_DIR", &runtime) && wxDirExists(runtime))
-        return runtime;
-    return wxGetHomeDir();
+    std::vector<std::string> files;
+    wxFileName folder = wxFileName::DirName(wxStandardPaths::Get().GetResourcesDir());
+    for (int up = 0; up < 2 && files.empty() && folder.GetDirCount() > 0; ++up)
+    {
+        folder.RemoveLastDir();
+        for (int size : { 16, 32, 48, 64, 128, 256 })
+        {
+            const wxString file = folder.GetPath()
+                + wxString::Format("/icons/hicolor/%dx%d/apps/%s.png", size, size, kApplicationResourceName);
+            if (wxFileExists(file))
+                files.push_back(std::string(file.utf8_str()));
+        }
+    }
+    return files;
 }
 } // namespace
 
@@ -170,6 +180,7 @@ wxEND_EVENT_TABLE()
     if (AnotherCopyRuns())
         return true;
     PlatformLifecycle_WatchSignals(QuitFromOutside, RaiseFromOutside);
+    PlatformLifecycle_SetDefaultIcons(IconFiles());
     PlatformLifecycle_OnDisplayLost(DisplayLost);
 
     const wxString resources = wxStandardPaths::Get().GetResourcesDir();
@@ -220,21 +231,31 @@ int CKestrelApplication::OnRun()
     return wxApp::OnRun();
 }
 
+int CKestrelApplication::FilterEvent(wxEvent& event)
+{
+    // Once a window has its X window (before it is mapped), and again when shown.
+    if (event.GetEventType() == wxEVT_CREATE || event.GetEventType() == wxEVT_SHOW)
+        if (wxTopLevelWindow* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
+            PlatformLifecycle_MarkWindow(window->GetHandle(), kPrefAppName);
+    return -1;
+}
+
+int CKestrelApplication::OnExit()
+{
+    PlatformLifecycle_ReleaseInstance();
+    return wxApp::OnExit();
+}
+
 bool CKestrelApplication::AnotherCopyRuns()
 {
-    const wxString name = wxString::Format(".%s-%s.lock", kPrefAppName, wxGetUserId());
-    mInstance.reset(new wxSingleInstanceChecker);
-    {
-        wxLogNull quiet;
-        if (!mInstance->Create(name, LockFolder()) || !mInstance->IsAnotherRunning())
-            return false;
-    }
-    // The lock file holds the process id of the copy that owns it.
-    long pid = 0;
-    std::ifstream lock(std::string(wxFileName(LockFolder(), name).GetFullPath().utf8_str()));
-    lock >> pid;
-    PlatformLifecycle_AskToRaise(pid);
-    mInstance.reset();
+    std::string problem;
+    const std::string folder = PlatformLifecycle_LockFolder(problem);
+    const PlatformInstance found = PlatformLifecycle_ClaimInstance(folder, kPrefAppName, problem);
+    // Without a safe lock the game still plays; the player hears why a second copy may start.
+    if (!problem.empty())
+        std::fprintf(stderr, "orbvault: %s\n", problem.c_str());
+    if (found != kInstanceAnother)
+        return false;
     mEnded = true;
     mExitCode = 0;
     return true;

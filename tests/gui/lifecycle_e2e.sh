@@ -3,6 +3,8 @@
 #   SIGTERM during a level, SIGINT and SIGHUP at the main menu: exit 0 with the session's values on disk;
 #   the X display going away: exit 0 with the session's values on disk (on a private X server);
 #   a second copy: exits 0 and brings the minimised first one back, one game window in all;
+#   a lock file naming an unrelated process: that process is left alone and the game starts;
+#   the game window: WM_CLASS and _GTK_APPLICATION_ID name the desktop entry, icons at six sizes;
 #   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1.
 # Usage: lifecycle_e2e.sh <orbvault executable>. Needs Xvfb, xdotool and ImageMagick; with a window
 # manager on $DISPLAY the second copy also finds the first one minimised.
@@ -99,6 +101,32 @@ wait_until 10 one_game_window || fail "$(xdotool search --onlyvisible --name '^O
 kill -s TERM "$first"
 wait_exit
 [ "$rc" -eq 0 ] || fail "the first copy ended with $rc"
+
+# Lock files naming an unrelated process (as an older copy wrote them, in the runtime folder and in
+# the home folder): the process lives on and the game starts.
+fresh_home
+sleep 300 &
+stranger=$!
+pids+=("$stranger")
+echo "$stranger" >"$home/run/net.amberlantern.OrbVault.lock"
+echo "$stranger" >"$home/.net.amberlantern.OrbVault-$(id -un).lock"
+start
+wait_for 30 main_menu_up || fail "a lock naming another process kept the game from starting"
+kill -0 "$stranger" 2>/dev/null || fail "the process named in the lock was hurt"
+# The window says whose it is.
+game="$(frame_window)"
+xprop -id "$game" WM_CLASS | grep -qx 'WM_CLASS(STRING) = "net.amberlantern.OrbVault", "net.amberlantern.OrbVault"' ||
+  fail "window class: $(xprop -id "$game" WM_CLASS)"
+xprop -id "$game" _GTK_APPLICATION_ID | grep -q '= "net.amberlantern.OrbVault"$' ||
+  fail "application id: $(xprop -id "$game" _GTK_APPLICATION_ID)"
+sizes="$(xprop -len 1000000 -id "$game" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')"
+[ "$sizes" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) Icon (256 x 256) " ] ||
+  fail "window icons: $sizes"
+kill -s TERM "$pid"
+wait_exit
+[ "$rc" -eq 0 ] || fail "the game after the foreign lock ended with $rc"
+kill -0 "$stranger" 2>/dev/null || fail "the process named in the lock was hurt at the end"
+kill "$stranger"
 
 # The display goes away: on an X server of our own, which is then killed.
 xvfb_start 1024x768 || fail "no X server of our own"
