@@ -8,8 +8,9 @@
 #include "KestrelMacSound.h"
 #include "KestrelMenu.h"
 #include "KestrelVersion.h"
-#include "Menus.h"
 #include "Lifecycle.h"
+#include "Menus.h"
+#include "ScreenSaver.h"
 #include "ui/Image.h"
 #include "ui/LicenseAgreementDialog.h"
 #include "util/InstallPaths.h"
@@ -242,6 +243,7 @@ int CKestrelApplication::FilterEvent(wxEvent& event)
 
 int CKestrelApplication::OnExit()
 {
+    PlatformScreenSaver_Release();
     PlatformLifecycle_ReleaseInstance();
     return wxApp::OnExit();
 }
