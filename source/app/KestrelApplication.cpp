@@ -101,6 +101,8 @@ namespace
 {
 // Set once a signal asked the game to end; the game starts nothing more after that.
 bool sQuitRequested = false;
+// The box that says why the game cannot start, while it is up: a signal closes it.
+wxMessageDialog* sFailureBox = nullptr;
 
 // The pictures without which no menu or level can be seen.
 const char* const kEssentialImages[] = { "button_normal", "button_focused", "button_selected", "bubble",
@@ -112,6 +114,9 @@ void QuitFromOutside()
 {
     sQuitRequested = true;
     KestrelEngine_RequestQuit();
+    // A native box runs a loop of its own that no toolkit call ends.
+    if (sFailureBox != nullptr)
+        PlatformLifecycle_DismissMessageBox(sFailureBox->GetHandle());
     // Before the game window exists only the agreement or the display dialog can be up.
     for (wxWindow* window : wxTopLevelWindows)
         if (wxDialog* dialog = dynamic_cast<wxDialog*>(window))
@@ -266,7 +271,13 @@ bool CKestrelApplication::AnotherCopyRuns()
 void CKestrelApplication::FailStartup(const std::string& reason)
 {
     std::fprintf(stderr, "orbvault: %s\n", reason.c_str());
-    wxMessageBox(wxString::FromUTF8(reason.c_str()), "Orb Vault", wxOK | wxICON_ERROR);
+    if (!sQuitRequested)
+    {
+        wxMessageDialog box(nullptr, wxString::FromUTF8(reason.c_str()), "Orb Vault", wxOK | wxICON_ERROR);
+        sFailureBox = &box;
+        box.ShowModal();
+        sFailureBox = nullptr;
+    }
     mEnded = true;
     mExitCode = 1;
 }

@@ -378,3 +378,12 @@ void PlatformLifecycle_MarkWindow(void* gtk_widget, const char* id)
     hint.res_class = const_cast<char*>(id);
     XSetClassHint(get_xdisplay(get_display(window)), get_xid(window), &hint);
 }
+
+void PlatformLifecycle_DismissMessageBox(void* gtk_dialog)
+{
+    // GTK_RESPONSE_DELETE_EVENT: what closing the box from the window manager answers.
+    const int kResponseDeleteEvent = -4;
+    auto respond = Gtk<void (*)(void*, int)>("gtk_dialog_response");
+    if (gtk_dialog != nullptr && respond != nullptr)
+        respond(gtk_dialog, kResponseDeleteEvent);
+}

@@ -45,3 +45,5 @@ void PlatformLifecycle_SetDefaultIcons(const std::vector<std::string>& png_files
 // Marks a shown toolkit window (its GtkWidget) with the application id, as GTK marks the windows of
 // an application it runs itself (_GTK_APPLICATION_ID); does nothing for a window not yet realised.
 void PlatformLifecycle_MarkWindow(void* gtk_widget, const char* id);
+// Answers a native toolkit message box (its GtkDialog) as its cancel button would, ending its loop.
+void PlatformLifecycle_DismissMessageBox(void* gtk_dialog);

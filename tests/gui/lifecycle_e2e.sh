@@ -5,7 +5,8 @@
 #   a second copy: exits 0 and brings the minimised first one back, one game window in all;
 #   a lock file naming an unrelated process: that process is left alone and the game starts;
 #   the game window: WM_CLASS and _GTK_APPLICATION_ID name the desktop entry, icons at six sizes;
-#   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1.
+#   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1;
+#   SIGTERM while that box is up: the box closes and the game ends, with exit 1 still.
 # Usage: lifecycle_e2e.sh <orbvault executable>. Needs Xvfb, xdotool and ImageMagick; with a window
 # manager on $DISPLAY the second copy also finds the first one minimised.
 set -u
@@ -167,6 +168,14 @@ expect_failure() { # what, stderr pattern, env...
 expect_failure "no OpenGL" "OpenGL" GALLIUM_DRIVER=nonexistent MESA_LOADER_DRIVER_OVERRIDE=nonexistent
 exe="$prefix/bin/orbvault"
 expect_failure "no resource folder" "resource folder"
+# A signal closes the box as the player's OK would.
+fresh_home
+start
+wait_window "Orb Vault" >/dev/null || fail "no message box to signal"
+kill -s TERM "$pid"
+wait_exit
+[ "$rc" -eq 1 ] || fail "SIGTERM at the message box: exit code $rc"
+[ "$(grep -c '^orbvault: ' "$home/out.log")" -eq 1 ] || fail "SIGTERM at the message box: not one line on stderr"
 cp -r "$resources" "$prefix/share/orbvault"
 echo "not a picture" >"$prefix/share/orbvault/button_normal.png"
 expect_failure "a damaged resource" "button_normal.png"
