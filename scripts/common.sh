@@ -29,6 +29,8 @@ PACKAGES_TESTS=(
   libgtest-dev libgmock-dev
   # a private display with a window manager, input and screenshots for the GUI tests
   xvfb xauth x11-utils x11-apps xdotool openbox imagemagick
+  # a private session bus, for the desktop services the game talks to
+  dbus-daemon
   # validators of the desktop entry and the metainfo
   desktop-file-utils appstream appstream-util
 )

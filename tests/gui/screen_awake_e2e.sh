@@ -5,8 +5,13 @@
 #   a level in play for 7 s without input: the saver stays off;
 #   the pause menu over the level for 7 s: the saver comes on;
 #   back in play: off again within a few seconds, and it stays off.
-# Usage: screen_awake_e2e.sh <orbvault executable> <screensaver_state executable>.
+# On a private session bus with a desktop screen saver service there, the game also asks it:
+# one Inhibit in play, its UnInhibit in the pause, a new Inhibit back in play.
+# Usage: screen_awake_e2e.sh <orbvault executable> <screensaver_state executable> <fake_screensaver executable>.
 set -u
+if [ -z "${ORBVAULT_AWAKE_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
+  exec dbus-run-session -- env ORBVAULT_AWAKE_BUS=1 bash "$0" "$@"
+fi
 if [ -z "${DISPLAY:-}" ]; then
   echo "skipped: the screen saver run needs an X display and DISPLAY is not set (scripts/run-tests.sh starts one)"
   exit 77
@@ -16,11 +21,14 @@ source "$here/../support/xvfb.sh"
 source "$here/../support/e2e.sh"
 exe="$1"
 saver="$2"
+service="$3"
 work="$(mktemp -d /tmp/orbvault-awake-XXXXXX)"
 pid=""
 xvfb=""
+service_pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid"
+  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
@@ -36,14 +44,24 @@ home="$work/home"
 mkdir -p "$home/.config" "$home/run"
 chmod 700 "$home/run"
 printf '[Registration]\nEulaVersion=1\n[Player]\nTutorialRun=1\n' >"$home/.config/net.amberlantern.OrbVault.conf"
-# No desktop session bus: the X server's own saver is what is held off.
-env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
-  "$exe" >"$home/out.log" 2>&1 &
+bus_log="$work/bus.log"
+if [ -n "${ORBVAULT_AWAKE_BUS:-}" ]; then
+  "$service" "$bus_log" &
+  service_pid=$!
+  wait_until 10 grep -q '^ready$' "$bus_log" || fail "the screen saver service did not start"
+fi
+asked() { grep -c "^$1" "$bus_log" 2>/dev/null; }
+bus_says() { # inhibits uninhibits
+  [ -z "$service_pid" ] && return 0
+  [ "$(asked 'inhibit Orb Vault Playing ')" -eq "$1" ] && [ "$(asked 'uninhibit ')" -eq "$2" ]
+}
+env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" "$exe" >"$home/out.log" 2>&1 &
 pid=$!
 
 main_menu_up() { has_window_named "Orb Vault" && have_dialog; }
 saver_is() { [ "$("$saver")" = "$1" ]; }
 wait_for 30 main_menu_up || fail "no main menu"
+bus_says 0 0 || fail "the desktop's screen saver was asked at the main menu: $(cat "$bus_log")"
 # Set while the game is connected: the server resets its settings when its last client leaves.
 "$saver" timeout 3 >/dev/null || fail "cannot set the screen saver's timeout"
 focus "$(dialog_window)"
@@ -62,11 +80,13 @@ for _ in $(seq 1 14); do
   sleep 0.5
   saver_is off || fail "the screen saver came on during play ($("$saver"))"
 done
+bus_says 1 0 || fail "in play the desktop's screen saver was not asked once: $(cat "$bus_log")"
 
 # The pause menu: the display may sleep.
 xdotool key ctrl+q
 wait_for 10 have_dialog || fail "no pause menu"
 wait_for 10 saver_is on || fail "the screen saver stayed off in the pause menu ($("$saver"))"
+bus_says 1 1 || fail "in the pause the desktop's screen saver was not let go: $(cat "$bus_log")"
 
 # Back to play (a key press wakes the display; play keeps it awake from then on).
 focus "$(dialog_window)"
@@ -77,7 +97,8 @@ for _ in $(seq 1 10); do
   sleep 0.5
   saver_is off || fail "the screen saver came on after the pause ($("$saver"))"
 done
+bus_says 2 1 || fail "back in play the desktop's screen saver was not asked again: $(cat "$bus_log")"
 kill -s TERM "$pid"
 wait_game_exit 30 || fail "the game did not end"
 [ "$rc" -eq 0 ] || fail "the game ended with $rc"
-echo "screen awake passed"
+if [ -n "$service_pid" ]; then echo "screen awake passed; the desktop service was asked: $(grep -v ready "$bus_log" | tr "\n" ";")"; else echo "screen awake passed (the X server's saver only: no session bus)"; fi
