@@ -33,7 +33,8 @@ dsc="$out/orbvault_$version.dsc"
 status=0
 for package in "$dsc" "$deb"; do
   echo "== lintian $(basename "$package")"
-  tags="$(lintian --pedantic --display-experimental --display-info --fail-on none "$package" 2>&1)"
+  # Only the tags: lintian's own remarks (such as running as root) go to stderr and are shown as they come.
+  tags="$(lintian --pedantic --display-experimental --display-info --fail-on none "$package")"
   if [ -n "$tags" ]; then
     echo "$tags"
     status=1

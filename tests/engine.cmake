@@ -24,3 +24,7 @@ set_tests_properties(engine_hidpi PROPERTIES LABELS gui TIMEOUT 120 SKIP_RETURN_
 add_test(NAME screen_awake_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/screen_awake_e2e.sh
   $<TARGET_FILE:orbvault> $<TARGET_FILE:screensaver_state> $<TARGET_FILE:fake_screensaver>)
 set_tests_properties(screen_awake_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
+# The dialogs before the game window, worked with a gamepad.
+orbvault_test(dialog_pads_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/DialogPadsTest.cpp
+  LIBS ov_engine ov_test_toolkit GUI)

@@ -3,6 +3,7 @@
 #include "KestrelApplication.h"
 
 #include "KestrelConfiguration.h"
+#include "KestrelDialogPads.h"
 #include "KestrelDisplay.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
@@ -217,7 +218,7 @@ wxEND_EVENT_TABLE()
         int result = wxID_CANCEL;
         {
             CLicenseAgreementDialog dialog(kLicenseAgreement);
-            result = dialog.ShowModal();
+            result = KestrelEngine_ShowModalWithPads(dialog);
         }
         if (result != wxID_OK)
             return false;
@@ -275,7 +276,7 @@ void CKestrelApplication::FailStartup(const std::string& reason)
     {
         wxMessageDialog box(nullptr, wxString::FromUTF8(reason.c_str()), "Orb Vault", wxOK | wxICON_ERROR);
         sFailureBox = &box;
-        box.ShowModal();
+        KestrelEngine_ShowModalWithPads(box);
         sFailureBox = nullptr;
     }
     mEnded = true;
