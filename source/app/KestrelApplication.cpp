@@ -260,7 +260,9 @@ bool CKestrelApplication::AnotherCopyRuns()
     const std::string folder = PlatformLifecycle_LockFolder(problem);
     const PlatformInstance found = PlatformLifecycle_ClaimInstance(folder, kPrefAppName, problem);
     // Without a safe lock the game still plays; the player hears why a second copy may start.
-    if (!problem.empty())
+    if (found == kInstanceUnchecked)
+        std::fprintf(stderr, "orbvault: nothing keeps a second copy from starting: %s\n", problem.c_str());
+    else if (!problem.empty())
         std::fprintf(stderr, "orbvault: %s\n", problem.c_str());
     if (found != kInstanceAnother)
         return false;
