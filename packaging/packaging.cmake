@@ -10,15 +10,23 @@ set(ORBVAULT_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(ORBVAULT_APP_ID net.amberlantern.OrbVault)
 set(ORBVAULT_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 
-set(ORBVAULT_ICON_PNG ${CMAKE_BINARY_DIR}/share/icons/hicolor/256x256/apps/orbvault.png)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/icons/hicolor/256x256/apps)
-add_custom_command(OUTPUT ${ORBVAULT_ICON_PNG}
-  COMMAND ${RSVG_CONVERT} --format=png --width=256 --height=256 --output=${ORBVAULT_ICON_PNG}
-          ${ORBVAULT_PACKAGING_DIR}/orbvault.svg
-  DEPENDS ${ORBVAULT_PACKAGING_DIR}/orbvault.svg
-  COMMENT "Rendering the application icon"
-  VERBATIM)
-add_custom_target(ov_icon ALL DEPENDS ${ORBVAULT_ICON_PNG})
+# The icon at every size the window manager and the hicolor theme ask for; ORBVAULT_ICON_PNG is the
+# largest.
+set(ORBVAULT_ICON_SIZES 16 32 48 64 128 256)
+set(ORBVAULT_ICON_PNGS "")
+foreach(size IN LISTS ORBVAULT_ICON_SIZES)
+  set(png ${CMAKE_BINARY_DIR}/share/icons/hicolor/${size}x${size}/apps/orbvault.png)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/icons/hicolor/${size}x${size}/apps)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${RSVG_CONVERT} --format=png --width=${size} --height=${size} --output=${png}
+            ${ORBVAULT_PACKAGING_DIR}/orbvault.svg
+    DEPENDS ${ORBVAULT_PACKAGING_DIR}/orbvault.svg
+    COMMENT "Rendering the application icon at ${size} x ${size}"
+    VERBATIM)
+  list(APPEND ORBVAULT_ICON_PNGS ${png})
+  set(ORBVAULT_ICON_PNG ${png})
+endforeach()
+add_custom_target(ov_icon ALL DEPENDS ${ORBVAULT_ICON_PNGS})
 
 # The version, the homepage and the installed paths are written into the man page and the metainfo.
 set(ORBVAULT_RESOURCES_FULL_DIR ${CMAKE_INSTALL_FULL_DATADIR}/orbvault)
@@ -47,7 +55,10 @@ function(orbvault_install_layout)
   install(FILES ${ORBVAULT_RESOURCE_FILES} DESTINATION ${L_DATADIR}/orbvault ${opts})
   install(FILES ${ORBVAULT_DESKTOP_FILE} DESTINATION ${L_DATAROOTDIR}/applications ${opts})
   install(FILES ${ORBVAULT_PACKAGING_DIR}/orbvault.svg DESTINATION ${L_DATAROOTDIR}/icons/hicolor/scalable/apps ${opts})
-  install(FILES ${ORBVAULT_ICON_PNG} DESTINATION ${L_DATAROOTDIR}/icons/hicolor/256x256/apps ${opts})
+  foreach(size IN LISTS ORBVAULT_ICON_SIZES)
+    install(FILES ${CMAKE_BINARY_DIR}/share/icons/hicolor/${size}x${size}/apps/orbvault.png
+            DESTINATION ${L_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps ${opts})
+  endforeach()
   install(FILES ${ORBVAULT_METAINFO} DESTINATION ${L_DATAROOTDIR}/metainfo ${opts})
   install(FILES ${ORBVAULT_MAN_PAGE} DESTINATION ${L_DATAROOTDIR}/man/man6 ${opts})
   # MIT asks for the notice with every copy; the copyright file also carries the font's OFL notice.

@@ -11,6 +11,8 @@ PACKAGES_BUILD=(
   cmake g++ make pkg-config
   # libraries: toolkit with OpenGL canvas, audio device, synthesizer (and the GLib it logs through)
   libwxgtk3.2-dev libsdl2-dev libasound2-dev libfluidsynth-dev libglib2.0-dev
+  # the X screen saver's suspend, for keeping the screen awake during play
+  libxss-dev
   # resources made at build time: pictures, sound effects, music, the font in the pictures
   librsvg2-bin sox abcmidi fonts-comfortaa
 )
@@ -27,6 +29,8 @@ PACKAGES_TESTS=(
   libgtest-dev libgmock-dev
   # a private display with a window manager, input and screenshots for the GUI tests
   xvfb xauth x11-utils x11-apps xdotool openbox imagemagick
+  # a private session bus, for the desktop services the game talks to
+  dbus-daemon
   # validators of the desktop entry and the metainfo
   desktop-file-utils appstream appstream-util
 )

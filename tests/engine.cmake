@@ -21,3 +21,10 @@ target_link_libraries(engine_hidpi_test PRIVATE ov_engine ov_test_toolkit GTest:
 orbvault_warnings(engine_hidpi_test)
 add_test(NAME engine_hidpi COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/hidpi_test.sh $<TARGET_FILE:engine_hidpi_test>)
 set_tests_properties(engine_hidpi PROPERTIES LABELS gui TIMEOUT 120 SKIP_RETURN_CODE 77)
+add_test(NAME screen_awake_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/screen_awake_e2e.sh
+  $<TARGET_FILE:orbvault> $<TARGET_FILE:screensaver_state> $<TARGET_FILE:fake_screensaver>)
+set_tests_properties(screen_awake_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
+# The dialogs before the game window, worked with a gamepad.
+orbvault_test(dialog_pads_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/DialogPadsTest.cpp
+  LIBS ov_engine ov_test_toolkit GUI)

@@ -28,3 +28,8 @@ if(TARGET orbvault)
   set_tests_properties(games_layout_install PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180
     SKIP_RETURN_CODE 77)
 endif()
+
+# The Debian package's copyright file is a file of its own (the source package may not hold links),
+# and it must say what the installed copyright says.
+add_test(NAME debian_copyright_in_step
+  COMMAND ${CMAKE_COMMAND} -E compare_files ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/debian/copyright)

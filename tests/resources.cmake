@@ -23,7 +23,7 @@ endif()
 find_program(APPSTREAMCLI appstreamcli)
 if(APPSTREAMCLI)
   add_test(NAME appstream_metainfo_valid
-    COMMAND ${APPSTREAMCLI} validate --pedantic --no-net --explain ${ORBVAULT_METAINFO})
+    COMMAND ${APPSTREAMCLI} validate --pedantic --strict --no-net --explain ${ORBVAULT_METAINFO})
 endif()
 find_program(APPSTREAM_UTIL appstream-util)
 if(APPSTREAM_UTIL)

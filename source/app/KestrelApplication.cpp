@@ -3,20 +3,22 @@
 #include "KestrelApplication.h"
 
 #include "KestrelConfiguration.h"
+#include "KestrelDialogPads.h"
 #include "KestrelDisplay.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "KestrelMenu.h"
 #include "KestrelVersion.h"
-#include "Menus.h"
 #include "Lifecycle.h"
+#include "Menus.h"
+#include "ScreenSaver.h"
 #include "ui/Image.h"
 #include "ui/LicenseAgreementDialog.h"
 #include "util/InstallPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <vector>
 
 #include <wx/apptrait.h>
 #include <wx/dialog.h>
@@ -100,6 +102,8 @@ namespace
 {
 // Set once a signal asked the game to end; the game starts nothing more after that.
 bool sQuitRequested = false;
+// The box that says why the game cannot start, while it is up: a signal closes it.
+wxMessageDialog* sFailureBox = nullptr;
 
 // The pictures without which no menu or level can be seen.
 const char* const kEssentialImages[] = { "button_normal", "button_focused", "button_selected", "bubble",
@@ -111,6 +115,9 @@ void QuitFromOutside()
 {
     sQuitRequested = true;
     KestrelEngine_RequestQuit();
+    // A native box runs a loop of its own that no toolkit call ends.
+    if (sFailureBox != nullptr)
+        PlatformLifecycle_DismissMessageBox(sFailureBox->GetHandle());
     // Before the game window exists only the agreement or the display dialog can be up.
     for (wxWindow* window : wxTopLevelWindows)
         if (wxDialog* dialog = dynamic_cast<wxDialog*>(window))
@@ -134,14 +141,24 @@ void DisplayLost()
     KestrelSound_Terminate();
 }
 
-// The folder where the lock of the running copy lives: the user's runtime folder when there is one,
-// otherwise the home folder.
-wxString LockFolder()
+// The application icon at every size the hicolor theme holds, from the data root the resource folder
+// sits in (share/ or, in the games layout, share/ above share/games/).
+std::vector<std::string> IconFiles()
 {
-    wxString runtime;
-    if (wxGetEnv("XDG_RUNTIME_DIR", &runtime) && wxDirExists(runtime))
-        return runtime;
-    return wxGetHomeDir();
+    std::vector<std::string> files;
+    wxFileName folder = wxFileName::DirName(wxStandardPaths::Get().GetResourcesDir());
+    for (int up = 0; up < 2 && files.empty() && folder.GetDirCount() > 0; ++up)
+    {
+        folder.RemoveLastDir();
+        for (int size : { 16, 32, 48, 64, 128, 256 })
+        {
+            const wxString file = folder.GetPath()
+                + wxString::Format("/icons/hicolor/%dx%d/apps/%s.png", size, size, kApplicationResourceName);
+            if (wxFileExists(file))
+                files.push_back(std::string(file.utf8_str()));
+        }
+    }
+    return files;
 }
 } // namespace
 
@@ -170,6 +187,7 @@ wxEND_EVENT_TABLE()
     if (AnotherCopyRuns())
         return true;
     PlatformLifecycle_WatchSignals(QuitFromOutside, RaiseFromOutside);
+    PlatformLifecycle_SetDefaultIcons(IconFiles());
     PlatformLifecycle_OnDisplayLost(DisplayLost);
 
     const wxString resources = wxStandardPaths::Get().GetResourcesDir();
@@ -200,7 +218,7 @@ wxEND_EVENT_TABLE()
         int result = wxID_CANCEL;
         {
             CLicenseAgreementDialog dialog(kLicenseAgreement);
-            result = dialog.ShowModal();
+            result = KestrelEngine_ShowModalWithPads(dialog);
         }
         if (result != wxID_OK)
             return false;
@@ -220,21 +238,34 @@ int CKestrelApplication::OnRun()
     return wxApp::OnRun();
 }
 
+int CKestrelApplication::FilterEvent(wxEvent& event)
+{
+    // Once a window has its X window (before it is mapped), and again when shown.
+    if (event.GetEventType() == wxEVT_CREATE || event.GetEventType() == wxEVT_SHOW)
+        if (wxTopLevelWindow* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
+            PlatformLifecycle_MarkWindow(window->GetHandle(), kPrefAppName);
+    return -1;
+}
+
+int CKestrelApplication::OnExit()
+{
+    PlatformScreenSaver_Release();
+    PlatformLifecycle_ReleaseInstance();
+    return wxApp::OnExit();
+}
+
 bool CKestrelApplication::AnotherCopyRuns()
 {
-    const wxString name = wxString::Format(".%s-%s.lock", kPrefAppName, wxGetUserId());
-    mInstance.reset(new wxSingleInstanceChecker);
-    {
-        wxLogNull quiet;
-        if (!mInstance->Create(name, LockFolder()) || !mInstance->IsAnotherRunning())
-            return false;
-    }
-    // The lock file holds the process id of the copy that owns it.
-    long pid = 0;
-    std::ifstream lock(std::string(wxFileName(LockFolder(), name).GetFullPath().utf8_str()));
-    lock >> pid;
-    PlatformLifecycle_AskToRaise(pid);
-    mInstance.reset();
+    std::string problem;
+    const std::string folder = PlatformLifecycle_LockFolder(problem);
+    const PlatformInstance found = PlatformLifecycle_ClaimInstance(folder, kPrefAppName, problem);
+    // Without a safe lock the game still plays; the player hears why a second copy may start.
+    if (found == kInstanceUnchecked)
+        std::fprintf(stderr, "orbvault: nothing keeps a second copy from starting: %s\n", problem.c_str());
+    else if (!problem.empty())
+        std::fprintf(stderr, "orbvault: %s\n", problem.c_str());
+    if (found != kInstanceAnother)
+        return false;
     mEnded = true;
     mExitCode = 0;
     return true;
@@ -243,7 +274,13 @@ bool CKestrelApplication::AnotherCopyRuns()
 void CKestrelApplication::FailStartup(const std::string& reason)
 {
     std::fprintf(stderr, "orbvault: %s\n", reason.c_str());
-    wxMessageBox(wxString::FromUTF8(reason.c_str()), "Orb Vault", wxOK | wxICON_ERROR);
+    if (!sQuitRequested)
+    {
+        wxMessageDialog box(nullptr, wxString::FromUTF8(reason.c_str()), "Orb Vault", wxOK | wxICON_ERROR);
+        sFailureBox = &box;
+        KestrelEngine_ShowModalWithPads(box);
+        sFailureBox = nullptr;
+    }
     mEnded = true;
     mExitCode = 1;
 }

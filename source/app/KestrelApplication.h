@@ -6,7 +6,6 @@
 
 #include <wx/app.h>
 #include <wx/event.h>
-#include <wx/snglinst.h>
 
 // The type of the event the application posts to itself to start the game.
 extern const wxEventType kStartupEventType;
@@ -33,6 +32,10 @@ public:
     bool ShowGameWindow();
     // Runs the main loop, unless start-up already ended the program; the process's exit code.
     int OnRun() override;
+    // Marks every top-level window as it is shown with the application id; lets every event through.
+    int FilterEvent(wxEvent& event) override;
+    // Gives up the single-copy lock and its socket.
+    int OnExit() override;
 
 protected:
     // Traits whose standard paths find the resources through the configured install folders.
@@ -45,7 +48,6 @@ private:
     // Shows why the game cannot start (a message box and one line on stderr); the exit code is 1.
     void FailStartup(const std::string& reason);
 
-    std::unique_ptr<wxSingleInstanceChecker> mInstance;
     bool mEnded = false;
     int mExitCode = 0;
     wxDECLARE_EVENT_TABLE();

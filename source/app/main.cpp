@@ -1,5 +1,6 @@
 #include "KestrelApplication.h"
 #include "KestrelVersion.h"
+#include "Lifecycle.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,21 +9,26 @@ wxIMPLEMENT_APP_NO_MAIN(CKestrelApplication);
 
 namespace
 {
+// The exit code of a command line the game does not understand, as command-line tools use it.
+constexpr int kExitUsage = 2;
 
-// Answers --help and --version before the toolkit starts, so that they work without a display.
-// Returns the exit code, or -1 when the game is to start.
+const char kUsage[] = "Usage: orbvault [--help | --version]\n";
+
+// Answers --help and --version before the toolkit starts, so that they work without a display, and
+// turns down anything else: the game takes no other options, and the toolkit's own would start it
+// with a surprise. Returns the exit code, or -1 when the game is to start.
 int AnswerInfoOption(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2)
         return -1;
-    if (std::strcmp(argv[1], "--version") == 0)
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
     {
         std::printf("%s %s\n", kApplicationFriendlyName, kApplicationVersion);
         return 0;
     }
-    if (std::strcmp(argv[1], "--help") == 0)
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     {
-        std::printf("Usage: orbvault [--help | --version]\n"
+        std::printf("%s"
                     "\n"
                     "%s %s: drop bubbles round a small world and free the trapped stars.\n"
                     "The game runs full screen; hold Alt while it starts to choose the display mode\n"
@@ -33,10 +39,22 @@ int AnswerInfoOption(int argc, char** argv)
                     "\n"
                     "Settings and progress: $XDG_CONFIG_HOME/%s.conf\n"
                     "(~/.config/%s.conf when XDG_CONFIG_HOME is not set).\n",
-            kApplicationFriendlyName, kApplicationVersion, kPrefAppName, kPrefAppName);
+            kUsage, kApplicationFriendlyName, kApplicationVersion, kPrefAppName, kPrefAppName);
         return 0;
     }
-    return -1;
+    const char* odd = argv[1];
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "--version") != 0)
+        {
+            odd = argv[i];
+            break;
+        }
+    if (odd[0] == '-')
+        std::fprintf(stderr, "orbvault: unknown option '%s'\n", odd);
+    else
+        std::fprintf(stderr, "orbvault: unexpected argument '%s'\n", odd);
+    std::fprintf(stderr, "%sTry 'orbvault --help' for more information.\n", kUsage);
+    return kExitUsage;
 }
 
 } // namespace
@@ -46,5 +64,6 @@ int main(int argc, char** argv)
     const int answered = AnswerInfoOption(argc, argv);
     if (answered >= 0)
         return answered;
+    PlatformLifecycle_NameProgram(kPrefAppName);
     return wxEntry(argc, argv);
 }

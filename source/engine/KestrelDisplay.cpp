@@ -3,6 +3,7 @@
 #include "KestrelDisplay.h"
 
 #include "KestrelConfiguration.h"
+#include "KestrelDialogPads.h"
 #include "KestrelVersion.h"
 #include "Display.h"
 #include "ui/DialogLayout.h"
@@ -187,7 +188,7 @@ bool CDisplayConfiguration::ChooseDisplay(bool forceDialog)
     if (forceDialog || !usable)
     {
         CDisplayDialog dialog;
-        if (dialog.ShowModal() != wxID_OK)
+        if (KestrelEngine_ShowModalWithPads(dialog) != wxID_OK)
             return false;
         index = dialog.mDisplayIndex;
         mode = dialog.mChosenMode;

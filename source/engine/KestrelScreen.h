@@ -12,6 +12,22 @@ enum class KestrelScreenOrder
     kStepFirst,
 };
 
+// While one lives, the frames of the screens it covers keep the display from blanking: a level in
+// play, the tutorial, a celebration. Menus, the pause and the game left in the background let the
+// display sleep, since no frames run there.
+class KestrelScreenAwake
+{
+public:
+    // Starts keeping the frames of play awake.
+    KestrelScreenAwake();
+    // Stops it; the display may sleep a moment after the last frame.
+    ~KestrelScreenAwake();
+    KestrelScreenAwake(const KestrelScreenAwake&) = delete;
+    KestrelScreenAwake& operator=(const KestrelScreenAwake&) = delete;
+};
+// Keeps the display awake a moment beyond this frame when a KestrelScreenAwake lives; else nothing.
+void KestrelEngine_KeepScreenAwake();
+
 // Runs a screen until done() or the quit flag: pushes handler with user data, then each frame calls
 // step(seconds since the last frame) and draw() between the frame's begin and end, and pops the
 // handler. done, step and draw are called on the main thread only.
@@ -31,6 +47,7 @@ void KestrelEngine_RunScreen(KestrelEventHandler handler, void* user, KestrelScr
             step(KestrelEngine_GetFrameDeltaTime() / 1000.0);
             draw();
             KestrelEngine_EndFrame();
+            KestrelEngine_KeepScreenAwake();
         }
         else
         {
@@ -38,6 +55,7 @@ void KestrelEngine_RunScreen(KestrelEventHandler handler, void* user, KestrelScr
             KestrelEngine_BeginFrame();
             draw();
             KestrelEngine_EndFrame();
+            KestrelEngine_KeepScreenAwake();
             KestrelEngine_Idle();
         }
     }

@@ -5,6 +5,7 @@ orbvault_library(ov_engine
     KestrelEngine.cpp
     KestrelDisplay.cpp
     KestrelGamepad.cpp
+    KestrelDialogPads.cpp
     KestrelUtilityText.cpp
     KestrelScreen.cpp
     ui/Image.cpp

@@ -115,6 +115,7 @@ uint32_t GamePlayLevel(GameConfig& config)
 
     GameLogicInitState(state, random, config);
     GameDisplayInitState(state, random, config);
+    const KestrelScreenAwake awake;
     KestrelEngine_RunScreen(
         GameEventHandler, &state, KestrelScreenOrder::kEventsFirst,
         [&]

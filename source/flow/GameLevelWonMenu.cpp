@@ -200,6 +200,7 @@ void GameRunLevelWonMenu(GameConfig& config)
 
     LevelWonLoadImages(state);
 
+    const KestrelScreenAwake awake;
     KestrelEngine_RunScreen(
         LevelWonMenu::MenuEventHandler, &state, KestrelScreenOrder::kStepFirst, [&] { return state.done; },
         [&](double seconds) { MenuRunLogic(state, random, seconds); }, [&] { LevelWonDrawFrame(state); });

@@ -82,6 +82,7 @@ void GameShowLossPlate(GameState& level)
 {
     LossPlateState state {};
     LossPlateLoadImages(state);
+    const KestrelScreenAwake awake;
     KestrelEngine_RunScreen(
         LossPlateEventHandler, &state, KestrelScreenOrder::kEventsFirst, [&] { return state.done; },
         [&](double seconds) { LossPlateRunLogic(state, seconds); },

@@ -85,6 +85,7 @@ void GameRunStageWonMenu(GameConfig& config)
 
     StageWonLoadImages(state, config.stage);
 
+    const KestrelScreenAwake awake;
     KestrelEngine_RunScreen(
         StageWonMenu::MenuEventHandler, &state, KestrelScreenOrder::kStepFirst, [&] { return state.done; },
         [&](double seconds) { MenuAdvance(state, random, seconds); }, [&] { StageWonDrawFrame(state); });

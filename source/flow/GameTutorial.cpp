@@ -181,6 +181,7 @@ void GameRunTutorial()
     state.dropper_distance = kTutorialDropperDistance;
     state.state = kLevelTutorial;
 
+    const KestrelScreenAwake awake;
     KestrelEngine_RunScreen(
         Tutorial::GameEventHandler, &state, KestrelScreenOrder::kEventsFirst, [&] { return state.quit; },
         [&](double seconds)

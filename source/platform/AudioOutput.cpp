@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -42,6 +43,9 @@ uint32_t gGeneration = 0;
 // The stream whose callback runs on this thread, if any.
 thread_local Stream* tCallbackStream = nullptr;
 
+const char kStreamProperties[] = "media.role=game application.id=net.amberlantern.OrbVault "
+                                 "application.icon_name=orbvault";
+
 void QuietAlsaError(const char*, int, const char*, int, const char*, ...) { }
 void QuietSdlLog(void*, int, SDL_LogPriority, const char*) { }
 
@@ -54,6 +58,12 @@ bool EnsureAudio()
     SDL_LogSetOutputFunction(QuietSdlLog, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Orb Vault");
+    // The desktop's volume mixer shows the game's streams as a game, with its name and icon. SDL
+    // passes the role on; the sound servers' client libraries read the rest from their environment
+    // (a player's own setting there is kept).
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
+    setenv("PULSE_PROP", kStreamProperties, 0);
+    setenv("PIPEWIRE_PROPS", kStreamProperties, 0);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     gAudioReady = true;

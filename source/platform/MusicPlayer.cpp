@@ -473,7 +473,7 @@ void TellNoSoundFont()
 {
     if (gToldNoSoundFont)
         return;
-    std::fputs("Orb Vault: no General MIDI SoundFont found, so there is no music; install "
+    std::fputs("orbvault: no General MIDI SoundFont found, so there is no music; install "
                "timgm6mb-soundfont (or another sf3-soundfont-gm package).\n",
         stderr);
     gToldNoSoundFont = true;

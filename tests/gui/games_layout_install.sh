@@ -24,6 +24,11 @@ for f in \
   usr/share/games/orbvault/pop.wav \
   usr/share/applications/net.amberlantern.OrbVault.desktop \
   usr/share/icons/hicolor/scalable/apps/orbvault.svg \
+  usr/share/icons/hicolor/16x16/apps/orbvault.png \
+  usr/share/icons/hicolor/32x32/apps/orbvault.png \
+  usr/share/icons/hicolor/48x48/apps/orbvault.png \
+  usr/share/icons/hicolor/64x64/apps/orbvault.png \
+  usr/share/icons/hicolor/128x128/apps/orbvault.png \
   usr/share/icons/hicolor/256x256/apps/orbvault.png \
   usr/share/metainfo/net.amberlantern.OrbVault.metainfo.xml \
   usr/share/man/man6/orbvault.6 \

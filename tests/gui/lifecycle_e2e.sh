@@ -3,7 +3,10 @@
 #   SIGTERM during a level, SIGINT and SIGHUP at the main menu: exit 0 with the session's values on disk;
 #   the X display going away: exit 0 with the session's values on disk (on a private X server);
 #   a second copy: exits 0 and brings the minimised first one back, one game window in all;
-#   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1.
+#   a lock file naming an unrelated process: that process is left alone and the game starts;
+#   the game window: WM_CLASS and _GTK_APPLICATION_ID name the desktop entry, icons at six sizes;
+#   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1;
+#   SIGTERM while that box is up: the box closes and the game ends, with exit 1 still.
 # Usage: lifecycle_e2e.sh <orbvault executable>. Needs Xvfb, xdotool and ImageMagick; with a window
 # manager on $DISPLAY the second copy also finds the first one minimised.
 set -u
@@ -100,6 +103,32 @@ kill -s TERM "$first"
 wait_exit
 [ "$rc" -eq 0 ] || fail "the first copy ended with $rc"
 
+# Lock files naming an unrelated process (as an older copy wrote them, in the runtime folder and in
+# the home folder): the process lives on and the game starts.
+fresh_home
+sleep 300 &
+stranger=$!
+pids+=("$stranger")
+echo "$stranger" >"$home/run/net.amberlantern.OrbVault.lock"
+echo "$stranger" >"$home/.net.amberlantern.OrbVault-$(id -un).lock"
+start
+wait_for 30 main_menu_up || fail "a lock naming another process kept the game from starting"
+kill -0 "$stranger" 2>/dev/null || fail "the process named in the lock was hurt"
+# The window says whose it is.
+game="$(frame_window)"
+xprop -id "$game" WM_CLASS | grep -qx 'WM_CLASS(STRING) = "net.amberlantern.OrbVault", "net.amberlantern.OrbVault"' ||
+  fail "window class: $(xprop -id "$game" WM_CLASS)"
+xprop -id "$game" _GTK_APPLICATION_ID | grep -q '= "net.amberlantern.OrbVault"$' ||
+  fail "application id: $(xprop -id "$game" _GTK_APPLICATION_ID)"
+sizes="$(xprop -len 1000000 -id "$game" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')"
+[ "$sizes" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) Icon (256 x 256) " ] ||
+  fail "window icons: $sizes"
+kill -s TERM "$pid"
+wait_exit
+[ "$rc" -eq 0 ] || fail "the game after the foreign lock ended with $rc"
+kill -0 "$stranger" 2>/dev/null || fail "the process named in the lock was hurt at the end"
+kill "$stranger"
+
 # The display goes away: on an X server of our own, which is then killed.
 xvfb_start 1024x768 || fail "no X server of our own"
 xvfb=$XVFB_PID
@@ -139,6 +168,14 @@ expect_failure() { # what, stderr pattern, env...
 expect_failure "no OpenGL" "OpenGL" GALLIUM_DRIVER=nonexistent MESA_LOADER_DRIVER_OVERRIDE=nonexistent
 exe="$prefix/bin/orbvault"
 expect_failure "no resource folder" "resource folder"
+# A signal closes the box as the player's OK would.
+fresh_home
+start
+wait_window "Orb Vault" >/dev/null || fail "no message box to signal"
+kill -s TERM "$pid"
+wait_exit
+[ "$rc" -eq 1 ] || fail "SIGTERM at the message box: exit code $rc"
+[ "$(grep -c '^orbvault: ' "$home/out.log")" -eq 1 ] || fail "SIGTERM at the message box: not one line on stderr"
 cp -r "$resources" "$prefix/share/orbvault"
 echo "not a picture" >"$prefix/share/orbvault/button_normal.png"
 expect_failure "a damaged resource" "button_normal.png"

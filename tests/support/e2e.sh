@@ -42,7 +42,7 @@ frame_window() { window_named "Orb Vault"; }
 dialog_window() {
   local f w geo
   f="$(frame_window)"
-  for w in $(xdotool search --onlyvisible --classname orbvault 2>/dev/null); do
+  for w in $(xdotool search --onlyvisible --classname "^net.amberlantern.OrbVault$" 2>/dev/null); do
     [ "$w" = "$f" ] && continue
     geo="$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')"
     [ "$geo" = "10x10" ] && continue

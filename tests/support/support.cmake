@@ -23,3 +23,14 @@ orbvault_warnings(ov_play_harness)
 # They load the game's pictures, sounds and music.
 add_dependencies(ov_test_menus ov_resources)
 add_dependencies(ov_play_harness ov_resources)
+
+# The X screen saver's state, read by the scripts that watch the game keep the screen awake.
+pkg_check_modules(TEST_XSS REQUIRED IMPORTED_TARGET xscrnsaver)
+add_executable(screensaver_state ${CMAKE_CURRENT_LIST_DIR}/screensaver_state.cpp)
+target_link_libraries(screensaver_state PRIVATE PkgConfig::TEST_XSS X11::X11)
+orbvault_warnings(screensaver_state)
+# A desktop screen saver service that writes down the game's requests.
+pkg_check_modules(TEST_GIO REQUIRED IMPORTED_TARGET gio-2.0)
+add_executable(fake_screensaver ${CMAKE_CURRENT_LIST_DIR}/fake_screensaver.cpp)
+target_link_libraries(fake_screensaver PRIVATE PkgConfig::TEST_GIO)
+orbvault_warnings(fake_screensaver)

@@ -1,0 +1,144 @@
+// The dialogs before the game window with a gamepad: the d-pad between the buttons (and through the
+// display dialog's list), A to choose, B for the cancel button; and a real pad, through SDL's virtual
+// joystick, working the agreement shown as the game shows it.
+#include "KestrelDialogPads.h"
+#include "KestrelDisplay.h"
+#include "support/ToolkitEnvironment.h"
+#include "ui/LicenseAgreementDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <wx/listbox.h>
+#include <wx/timer.h>
+#include <wx/wx.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+::testing::Environment* const gToolkit = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+
+// Runs steps one after another on the toolkit's timer while a dialog is up, and ends the dialog with
+// wxID_ABORT if it is still up after the last (the pads did not answer it).
+class Script : public wxTimer
+{
+public:
+    Script(wxDialog& dialog, std::vector<std::function<void()>> steps)
+        : mDialog(dialog)
+        , mSteps(std::move(steps))
+    {
+        Start(150);
+    }
+    void Notify() override
+    {
+        if (mNext < mSteps.size())
+            mSteps[mNext++]();
+        else if (mDialog.IsModal())
+            mDialog.EndModal(wxID_ABORT);
+    }
+
+private:
+    wxDialog& mDialog;
+    std::vector<std::function<void()>> mSteps;
+    size_t mNext = 0;
+};
+
+PlatformGamepadEvent Down(int button)
+{
+    return { PlatformGamepadEvent::kButtonDown, 1, button, 0.0 };
+}
+
+// The presses, one a step, delivered to the dialog as the pads' poll delivers them.
+std::vector<std::function<void()>> Presses(wxDialog& dialog, const std::vector<int>& buttons)
+{
+    std::vector<std::function<void()>> steps;
+    for (int button : buttons)
+        steps.push_back([&dialog, button] { KestrelDialogPads_Deliver(dialog, { Down(button) }); });
+    return steps;
+}
+
+TEST(DialogPads, TheAgreementAnswersTheDpadAAndB)
+{
+    struct Case
+    {
+        std::vector<int> presses;
+        int result;
+    };
+    // The agreement opens with the focus on its text, then come Cancel (the default button) and Agree.
+    const Case cases[] = {
+        { { kGamepadA }, wxID_CANCEL },
+        { { kGamepadRight, kGamepadRight, kGamepadA }, wxID_OK },
+        { { kGamepadDown, kGamepadDown, kGamepadA }, wxID_OK },
+        { { kGamepadRight, kGamepadA }, wxID_CANCEL },
+        { { kGamepadRight, kGamepadRight, kGamepadLeft, kGamepadA }, wxID_CANCEL },
+        { { kGamepadRight, kGamepadRight, kGamepadB }, wxID_CANCEL },
+        // Buttons a dialog has no use for change nothing.
+        { { kGamepadStart }, wxID_ABORT },
+    };
+    for (const Case& c : cases)
+    {
+        CLicenseAgreementDialog dialog("Play well.\n");
+        Script script(dialog, Presses(dialog, c.presses));
+        EXPECT_EQ(dialog.ShowModal(), c.result) << "presses: " << c.presses.size();
+    }
+}
+
+TEST(DialogPads, TheDisplayDialogsListIsSteppedAndChosenFrom)
+{
+    // From Cancel back to the list; down and up leave its first line selected, A chooses it (OK is
+    // the default button).
+    CDisplayDialog dialog;
+    ASSERT_FALSE(dialog.mItems.empty());
+    Script script(dialog, Presses(dialog, { kGamepadLeft, kGamepadDown, kGamepadUp, kGamepadA }));
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(dialog.mListBox->GetSelection(), 0);
+    EXPECT_TRUE(dialog.mChosenMode == dialog.mItems[0]);
+
+    // B cancels from anywhere.
+    for (const std::vector<int>& presses : { std::vector<int> { kGamepadB }, { kGamepadLeft, kGamepadB } })
+    {
+        CDisplayDialog cancelled;
+        Script cancel(cancelled, Presses(cancelled, presses));
+        EXPECT_EQ(cancelled.ShowModal(), wxID_CANCEL);
+    }
+}
+
+TEST(DialogPads, AVirtualPadWorksTheAgreementAsTheGameShowsIt)
+{
+    // The joystick subsystem is started first so that the virtual pad is there when the dialog's
+    // pads are opened.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        GTEST_SKIP() << "no game-controller subsystem here: " << SDL_GetError();
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Test Pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    if (device < 0)
+    {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        GTEST_SKIP() << "no virtual joysticks in this SDL: " << SDL_GetError();
+    }
+    SDL_Joystick* joystick = SDL_JoystickOpen(device);
+    ASSERT_NE(joystick, nullptr);
+    auto set = [joystick](int button, int down)
+    { return [=] { SDL_JoystickSetVirtualButton(joystick, button, static_cast<Uint8>(down)); }; };
+
+    CLicenseAgreementDialog dialog("Play well.\n");
+    Script script(dialog,
+        { [] {}, set(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1), set(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0),
+            set(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1), set(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0),
+            set(SDL_CONTROLLER_BUTTON_A, 1), set(SDL_CONTROLLER_BUTTON_A, 0) });
+    EXPECT_EQ(KestrelEngine_ShowModalWithPads(dialog), wxID_OK);
+
+    SDL_JoystickClose(joystick);
+    SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+} // namespace
