@@ -122,7 +122,7 @@ bool GameRunStageMenu(GameConfig& config)
     // Today's date on the calendar leaf, and today's result below.
     const int32_t today = GameToday();
     state.daily_bitmap
-        = LoadBitmapResourceWithText("daily", DailyDateText(today).c_str(), 0.52, 0.58, 0.4, 0.3, 17);
+        = LoadBitmapResourceWithText("daily", DailyDateText(today).c_str(), 0.555, 0.585, 0.4, 0.3, 17);
     state.stage_textures[kStageMenuDailyEntry] = KestrelEngine_CreateTexture(state.daily_bitmap, true);
     if (const PlayRecord* record = config_get_play_record(config.difficulty))
         state.text_bitmaps[kStageMenuDailyEntry] = CreateTextBitmap(
