@@ -29,7 +29,7 @@ set(ORBVAULT_PICTURES
   stages levels arrows text_numbers text_level text_completed
   text_orbvault text_settings text_paused about
   button button_normal button_selected button_focused
-  tutorial_plate text_out_of_bubbles bubble_symbols)
+  tutorial_plate text_out_of_bubbles bubble_symbols daily text_statistics)
 set(ORBVAULT_SOUNDS bounce fire pop star)
 
 set(ORBVAULT_RESOURCE_FILES "")

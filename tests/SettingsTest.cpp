@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -362,6 +363,53 @@ TEST_F(Settings, EverySettingLandsUnderItsOwnKeyAndNothingElseIsWritten)
     config_init();
     EXPECT_EQ(0, std::memcmp(&saved, &gConfigurationSettings, sizeof saved));
     EXPECT_EQ(0, std::memcmp(&saved_window, &gWindowOptions, sizeof saved_window));
+}
+
+TEST_F(Settings, PlayRecordsLandUnderDailyAndStatsAndReadBack)
+{
+    config_init();
+    std::unique_ptr<PlayRecord> record(new PlayRecord(*config_get_play_record(2)));
+    record->daily_day[5] = 20806;
+    record->daily_time[5] = 95;
+    record->daily_last_won = 20806;
+    record->daily_streak = 3;
+    record->levels_won = 12;
+    record->longest_win_run = 4;
+    record->seconds_played = -40; // stored as none, never below zero
+    config_set_play_record(2, *record);
+    config_set_play_record(3, *record);
+    config_set_play_record(-1, *record);
+    EXPECT_EQ(nullptr, config_get_play_record(3));
+    EXPECT_EQ(nullptr, config_get_play_record(-1));
+    config_flush();
+
+    const std::pair<const char*, long> keys[] = { { "/Daily/Hard/Day6", 20806 }, { "/Daily/Hard/Time6", 95 },
+        { "/Daily/Hard/LastWon", 20806 }, { "/Daily/Hard/Streak", 3 }, { "/Stats/Hard/LevelsWon", 12 },
+        { "/Stats/Hard/LongestWinRun", 4 }, { "/Stats/Hard/SecondsPlayed", 0 },
+        { "/Daily/Hard/Day1", LONG_MIN }, { "/Stats/Easy/LevelsWon", LONG_MIN },
+        { "/Stats/Medium/LevelsWon", LONG_MIN } };
+    for (const auto& k : keys)
+        EXPECT_EQ(k.second, ReadFromDisk(k.first)) << k.first << ": only what changed is written";
+    EXPECT_EQ(0, config_get_play_record(2)->seconds_played);
+
+    const PlayRecord saved = *config_get_play_record(2);
+    std::memset(gPlayRecords, 0xAB, sizeof gPlayRecords);
+    config_init();
+    EXPECT_EQ(0, std::memcmp(&saved, config_get_play_record(2), sizeof saved));
+    EXPECT_EQ(0, config_get_play_record(0)->levels_won);
+
+    // What a damaged file holds reads as none; what is sound is kept.
+    delete wxConfigBase::Set(nullptr);
+    WriteFile("[Stats/Easy]\nLevelsWon=-5\nGroupsBurst=lots\nStarsFreed=99999999999\nLevelsLost=8\n"
+              "[Daily/Easy]\nStreak=7\nTime3=-1\n");
+    config_init();
+    const PlayRecord& easy = *config_get_play_record(0);
+    EXPECT_EQ(0, easy.levels_won);
+    EXPECT_EQ(0, easy.groups_burst);
+    EXPECT_EQ(0, easy.stars_freed);
+    EXPECT_EQ(8, easy.levels_lost);
+    EXPECT_EQ(7, easy.daily_streak);
+    EXPECT_EQ(0, easy.daily_time[2]);
 }
 
 TEST_F(Settings, ValuesSurviveFlushAndReload)

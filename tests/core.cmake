@@ -8,3 +8,5 @@ orbvault_test(core_won_screens_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/WonScree
 orbvault_test(core_tutorial_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TutorialStepsTest.cpp LIBS ov_core)
 # The soak bot; its long run: core_soak_test --gtest_filter=CoreSoak.LongRun --soak-minutes=10000
 orbvault_test(core_soak_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CoreSoakTest.cpp LIBS ov_core)
+# The daily level's seed and layouts, its results' rules and the statistics.
+orbvault_test(core_daily_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DailyLevelTest.cpp LIBS ov_core)

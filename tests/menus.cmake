@@ -20,3 +20,6 @@ orbvault_test(key_names_test
 orbvault_test(main_menu_session_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/MainMenuSessionTest.cpp
   LIBS ov_play_harness ov_flow GUI)
+orbvault_test(statistics_menu_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/StatisticsMenuTest.cpp
+  LIBS ov_test_menus ov_flow GUI)

@@ -16,4 +16,10 @@ struct GameConfig
     int32_t direction; // 0 Normal, 1 Reverse
     uint32_t level_time; // whole seconds of the level that just ended
     const int32_t* high_scores; // the difficulty's 40 best times (stage * 10 + level), or null
+    int32_t level_seed; // nonzero: the level is built from this seed (the daily level), else afresh
+    bool play_daily; // the player chose the daily level on the stage screen
+    // What the level that just ended came to, beside its time.
+    uint32_t level_dropped;
+    uint32_t level_bursts;
+    uint32_t level_stars;
 };

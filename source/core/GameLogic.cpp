@@ -349,6 +349,7 @@ bool SettleBall(GameState& state, Ball* ball, CSettleGrid& grid)
         for (unsigned int g = 0; g < size; g++)
             DestroyBall(state, group[g]);
         state.play_pop = true;
+        state.groups_burst++;
     }
     return true;
 }

@@ -141,6 +141,7 @@ struct GameState
     bool play_fire;
     bool play_pop;
     bool play_star;
+    uint32_t groups_burst; // groups of three or more burst by the player so far, for the statistics
     CKestrelCollisions* collisions;
     // Kept last, after the fields the rest of the game reads: the propagation's working memory, owned
     // like the broadphase so that levels can be stepped side by side.

@@ -34,6 +34,7 @@
     HASHED(play_pop, Value)                                                                                  \
     HASHED(play_star, Value)                                                                                 \
     SKIPPED(ball_storage) /* folded in through `balls` */                                                    \
+    SKIPPED(groups_burst) /* a count for the statistics; the bursts themselves show in the balls */          \
     SKIPPED(freed_stars) /* an animation only; their number is folded in */                                  \
     /* Fixed when the level is built from its settings; a wrong value shows in what it drives. */            \
     SKIPPED(refill_interval)                                                                                 \

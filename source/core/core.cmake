@@ -9,4 +9,6 @@ orbvault_library(ov_core
     LevelWonSimulation.cpp
     StageWonSimulation.cpp
     TutorialSteps.cpp
+    DailyLevel.cpp
+    PlayStatistics.cpp
   LIBS ov_foundation)

@@ -1,6 +1,7 @@
 // The game session: stage and level loops, progress, and the input of a level in play.
 #include "Game.h"
 
+#include "DailyLevel.h"
 #include "GameDisplay.h"
 #include "GameLevelMenu.h"
 #include "GameLevelWonMenu.h"
@@ -14,10 +15,12 @@
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "KestrelScreen.h"
+#include "PlayStatistics.h"
 #include "Settings.h"
 #include "ui/Geometry.h"
 #include "util/Random.h"
 
+#include <ctime>
 #include <memory>
 
 GameSessionScreens gGameSessionScreens = {
@@ -108,7 +111,8 @@ void GameEventHandler(void* data, unsigned code, void* payload)
 
 uint32_t GamePlayLevel(GameConfig& config)
 {
-    CRandom random;
+    // The daily level comes from its own seed; every other level is new each time.
+    CRandom random = config.level_seed != 0 ? CRandom(config.level_seed) : CRandom();
     // The record holds storage for 4096 balls, too much for the stack; value-initialised, so zero-filled.
     std::unique_ptr<GameState> holder(new GameState());
     GameState& state = *holder;
@@ -116,6 +120,8 @@ uint32_t GamePlayLevel(GameConfig& config)
     GameLogicInitState(state, random, config);
     GameDisplayInitState(state, random, config);
     const KestrelScreenAwake awake;
+    const uint32_t bubbles = state.bubbles_remaining;
+    const uint32_t stars = state.stars_remaining;
     KestrelEngine_RunScreen(
         GameEventHandler, &state, KestrelScreenOrder::kEventsFirst,
         [&]
@@ -134,7 +140,40 @@ uint32_t GamePlayLevel(GameConfig& config)
     GameDisplayFreeState(state);
 
     config.level_time = SecondsFromTime(state.elapsed_time);
+    config.level_dropped = bubbles > state.bubbles_remaining ? bubbles - state.bubbles_remaining : 0;
+    config.level_stars = stars > state.stars_remaining ? stars - state.stars_remaining : 0;
+    config.level_bursts = state.groups_burst;
     return state.state;
+}
+
+int32_t GameToday()
+{
+    return DailyDayFromTime(int64_t(std::time(nullptr)));
+}
+
+void GameRecordResult(int difficulty, uint32_t result, const GameConfig& level, int32_t daily_day)
+{
+    const PlayRecord* stored = config_get_play_record(difficulty);
+    if (!stored)
+        return;
+    // The record is a few kilobytes: too much for the stack of a screen.
+    std::unique_ptr<PlayRecord> record(new PlayRecord(*stored));
+    PlayStatisticsAddResult(
+        *record, { result, level.level_time, level.level_dropped, level.level_bursts, level.level_stars });
+    if (level.level_seed != 0 && result == kLevelWon)
+        DailyRecordWin(*record, daily_day, level.level_time);
+    config_set_play_record(difficulty, *record);
+}
+
+// Plays today's level; its result is saved before anything else can go wrong.
+static void PlayDailyLevel(const GameConfig& config, const GameSessionScreens& screens)
+{
+    // The day the level was made for counts, even when it is won after midnight.
+    const int32_t today = GameToday();
+    GameConfig daily = DailyLevelConfig(today, config);
+    const uint32_t result = screens.play_level(daily);
+    GameRecordResult(daily.difficulty, result, daily, today);
+    config_flush();
 }
 
 void GameRunGame()
@@ -179,6 +218,12 @@ void GameRunGame()
         config.has_run_tutorial = true;
         config_set_has_run_tutorial(1);
 
+        if (config.play_daily)
+        {
+            PlayDailyLevel(config, screens);
+            continue;
+        }
+
         if (config.play_tutorial)
         {
             if (screens.tutorial)
@@ -201,7 +246,9 @@ void GameRunGame()
             config_set_current_level(difficulty, config.stage, config.level);
             const unsigned index = config.stage * 10 + config.level;
 
-            const bool won = screens.play_level(config) == kLevelWon;
+            const uint32_t result = screens.play_level(config);
+            GameRecordResult(config.difficulty, result, config, 0);
+            const bool won = result == kLevelWon;
             const unsigned next = index + 1;
             if (won)
             {

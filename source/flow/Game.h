@@ -23,6 +23,13 @@ extern GameSessionScreens gGameSessionScreens;
 // Plays the level config.stage, config.level to its end; sets config.level_time and returns the state code.
 uint32_t GamePlayLevel(GameConfig& config);
 
+// Today's number for the daily level: days since 1970-01-01 by the UTC calendar.
+int32_t GameToday();
+
+// Adds a level's end (its state code; its time and counts in `level`) to the difficulty's statistics,
+// and a won daily level (`level.level_seed` set) to the daily results of `daily_day`; not flushed.
+void GameRecordResult(int difficulty, uint32_t result, const GameConfig& level, int32_t daily_day);
+
 // Runs one game session: stage and level selection, play, progress; returns when the player leaves or quits.
 void GameRunGame();
 

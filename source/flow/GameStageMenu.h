@@ -1,4 +1,4 @@
-// The stage selection screen: a carousel of the tutorial and the four stages.
+// The stage selection screen: a carousel of the tutorial, the four stages and the daily level.
 #pragma once
 
 #include "GameCarousel.h"
@@ -17,13 +17,21 @@ class CSprite;
 struct StageMenuState : CarouselState
 {
     CSprite* stage_sprite;
-    Texture* stage_textures[5];
-    Bitmap* text_bitmaps[5];
-    Texture* text_textures[5];
+    Texture* stage_textures[6]; // the sprite's five cards, then the daily card
+    Bitmap* text_bitmaps[6];
+    Texture* text_textures[6];
+    Bitmap* daily_bitmap; // the daily card with today's date written on it
 };
+
+// The carousel's entries: the tutorial, the four stages, then the daily level.
+const unsigned kStageMenuEntryCount = 6;
+const unsigned kStageMenuDailyEntry = 5;
 
 // Runs the stage screen; true to continue with the entry in front (written to config), false to abort.
 bool GameRunStageMenu(GameConfig& config);
+
+// The line under the daily card: today's best time (whole seconds, 0 = not won today) and the streak.
+std::string StageMenuDailyText(uint32_t best_today, uint32_t streak);
 
 // The progress line under stage index 0..3 for the furthest level unlocked.
 std::string StageMenuProgressText(unsigned stage, unsigned max_level);

@@ -2,6 +2,7 @@
 
 #include "Game.h"
 #include "GamePausedMenu.h"
+#include "GameStatisticsMenu.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
@@ -11,6 +12,7 @@ namespace
 // Ids of the main menu's own buttons.
 const int kPlayId = 10001;
 const int kSettingsId = 10002;
+const int kStatisticsId = 10003;
 
 // The index of each entry is the value stored in the settings.
 const char* kDifficultyChoices[] = { "Easy", "Medium", "Hard", nullptr };
@@ -45,6 +47,7 @@ int RunMainMenu()
     menu.AddStretch(1);
     menu.AddButton(kPlayId, "Play");
     menu.AddButton(kSettingsId, "Settings");
+    menu.AddButton(kStatisticsId, "Statistics");
     menu.AddButton(wxID_EXIT, "Quit");
     menu.EndGroup();
     menu.EndGroup();
@@ -66,6 +69,9 @@ void GameRunMenus()
             break;
         case kSettingsId:
             GameRunSettingsMenu();
+            break;
+        case kStatisticsId:
+            GameRunStatisticsMenu();
             break;
         default:
             // Return on the dialog itself chose nothing: show the menu again.

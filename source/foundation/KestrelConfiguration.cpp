@@ -27,6 +27,7 @@
 
 ConfigurationSettings gConfigurationSettings;
 WindowOptions gWindowOptions;
+PlayRecord gPlayRecords[3];
 
 namespace
 {
@@ -368,6 +369,17 @@ constexpr SettingKey InRange(SettingId id, const char* key, int32_t& field, int3
 // The records the rows point into.
 constexpr ConfigurationSettings& kRecord = gConfigurationSettings;
 constexpr WindowOptions& kWindow = gWindowOptions;
+constexpr PlayRecord (&kRecords)[3] = gPlayRecords;
+
+// Rows of the play records: a count (or day, or time) that is never below zero, and an array of them.
+constexpr SettingKey Count(SettingId id, const char* key, int32_t& field)
+{
+    return { id, key, &field, 1, 0, 0, INT32_MAX, true };
+}
+template <unsigned N> constexpr SettingKey Counts(SettingId id, const char* key, int32_t (&fields)[N])
+{
+    return { id, key, fields, N, 0, 0, INT32_MAX, true };
+}
 } // namespace
 
 constexpr SettingKey kSettingKeys[kSettingCount] = {
@@ -407,6 +419,51 @@ constexpr SettingKey kSettingKeys[kSettingCount] = {
         100, false),
     InRange(kSettingBubbleSymbols, "/Options/BubbleSymbols", kRecord.bubble_symbols, kDefaultBubbleSymbols, 0,
         1, false),
+    Counts(kSettingDailyDayEasy, "/Daily/Easy/Day%1", kRecords[0].daily_day),
+    Counts(kSettingDailyTimeEasy, "/Daily/Easy/Time%1", kRecords[0].daily_time),
+    Count(kSettingDailyLastWonEasy, "/Daily/Easy/LastWon", kRecords[0].daily_last_won),
+    Count(kSettingDailyStreakEasy, "/Daily/Easy/Streak", kRecords[0].daily_streak),
+    Count(kSettingDailyLongestEasy, "/Daily/Easy/LongestStreak", kRecords[0].daily_longest),
+    Count(kSettingStatsWonEasy, "/Stats/Easy/LevelsWon", kRecords[0].levels_won),
+    Count(kSettingStatsLostEasy, "/Stats/Easy/LevelsLost", kRecords[0].levels_lost),
+    Count(kSettingStatsAbandonedEasy, "/Stats/Easy/LevelsAbandoned", kRecords[0].levels_abandoned),
+    Count(kSettingStatsDroppedEasy, "/Stats/Easy/BubblesDropped", kRecords[0].bubbles_dropped),
+    Count(kSettingStatsBurstEasy, "/Stats/Easy/GroupsBurst", kRecords[0].groups_burst),
+    Count(kSettingStatsStarsEasy, "/Stats/Easy/StarsFreed", kRecords[0].stars_freed),
+    Count(kSettingStatsSecondsEasy, "/Stats/Easy/SecondsPlayed", kRecords[0].seconds_played),
+    Count(kSettingStatsFastestEasy, "/Stats/Easy/FastestLevel", kRecords[0].fastest_level),
+    Count(kSettingStatsWinRunEasy, "/Stats/Easy/WinRun", kRecords[0].win_run),
+    Count(kSettingStatsLongestWinRunEasy, "/Stats/Easy/LongestWinRun", kRecords[0].longest_win_run),
+    Counts(kSettingDailyDayMedium, "/Daily/Medium/Day%1", kRecords[1].daily_day),
+    Counts(kSettingDailyTimeMedium, "/Daily/Medium/Time%1", kRecords[1].daily_time),
+    Count(kSettingDailyLastWonMedium, "/Daily/Medium/LastWon", kRecords[1].daily_last_won),
+    Count(kSettingDailyStreakMedium, "/Daily/Medium/Streak", kRecords[1].daily_streak),
+    Count(kSettingDailyLongestMedium, "/Daily/Medium/LongestStreak", kRecords[1].daily_longest),
+    Count(kSettingStatsWonMedium, "/Stats/Medium/LevelsWon", kRecords[1].levels_won),
+    Count(kSettingStatsLostMedium, "/Stats/Medium/LevelsLost", kRecords[1].levels_lost),
+    Count(kSettingStatsAbandonedMedium, "/Stats/Medium/LevelsAbandoned", kRecords[1].levels_abandoned),
+    Count(kSettingStatsDroppedMedium, "/Stats/Medium/BubblesDropped", kRecords[1].bubbles_dropped),
+    Count(kSettingStatsBurstMedium, "/Stats/Medium/GroupsBurst", kRecords[1].groups_burst),
+    Count(kSettingStatsStarsMedium, "/Stats/Medium/StarsFreed", kRecords[1].stars_freed),
+    Count(kSettingStatsSecondsMedium, "/Stats/Medium/SecondsPlayed", kRecords[1].seconds_played),
+    Count(kSettingStatsFastestMedium, "/Stats/Medium/FastestLevel", kRecords[1].fastest_level),
+    Count(kSettingStatsWinRunMedium, "/Stats/Medium/WinRun", kRecords[1].win_run),
+    Count(kSettingStatsLongestWinRunMedium, "/Stats/Medium/LongestWinRun", kRecords[1].longest_win_run),
+    Counts(kSettingDailyDayHard, "/Daily/Hard/Day%1", kRecords[2].daily_day),
+    Counts(kSettingDailyTimeHard, "/Daily/Hard/Time%1", kRecords[2].daily_time),
+    Count(kSettingDailyLastWonHard, "/Daily/Hard/LastWon", kRecords[2].daily_last_won),
+    Count(kSettingDailyStreakHard, "/Daily/Hard/Streak", kRecords[2].daily_streak),
+    Count(kSettingDailyLongestHard, "/Daily/Hard/LongestStreak", kRecords[2].daily_longest),
+    Count(kSettingStatsWonHard, "/Stats/Hard/LevelsWon", kRecords[2].levels_won),
+    Count(kSettingStatsLostHard, "/Stats/Hard/LevelsLost", kRecords[2].levels_lost),
+    Count(kSettingStatsAbandonedHard, "/Stats/Hard/LevelsAbandoned", kRecords[2].levels_abandoned),
+    Count(kSettingStatsDroppedHard, "/Stats/Hard/BubblesDropped", kRecords[2].bubbles_dropped),
+    Count(kSettingStatsBurstHard, "/Stats/Hard/GroupsBurst", kRecords[2].groups_burst),
+    Count(kSettingStatsStarsHard, "/Stats/Hard/StarsFreed", kRecords[2].stars_freed),
+    Count(kSettingStatsSecondsHard, "/Stats/Hard/SecondsPlayed", kRecords[2].seconds_played),
+    Count(kSettingStatsFastestHard, "/Stats/Hard/FastestLevel", kRecords[2].fastest_level),
+    Count(kSettingStatsWinRunHard, "/Stats/Hard/WinRun", kRecords[2].win_run),
+    Count(kSettingStatsLongestWinRunHard, "/Stats/Hard/LongestWinRun", kRecords[2].longest_win_run),
     InRange(kSettingWindowed, "/Options/Windowed", kWindow.windowed, 0, 0, 1, true),
     // The window's place and size are checked together, after all four are read.
     Field(kSettingWindowX, "/Options/WindowX", kWindow.window_x, 0),
@@ -450,6 +507,27 @@ constexpr bool SettingTableIsSound()
     return true;
 }
 static_assert(SettingTableIsSound(), "the settings table is out of order or inconsistent");
+
+// The rows of the play records: one run of rows per difficulty, from the first daily row.
+constexpr unsigned kPlayRecordRows = (kSettingWindowed - kSettingDailyDayEasy) / 3;
+
+// Every value of a play record has its row: each difficulty's rows (whose fields are distinct, as the
+// table's check makes sure) add up to the whole record.
+constexpr bool PlayRecordIsCovered()
+{
+    if (kPlayRecordRows * 3 != unsigned(kSettingWindowed - kSettingDailyDayEasy))
+        return false;
+    for (unsigned d = 0; d < 3; ++d)
+    {
+        unsigned covered = 0;
+        for (unsigned j = 0; j < kPlayRecordRows; ++j)
+            covered += kSettingKeys[kSettingDailyDayEasy + d * kPlayRecordRows + j].count;
+        if (covered * sizeof(int32_t) != sizeof(PlayRecord))
+            return false;
+    }
+    return true;
+}
+static_assert(PlayRecordIsCovered(), "the play record's rows are out of order or leave a value out");
 } // namespace
 
 void SettingLoad(SettingId id)
@@ -672,4 +750,30 @@ void config_set_window_rect(int x, int y, int width, int height)
     SettingWrite(kSettingWindowY, 0, y);
     SettingWrite(kSettingWindowWidth, 0, width);
     SettingWrite(kSettingWindowHeight, 0, height);
+}
+
+// Play records.
+
+const PlayRecord* config_get_play_record(int difficulty)
+{
+    return difficulty >= 0 && difficulty < 3 ? &gPlayRecords[difficulty] : nullptr;
+}
+
+void config_set_play_record(int difficulty, const PlayRecord& record)
+{
+    if (difficulty < 0 || difficulty >= 3)
+        return;
+    const int32_t* stored = reinterpret_cast<const int32_t*>(&gPlayRecords[difficulty]);
+    const int32_t* given = reinterpret_cast<const int32_t*>(&record);
+    // Each row of the difficulty's record is written where its entries differ; the rest stay as stored,
+    // so a save touches only what changed.
+    const unsigned first = kSettingDailyDayEasy + unsigned(difficulty) * kPlayRecordRows;
+    for (unsigned id = first; id < first + kPlayRecordRows; ++id)
+    {
+        const SettingKey& k = kSettingKeys[id];
+        const size_t offset = static_cast<size_t>(k.field - stored);
+        for (unsigned i = 0; i < k.count; ++i)
+            if (given[offset + i] != stored[offset + i])
+                SettingWrite(SettingId(id), i, given[offset + i]);
+    }
 }

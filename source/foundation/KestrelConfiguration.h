@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "PlayRecord.h"
+
 // Everything the game remembers between runs; fields change only through the setters below.
 struct ConfigurationSettings
 {
@@ -126,6 +128,52 @@ enum SettingId
     kSettingMusicVolume,
     kSettingEffectsVolume,
     kSettingBubbleSymbols,
+    // The daily results and the statistics of each difficulty, in PlayRecord's order.
+    kSettingDailyDayEasy,
+    kSettingDailyTimeEasy,
+    kSettingDailyLastWonEasy,
+    kSettingDailyStreakEasy,
+    kSettingDailyLongestEasy,
+    kSettingStatsWonEasy,
+    kSettingStatsLostEasy,
+    kSettingStatsAbandonedEasy,
+    kSettingStatsDroppedEasy,
+    kSettingStatsBurstEasy,
+    kSettingStatsStarsEasy,
+    kSettingStatsSecondsEasy,
+    kSettingStatsFastestEasy,
+    kSettingStatsWinRunEasy,
+    kSettingStatsLongestWinRunEasy,
+    kSettingDailyDayMedium,
+    kSettingDailyTimeMedium,
+    kSettingDailyLastWonMedium,
+    kSettingDailyStreakMedium,
+    kSettingDailyLongestMedium,
+    kSettingStatsWonMedium,
+    kSettingStatsLostMedium,
+    kSettingStatsAbandonedMedium,
+    kSettingStatsDroppedMedium,
+    kSettingStatsBurstMedium,
+    kSettingStatsStarsMedium,
+    kSettingStatsSecondsMedium,
+    kSettingStatsFastestMedium,
+    kSettingStatsWinRunMedium,
+    kSettingStatsLongestWinRunMedium,
+    kSettingDailyDayHard,
+    kSettingDailyTimeHard,
+    kSettingDailyLastWonHard,
+    kSettingDailyStreakHard,
+    kSettingDailyLongestHard,
+    kSettingStatsWonHard,
+    kSettingStatsLostHard,
+    kSettingStatsAbandonedHard,
+    kSettingStatsDroppedHard,
+    kSettingStatsBurstHard,
+    kSettingStatsStarsHard,
+    kSettingStatsSecondsHard,
+    kSettingStatsFastestHard,
+    kSettingStatsWinRunHard,
+    kSettingStatsLongestWinRunHard,
     kSettingWindowed,
     kSettingWindowX,
     kSettingWindowY,
@@ -362,3 +410,15 @@ void config_set_window_rect(int x, int y, int width, int height);
 int config_get_display_refresh();
 // Stores the refresh rate chosen with the full-screen mode (outside 0..1000 stores 0).
 void config_set_display_refresh(int value);
+
+// Daily results and statistics (groups /Daily/ and /Stats/), one PlayRecord per difficulty. Every value
+// is a count, a day or a time: one below zero reads as 0.
+
+// The play records of Easy, Medium and Hard; all zero until config_init fills them.
+extern PlayRecord gPlayRecords[3];
+
+// The record of a difficulty (0..2), or null for any other.
+const PlayRecord* config_get_play_record(int difficulty);
+// Stores the record of a difficulty (0..2; others store nothing), writing only the values that changed
+// to the store (not flushed).
+void config_set_play_record(int difficulty, const PlayRecord& record);

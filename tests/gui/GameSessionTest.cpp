@@ -1,5 +1,6 @@
 // The session's progression rules, with scripted screens in place of the selection screens and the
 // level, and once end to end through the real screens with scripted input.
+#include "DailyLevel.h"
 #include "Game.h"
 #include "GameLevelMenu.h"
 #include "GameLogic.h"
@@ -7,6 +8,7 @@
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
+#include "string/format.h"
 #include "support/PlayHarness.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,8 @@ std::deque<std::function<bool(GameConfig&)>> sLevelAnswers;
 // (state code, seconds) of each level played; an exhausted list abandons the level.
 std::deque<std::pair<uint32_t, uint32_t>> sPlays;
 std::function<void()> sDuringStageMenu;
+// The seeds of the levels played, 0 for a campaign level.
+std::vector<int32_t> sSeeds;
 
 std::string Where(const GameConfig& config)
 {
@@ -61,11 +65,16 @@ bool FakeLevelMenu(GameConfig& config)
 uint32_t FakePlayLevel(GameConfig& config)
 {
     sCalls.push_back("play " + Where(config));
+    sSeeds.push_back(config.level_seed);
     if (sPlays.empty())
         return 5;
     auto play = sPlays.front();
     sPlays.pop_front();
     config.level_time = play.second;
+    // Counts that tell the results apart in the statistics.
+    config.level_dropped = play.second / 5;
+    config.level_bursts = play.second / 10;
+    config.level_stars = play.first == kLevelWon ? 3 : 1;
     return play.first;
 }
 
@@ -90,6 +99,16 @@ std::function<bool(GameConfig&)> ChooseStage(unsigned stage)
     return [stage](GameConfig& config)
     {
         config.stage = stage;
+        config.play_tutorial = false;
+        return true;
+    };
+}
+
+std::function<bool(GameConfig&)> ChooseDaily()
+{
+    return [](GameConfig& config)
+    {
+        config.play_daily = true;
         config.play_tutorial = false;
         return true;
     };
@@ -138,6 +157,10 @@ protected:
         sLevelAnswers.clear();
         sPlays.clear();
         sDuringStageMenu = nullptr;
+        sSeeds.clear();
+        std::unique_ptr<PlayRecord> empty(new PlayRecord());
+        for (int difficulty = 0; difficulty < 3; ++difficulty)
+            config_set_play_record(difficulty, *empty);
 
         config_set_player_difficulty(0);
         config_set_music_control(0);
@@ -322,6 +345,77 @@ TEST_F(GameSessionTest, EveryResultIsOnDiskBeforeTheNextScreen)
     // The stage screen after leaving the level screen finds the level on disk; the session's end too.
     EXPECT_EQ((std::vector<std::string> { "0", "4" }), seen);
     EXPECT_EQ(1, OnDisk("/Game/Easy/SelectedStage"));
+}
+
+TEST_F(GameSessionTest, EveryResultCountsInTheStatisticsOnDisk)
+{
+    config_set_max_level_easy(2);
+    sStageAnswers = { ChooseStage(0) };
+    sLevelAnswers = { ChooseLevel(0),
+        [](GameConfig& config)
+        {
+            // A kill now keeps the first result.
+            EXPECT_EQ(1, OnDisk("/Stats/Easy/LevelsWon"));
+            EXPECT_EQ(40, OnDisk("/Stats/Easy/SecondsPlayed"));
+            return PlayShownLevel()(config);
+        },
+        PlayShownLevel(), PlayShownLevel(), PlayShownLevel() };
+    sPlays = { { kLevelWon, 40 }, { kLevelLost, 100 }, { kLevelWon, 60 }, { kLevelWon, 30 },
+        { kLevelQuit, 20 } };
+    GameRunGame();
+
+    EXPECT_EQ(3, OnDisk("/Stats/Easy/LevelsWon"));
+    EXPECT_EQ(1, OnDisk("/Stats/Easy/LevelsLost"));
+    EXPECT_EQ(1, OnDisk("/Stats/Easy/LevelsAbandoned"));
+    EXPECT_EQ(250, OnDisk("/Stats/Easy/SecondsPlayed"));
+    EXPECT_EQ(50, OnDisk("/Stats/Easy/BubblesDropped"));
+    EXPECT_EQ(25, OnDisk("/Stats/Easy/GroupsBurst"));
+    EXPECT_EQ(11, OnDisk("/Stats/Easy/StarsFreed"));
+    EXPECT_EQ(30, OnDisk("/Stats/Easy/FastestLevel"));
+    EXPECT_EQ(2, OnDisk("/Stats/Easy/LongestWinRun"));
+    EXPECT_EQ(0, OnDisk("/Stats/Easy/WinRun"));
+    EXPECT_LE(OnDisk("/Stats/Medium/LevelsWon"), 0) << "only the difficulty played counts";
+    for (int32_t seed : sSeeds)
+        EXPECT_EQ(seed, 0) << "campaign levels are new each time";
+}
+
+TEST_F(GameSessionTest, TheDailyLevelIsTodaysAndItsWinIsOnDiskAtOnce)
+{
+    config_set_player_difficulty(1);
+    config_set_current_stage_medium(2);
+    const int32_t today = GameToday();
+    GameConfig player {};
+    player.difficulty = 1;
+    const GameConfig daily = DailyLevelConfig(today, player);
+    std::vector<bool> chosen;
+    config_flush();
+    const long best_before = OnDisk(Format("/Game/Medium/HighScore%1", 31 + daily.level).c_str());
+    const long max_before = OnDisk("/Game/Medium/MaximumLevel");
+    sStageAnswers = { ChooseDaily(),
+        [&](GameConfig& config)
+        {
+            chosen.push_back(config.play_daily);
+            EXPECT_EQ(config.stage, 2u) << "the daily level leaves the chosen stage alone";
+            EXPECT_EQ(int32_t(OnDisk("/Daily/Medium/LastWon")), today);
+            EXPECT_EQ(1, OnDisk("/Daily/Medium/Streak"));
+            EXPECT_EQ(95, OnDisk(Format("/Daily/Medium/Time%1", today % kDailyDaysKept + 1).c_str()));
+            EXPECT_EQ(1, OnDisk("/Stats/Medium/LevelsWon"));
+            return ChooseDaily()(config);
+        },
+        [&](GameConfig&) { return false; } };
+    sPlays = { { kLevelWon, 95 }, { kLevelLost, 50 } };
+    GameRunGame();
+
+    const std::vector<std::string> expected = { "stage 2", Format("play 3,%1", daily.level), "stage 2",
+        Format("play 3,%1", daily.level), "stage 2" };
+    EXPECT_EQ(expected, sCalls) << "no level screen and no won screen";
+    EXPECT_EQ(sSeeds, (std::vector<int32_t> { daily.level_seed, daily.level_seed }));
+    EXPECT_EQ(chosen, (std::vector<bool> { true }));
+    EXPECT_EQ(95u, DailyBestTime(*config_get_play_record(1), today)) << "a loss keeps the day's best";
+    EXPECT_EQ(1, OnDisk("/Stats/Medium/LevelsLost"));
+    EXPECT_EQ(best_before, OnDisk(Format("/Game/Medium/HighScore%1", 31 + daily.level).c_str()))
+        << "no campaign time";
+    EXPECT_EQ(max_before, OnDisk("/Game/Medium/MaximumLevel"));
 }
 
 TEST_F(GameSessionTest, StoredStageAndLevelBeyondTheCampaignAreClamped)

@@ -416,6 +416,14 @@ TEST_F(MenusTest, MainMenuLoopsUntilThePlayerLeaves)
             { settings, [](CKestrelMenu& menu) { Click(menu, "Cancel"); }, escape }, false },
         { "quitting in the settings menu ends it too", { settings, [](CKestrelMenu& menu) { menu.Close(); } },
             true },
+        { "the statistics return to it",
+            { [](CKestrelMenu& menu) { Click(menu, "Statistics"); },
+                [](CKestrelMenu& menu) { Click(menu, "OK"); }, escape },
+            false },
+        { "quitting in the statistics ends it too",
+            { [](CKestrelMenu& menu) { Click(menu, "Statistics"); },
+                [](CKestrelMenu& menu) { menu.Close(); } },
+            true },
     };
     for (const Case& c : cases)
     {

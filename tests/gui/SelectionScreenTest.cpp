@@ -100,7 +100,7 @@ TEST_F(SelectionScreenTest, StagesCanBeContinuedOnlyOnceTheirPredecessorIsDone)
     config.has_run_tutorial = true;
     config.stage = 0;
     config.max_level = 25;
-    std::vector<bool> enabled(5);
+    std::vector<bool> enabled(6);
     auto record = [&](unsigned entry)
     { return Do([&, entry] { enabled[entry] = Current<StageMenuState>()->continue_enabled; }); };
     SetScript({ Screen(StageMenu::MenuEventHandler), RestsOn<StageMenuState>(1), record(1),
@@ -110,14 +110,60 @@ TEST_F(SelectionScreenTest, StagesCanBeContinuedOnlyOnceTheirPredecessorIsDone)
         RestsOn<StageMenuState>(1), Do([] { Type(WXK_RIGHT); }), RestsOn<StageMenuState>(2), record(2),
         Do([] { Type(WXK_RIGHT); }), RestsOn<StageMenuState>(3), record(3), Do([] { Type(WXK_RIGHT); }),
         RestsOn<StageMenuState>(4), record(4),
-        // Right at the last stage does nothing, and Return on a locked stage does nothing either.
-        Do([] { Type(WXK_RIGHT); }), Pause(20), RestsOn<StageMenuState>(4), Do([] { Type(WXK_RETURN); }),
-        Pause(20), Do([] { Type(WXK_LEFT); }), RestsOn<StageMenuState>(3), Do([] { Type(WXK_RETURN); }) });
+        // After the last stage comes the daily level, always open; Right there does nothing, and
+        // Return on a locked stage does nothing either.
+        Do([] { Type(WXK_RIGHT); }), RestsOn<StageMenuState>(5), record(5), Do([] { Type(WXK_RIGHT); }),
+        Pause(20), RestsOn<StageMenuState>(5), Do([] { Type(WXK_LEFT); }), RestsOn<StageMenuState>(4),
+        Do([] { Type(WXK_RETURN); }), Pause(20), Do([] { Type(WXK_LEFT); }), RestsOn<StageMenuState>(3),
+        Do([] { Type(WXK_RETURN); }) });
     EXPECT_TRUE(GameRunStageMenu(config));
     EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(enabled, (std::vector<bool> { true, true, true, true, false }));
+    EXPECT_EQ(enabled, (std::vector<bool> { true, true, true, true, false, true }));
     EXPECT_EQ(config.stage, 2u);
     EXPECT_FALSE(config.play_tutorial);
+    EXPECT_FALSE(config.play_daily);
+}
+
+TEST_F(SelectionScreenTest, TheDailyEntryOpensTodaysLevelAndLeavesTheStageAlone)
+{
+    GameConfig config {};
+    config.has_run_tutorial = true;
+    config.stage = 1;
+    config.max_level = 12;
+    bool dated = false;
+    bool has_line = false;
+    SetScript({ Screen(StageMenu::MenuEventHandler), RestsOn<StageMenuState>(2), Do([] { Type(WXK_RIGHT); }),
+        Do([] { Type(WXK_RIGHT); }), RestsOn<StageMenuState>(3), Do([] { Type(WXK_RIGHT); }),
+        RestsOn<StageMenuState>(4), Do([] { Type(WXK_RIGHT); }), RestsOn<StageMenuState>(5),
+        Do(
+            [&]
+            {
+                StageMenuState* s = Current<StageMenuState>();
+                dated = s->daily_bitmap != nullptr && s->stage_textures[kStageMenuDailyEntry] != nullptr;
+                has_line = s->text_bitmaps[kStageMenuDailyEntry] != nullptr;
+                Type(WXK_RETURN);
+            }) });
+    EXPECT_TRUE(GameRunStageMenu(config));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_TRUE(dated);
+    EXPECT_TRUE(has_line);
+    EXPECT_TRUE(config.play_daily);
+    EXPECT_FALSE(config.play_tutorial);
+    EXPECT_EQ(config.stage, 1u);
+
+    // Back from the daily level, its card is in front again; Escape leaves it chosen.
+    SetScript(
+        { Screen(StageMenu::MenuEventHandler), RestsOn<StageMenuState>(5), Do([] { Type(WXK_ESCAPE); }) });
+    EXPECT_FALSE(GameRunStageMenu(config));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_TRUE(config.play_daily);
+}
+
+TEST(StageMenuText, TheDailyLine)
+{
+    EXPECT_EQ(StageMenuDailyText(0, 0), "Not won yet today - Streak: 0 days");
+    EXPECT_EQ(StageMenuDailyText(0, 1), "Not won yet today - Streak: 1 day");
+    EXPECT_EQ(StageMenuDailyText(125, 4), "Won today in 2:05 - Streak: 4 days");
 }
 
 TEST_F(SelectionScreenTest, ButtonsSitBelowTheCarouselInTheCentredSquare)

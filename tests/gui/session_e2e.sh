@@ -340,7 +340,7 @@ expect_setting Game/Medium SelectedLevel1 0
 begin "quit"
 wait_for 10 another_dialog "$settings_menu" || fail "the main menu did not come back after the settings"
 focus_dialog
-key Down Down Return # Quit
+key Down Down Down Return # Quit (after Settings and Statistics)
 wait_exit
 expect_setting Control Direction 1
 
