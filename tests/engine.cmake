@@ -2,6 +2,12 @@
 orbvault_test(engine_core_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EngineCoreTest.cpp
   LIBS ov_engine)
+# The resampler on the shipped pictures, against the form it replaced.
+orbvault_test(image_scale_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ImageScaleTest.cpp
+  LIBS ov_engine)
+target_compile_definitions(image_scale_test PRIVATE ORBVAULT_RESOURCE_DIR="${ORBVAULT_SHARE_DIR}")
+add_dependencies(image_scale_test ov_resources)
 orbvault_test(engine_gui_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/EngineGuiTest.cpp
   LIBS ov_menus ov_test_toolkit GUI)

@@ -79,46 +79,87 @@ struct Plane
     long elementStride; // bytes between elements along the resampled direction
 };
 
-// Resamples n source elements into m along one direction, for every line.
+// Resamples n source elements into m along one direction, for every line. The source elements
+// each output element reads, and their weights, depend only on its index, so they are worked out
+// once per output element; the passes then run along whichever direction is contiguous in memory.
 void ResampleDirection(const Plane& src, const Plane& dst, int lines, int n, int m)
 {
-    if (n <= 0 || m <= 0)
+    if (n <= 0 || m <= 0 || lines <= 0)
         return;
-    for (int line = 0; line < lines; ++line)
+    const int channels = src.channels;
+
+    // Output element j = sum of weight * source element, over its taps, divided by the total weight
+    // (256 when enlarging, 16 when reducing: 16 samples, repeated ones merged into one weight).
+    struct Tap
     {
-        const uint8_t* s = src.data + line * src.lineStride;
-        uint8_t* d = dst.data + line * dst.lineStride;
-        for (int j = 0; j < m; ++j)
+        long offset;
+        int weight;
+    };
+    std::vector<int> first(size_t(m) + 1, 0);
+    std::vector<Tap> taps;
+    taps.reserve(size_t(m) * (m > n ? 2 : 4));
+    for (int j = 0; j < m; ++j)
+    {
+        first[j] = int(taps.size());
+        if (m == n)
         {
-            uint8_t* out = d + j * dst.elementStride;
-            if (m == n)
+            taps.push_back({ j * src.elementStride, 1 });
+        }
+        else if (m > n)
+        {
+            const int64_t p = int64_t(n - 1) * j * 256 / (m - 1);
+            const int r0 = int(p / 256);
+            const int f = int(p % 256);
+            const int r1 = r0 + 1 < n ? r0 + 1 : r0;
+            taps.push_back({ r0 * src.elementStride, 256 - f });
+            taps.push_back({ r1 * src.elementStride, f });
+        }
+        else
+        {
+            for (int k = 0; k < 16; ++k)
             {
-                std::memcpy(out, s + j * src.elementStride, src.channels);
+                const int r = int((int64_t(16) * j + k) * n / m / 16);
+                const long offset = r * src.elementStride;
+                if (k > 0 && taps.back().offset == offset)
+                    ++taps.back().weight;
+                else
+                    taps.push_back({ offset, 1 });
             }
-            else if (m > n)
-            {
-                const int64_t p = int64_t(n - 1) * j * 256 / (m - 1);
-                const int r0 = int(p / 256);
-                const int f = int(p % 256);
-                const int r1 = r0 + 1 < n ? r0 + 1 : r0;
-                const uint8_t* a = s + r0 * src.elementStride;
-                const uint8_t* b = s + r1 * src.elementStride;
-                for (int c = 0; c < src.channels; ++c)
-                    out[c] = uint8_t((a[c] * (256 - f) + b[c] * f) / 256);
-            }
-            else
-            {
-                int sums[4] = { 0, 0, 0, 0 };
-                for (int k = 0; k < 16; ++k)
-                {
-                    const int r = int((int64_t(16) * j + k) * n / m / 16);
-                    const uint8_t* a = s + r * src.elementStride;
-                    for (int c = 0; c < src.channels; ++c)
-                        sums[c] += a[c];
-                }
-                for (int c = 0; c < src.channels; ++c)
-                    out[c] = uint8_t(sums[c] / 16);
-            }
+        }
+    }
+    first[m] = int(taps.size());
+    const int shift = m == n ? 0 : m > n ? 8 : 4;
+
+    auto element = [&](const uint8_t* s, uint8_t* out, int j)
+    {
+        int sums[4] = { 0, 0, 0, 0 };
+        for (int t = first[j]; t < first[j + 1]; ++t)
+        {
+            const uint8_t* a = s + taps[t].offset;
+            for (int c = 0; c < channels; ++c)
+                sums[c] += a[c] * taps[t].weight;
+        }
+        // Sums are never negative, so the shift is the division the weights call for.
+        for (int c = 0; c < channels; ++c)
+            out[c] = uint8_t(sums[c] >> shift);
+    };
+
+    if (src.lineStride < src.elementStride)
+    {
+        // Lines lie side by side (a vertical pass): walk each output row across all lines.
+        for (int j = 0; j < m; ++j)
+            for (int line = 0; line < lines; ++line)
+                element(src.data + line * src.lineStride,
+                    dst.data + line * dst.lineStride + j * dst.elementStride, j);
+    }
+    else
+    {
+        for (int line = 0; line < lines; ++line)
+        {
+            const uint8_t* s = src.data + line * src.lineStride;
+            uint8_t* d = dst.data + line * dst.lineStride;
+            for (int j = 0; j < m; ++j)
+                element(s, d + j * dst.elementStride, j);
         }
     }
 }
