@@ -6,6 +6,7 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -130,27 +131,27 @@ void ResampleDirection(const Plane& src, const Plane& dst, int lines, int n, int
     first[m] = int(taps.size());
     const int shift = m == n ? 0 : m > n ? 8 : 4;
 
-    auto element = [&](const uint8_t* s, uint8_t* out, int j)
+    if (src.lineStride == channels && dst.lineStride == channels)
     {
-        int sums[4] = { 0, 0, 0, 0 };
-        for (int t = first[j]; t < first[j + 1]; ++t)
-        {
-            const uint8_t* a = s + taps[t].offset;
-            for (int c = 0; c < channels; ++c)
-                sums[c] += a[c] * taps[t].weight;
-        }
-        // Sums are never negative, so the shift is the division the weights call for.
-        for (int c = 0; c < channels; ++c)
-            out[c] = uint8_t(sums[c] >> shift);
-    };
-
-    if (src.lineStride < src.elementStride)
-    {
-        // Lines lie side by side (a vertical pass): walk each output row across all lines.
+        // Lines lie side by side (a vertical pass): a whole output row is the weighted sum of whole
+        // source rows, which is one contiguous loop per tap.
+        const size_t rowBytes = size_t(lines) * channels;
+        std::vector<int> sums(rowBytes);
         for (int j = 0; j < m; ++j)
-            for (int line = 0; line < lines; ++line)
-                element(src.data + line * src.lineStride,
-                    dst.data + line * dst.lineStride + j * dst.elementStride, j);
+        {
+            std::fill(sums.begin(), sums.end(), 0);
+            for (int t = first[j]; t < first[j + 1]; ++t)
+            {
+                const uint8_t* row = src.data + taps[t].offset;
+                const int weight = taps[t].weight;
+                for (size_t i = 0; i < rowBytes; ++i)
+                    sums[i] += row[i] * weight;
+            }
+            // Sums are never negative, so the shift is the division the weights call for.
+            uint8_t* out = dst.data + j * dst.elementStride;
+            for (size_t i = 0; i < rowBytes; ++i)
+                out[i] = uint8_t(sums[i] >> shift);
+        }
     }
     else
     {
@@ -159,7 +160,18 @@ void ResampleDirection(const Plane& src, const Plane& dst, int lines, int n, int
             const uint8_t* s = src.data + line * src.lineStride;
             uint8_t* d = dst.data + line * dst.lineStride;
             for (int j = 0; j < m; ++j)
-                element(s, d + j * dst.elementStride, j);
+            {
+                int sums[4] = { 0, 0, 0, 0 };
+                for (int t = first[j]; t < first[j + 1]; ++t)
+                {
+                    const uint8_t* a = s + taps[t].offset;
+                    for (int c = 0; c < channels; ++c)
+                        sums[c] += a[c] * taps[t].weight;
+                }
+                uint8_t* out = d + j * dst.elementStride;
+                for (int c = 0; c < channels; ++c)
+                    out[c] = uint8_t(sums[c] >> shift);
+            }
         }
     }
 }
