@@ -1,6 +1,6 @@
 # Engine: frame clock, handler stack, cursor counters, bitmaps, image scaling, display choice.
 orbvault_test(engine_core_tests
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EngineCoreTest.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EngineCoreTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FrameRecordTest.cpp
   LIBS ov_engine)
 # The resampler on the shipped pictures, against the form it replaced.
 orbvault_test(image_scale_test
@@ -27,3 +27,7 @@ target_link_libraries(engine_hidpi_test PRIVATE ov_engine ov_test_toolkit GTest:
 orbvault_warnings(engine_hidpi_test)
 add_test(NAME engine_hidpi COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/hidpi_test.sh $<TARGET_FILE:engine_hidpi_test>)
 set_tests_properties(engine_hidpi PROPERTIES LABELS gui TIMEOUT 120 SKIP_RETURN_CODE 77)
+# A screen's frames presented only when their picture changes, on the display.
+orbvault_test(screen_frames_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/ScreenFramesTest.cpp
+  LIBS ov_engine ov_test_toolkit GUI)
