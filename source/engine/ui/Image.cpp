@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 wxString GetPngResourcePath(const char* name)
@@ -16,8 +18,27 @@ wxString GetPngResourcePath(const char* name)
     return wxString::Format("%s/%s.png", wxStandardPaths::Get().GetResourcesDir(), wxString::FromUTF8(name));
 }
 
+namespace
+{
+// Pictures checked and not yet loaded, by name. Main thread only. Never destroyed: a picture left
+// over at exit must not be freed after the toolkit has ended.
+std::map<std::string, wxImage>& CheckedImages()
+{
+    static std::map<std::string, wxImage>* sCheckedImages = new std::map<std::string, wxImage>();
+    return *sCheckedImages;
+}
+} // namespace
+
 wxImage LoadPngImage(const char* name)
 {
+    std::map<std::string, wxImage>& kept = CheckedImages();
+    const auto checked = kept.find(name);
+    if (checked != kept.end())
+    {
+        wxImage image = checked->second;
+        kept.erase(checked);
+        return image;
+    }
     // A missing or damaged picture loads as nothing, silently.
     wxLogNull noLog;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -29,6 +50,15 @@ wxImage LoadPngImage(const char* name)
     if (!image.IsOk())
         return wxImage();
     return image;
+}
+
+bool CheckPngImage(const char* name)
+{
+    wxImage image = LoadPngImage(name);
+    if (!image.IsOk())
+        return false;
+    CheckedImages()[name] = image;
+    return true;
 }
 
 wxBitmap LoadPngBitmap(const char* name)
