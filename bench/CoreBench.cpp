@@ -6,11 +6,14 @@
 // and hashes of the simulated state so a change meant to be exact can be checked against the last.
 //   core_bench --profile-worst-case   runs only the worst case's 60 frames once (for callgrind);
 //   core_bench --profile-burst-case   the same for the burst case
+//   core_bench --search-worst-case    searches which balls loose make the costliest frames
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -124,6 +127,25 @@ void PrepareInnermostLoose(GameState& state, CRandom& random, unsigned int loose
             order.push_back(state.balls[i]);
     std::stable_sort(order.begin(), order.end(),
         [](const GameState::Ball* a, const GameState::Ball* b) { return Radius2(a) < Radius2(b); });
+    for (size_t k = 0; k < order.size() && k < loose; k++)
+    {
+        order[k]->fixed = false;
+        order[k]->support_ccw = order[k]->support_cw = order[k]->support_inward = false;
+        state.moving_count++;
+    }
+}
+
+// For the search of the worst case: the ring dug out and `loose` of the balls outside it let go, the
+// first ones in the order the key gives (smallest key first); the rest stay fixed.
+template <class Key> void PrepareLooseBy(GameState& state, CRandom& random, unsigned int loose, Key key)
+{
+    DigRing(state, random);
+    std::vector<GameState::Ball*> order;
+    for (unsigned int i = 0; i < state.ball_count; i++)
+        if (!state.balls[i]->world)
+            order.push_back(state.balls[i]);
+    std::stable_sort(order.begin(), order.end(),
+        [&](const GameState::Ball* a, const GameState::Ball* b) { return key(a) < key(b); });
     for (size_t k = 0; k < order.size() && k < loose; k++)
     {
         order[k]->fixed = false;
@@ -588,8 +610,65 @@ void PrintScenario(const char* name, const ScenarioFigures& figures, const char*
 }
 } // namespace
 
+// Which balls loose make the costliest frames of the largest level: the ring dug out and a count of
+// the balls outside it let go, chosen by several rules (the innermost, the outermost, a wedge of the
+// disc, at random), each run for 60 frames; prints every candidate and the costliest by worst frame.
+int SearchWorstCase()
+{
+    struct Rule
+    {
+        const char* name;
+        std::function<double(const GameState::Ball*)> key;
+    };
+    const Rule rules[] = {
+        { "innermost", [](const GameState::Ball* b) { return Radius2(b); } },
+        { "outermost", [](const GameState::Ball* b) { return -Radius2(b); } },
+        { "wedge", [](const GameState::Ball* b) { return std::atan2(b->position.y, b->position.x); } },
+        { "random",
+            [](const GameState::Ball* b)
+            {
+                // A fixed scramble of the ball's place: the same choice every run.
+                uint64_t h
+                    = uint64_t(b->position.x * 1e6) * 0x9E3779B97F4A7C15ull ^ uint64_t(b->position.y * 1e6);
+                h ^= h >> 29;
+                h *= 0xBF58476D1CE4E5B9ull;
+                return double(h >> 11);
+            } },
+    };
+    std::printf("worst-case search, largest level, ring dug out, 60 frames each (processor time)\n"
+                "  rule        loose   mean ms   worst ms\n");
+    std::unique_ptr<GameState> state(new GameState());
+    const char* worstRule = "";
+    unsigned int worstLoose = 0;
+    double worstFrame = 0, worstMean = 0;
+    for (const Rule& rule : rules)
+        for (unsigned int loose = 100; loose <= 500; loose += 50)
+        {
+            CRandom random(11);
+            PrepareLooseBy(*state, random, loose, rule.key);
+            const unsigned int moving = state->moving_count;
+            const FrameRun run = RunFrames(*state, random, kFrames);
+            GameLogicFreeState(*state);
+            std::printf(
+                "  %-10s  %5u   %7.3f   %8.3f\n", rule.name, moving, run.Mean() * 1e3, run.Worst() * 1e3);
+            if (run.Worst() > worstFrame)
+            {
+                worstFrame = run.Worst();
+                worstMean = run.Mean();
+                worstRule = rule.name;
+                worstLoose = moving;
+            }
+        }
+    std::printf("costliest: %s %u loose, mean %.3f ms, worst frame %.3f ms\n", worstRule, worstLoose,
+        worstMean * 1e3, worstFrame * 1e3);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; i++)
+        if (std::strcmp(argv[i], "--search-worst-case") == 0)
+            return SearchWorstCase();
     for (int i = 1; i < argc; i++)
     {
         const bool worst = std::strcmp(argv[i], "--profile-worst-case") == 0;

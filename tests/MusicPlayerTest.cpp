@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <unistd.h>
 
@@ -300,6 +301,147 @@ TEST(MusicPlayer, RendersThroughFluidSynthStopsAndResumes)
 
 // The volume scales the player's output, from its first buffer on; a new player starts at full volume
 // even on the synthesizer of the last one.
+// The music as FluidSynth plays it with the whole SoundFont read in and every channel reset to its
+// first instrument: what the player must still sound like with instruments read on demand.
+class WholeSoundFontSink : public CMusicSink
+{
+public:
+    explicit WholeSoundFontSink(fluid_synth_t* synth)
+        : mSynth(synth)
+    {
+    }
+    void SendMessage(uint8_t status, uint8_t data1, uint8_t data2) override
+    {
+        const int channel = status & 0x0F;
+        switch (status & 0xF0)
+        {
+        case 0x80:
+            fluid_synth_noteoff(mSynth, channel, data1);
+            break;
+        case 0x90:
+            fluid_synth_noteon(mSynth, channel, data1, data2);
+            break;
+        case 0xB0:
+            fluid_synth_cc(mSynth, channel, data1, data2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(mSynth, channel, data1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(mSynth, channel, data1 | (data2 << 7));
+            break;
+        }
+    }
+    void RenderFrames(uint32_t frames) override
+    {
+        fluid_synth_write_float(
+            mSynth, int(frames), mOut, int(2 * mWritten), 2, mOut, int(2 * mWritten + 1), 2);
+        mWritten += frames;
+    }
+    fluid_synth_t* mSynth;
+    float* mOut = nullptr;
+    uint32_t mWritten = 0;
+};
+
+TEST(MusicPlayer, InstrumentsReadOnDemandSoundAsTheWholeSoundFontDoes)
+{
+    const std::string font = MusicPlayer_FindSoundFont();
+    if (font.empty())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    if (MusicPlayer_LoadsOnDemand(font))
+        GTEST_SKIP() << font
+                     << " is read on demand, which FluidSynth renders differently at the samples' edges";
+    // A chosen instrument, a channel played on its reset instrument, the drums, an instrument
+    // changed mid-piece, a controller and a bend.
+    const std::string chosen = Message(0, 0xC0, 11) + Message(0, 0x90, 60, 100) + Message(96, 0x80, 60, 0)
+        + Message(0, 0x90, 67, 90) + Message(96, 0x80, 67, 0) + EndOfTrack(0);
+    const std::string reset = Message(48, 0x91, 48, 100) + Message(0, 0xB1, 7, 80)
+        + Message(96, 0xE1, 0, 0x50) + Message(48, 0x81, 48, 0) + EndOfTrack(0);
+    const std::string drums = Message(0, 0x99, 36, 120) + Message(48, 0x89, 36, 0) + Message(0, 0x99, 38, 110)
+        + Message(48, 0x89, 38, 0) + Message(0, 0x99, 42, 100) + Message(48, 0x89, 42, 0) + EndOfTrack(0);
+    const std::string changed = Message(0, 0xC2, 4) + Message(0, 0x92, 64, 100) + Message(72, 0x82, 64, 0)
+        + Message(0, 0xC2, 73) + Message(0, 0x92, 72, 100) + Message(96, 0x82, 72, 0) + EndOfTrack(0);
+    CMusicSequence sequence
+        = Load(Header(1, 4, 96) + Track(chosen) + Track(reset) + Track(drums) + Track(changed));
+    const size_t frames = 44100;
+
+    // A fresh synthesizer: one kept from an earlier player carries its effects' state.
+    MusicPlayer_ReleaseSynthesizers();
+    CMusicPlayer player;
+    ASSERT_TRUE(player.SetSequence(&sequence));
+    ASSERT_TRUE(player.SetTime(0.0));
+    ASSERT_TRUE(player.StartOffline());
+    std::vector<float> played(2 * frames);
+    for (size_t f = 0; f < frames; f += 1024)
+        player.Render(played.data() + 2 * f, uint32_t(std::min<size_t>(1024, frames - f)));
+
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", 44100.0);
+    fluid_settings_setnum(settings, "synth.gain", double(CMusicPlayer::kMusicGain));
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    ASSERT_NE(fluid_synth_sfload(synth, font.c_str(), 1), FLUID_FAILED);
+    fluid_synth_system_reset(synth);
+    CMusicSequencer sequencer(sequence, 44100);
+    WholeSoundFontSink sink(synth);
+    sequencer.Locate(0.0, sink);
+    std::vector<float> whole(2 * frames);
+    for (size_t f = 0; f < frames; f += 1024)
+    {
+        sink.mOut = whole.data() + 2 * f;
+        sink.mWritten = 0;
+        sequencer.Render(uint32_t(std::min<size_t>(1024, frames - f)), sink);
+    }
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+
+    EXPECT_GT(Peak(whole, 0, whole.size()), 0.05f);
+    EXPECT_GT(Peak(played, 0, played.size()), 0.05f);
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        differing += std::memcmp(&whole[i], &played[i], sizeof(float)) != 0;
+    EXPECT_EQ(differing, 0u) << "of " << whole.size() << " samples";
+}
+
+TEST(MusicPlayerSoundFont, CompressedAndLargeSoundFontsAreReadOnDemand)
+{
+    char folder[] = "/tmp/orbvault-soundfonts-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    // The start of a SoundFont of the given major version: RIFF sfbk, LIST INFO, ifil.
+    auto start = [](int major)
+    {
+        const char bytes[] = { 'R', 'I', 'F', 'F', 16, 0, 0, 0, 's', 'f', 'b', 'k', 'L', 'I', 'S', 'T', 16, 0,
+            0, 0, 'I', 'N', 'F', 'O', 'i', 'f', 'i', 'l', 4, 0, 0, 0, char(major), 0, 1, 0 };
+        return std::string(bytes, sizeof bytes);
+    };
+    struct Case
+    {
+        const char* name; // the name says nothing: a version 3 file may be called .sf2 and so on
+        int major;
+        long size;
+        bool onDemand;
+    };
+    const Case cases[] = {
+        { "small.sf2", 2, 6L << 20, false },
+        { "sixteen.sf2", 2, 16L << 20, false },
+        { "large.sf2", 2, 148L << 20, true },
+        { "compressed.sf2", 3, 1L << 20, true },
+        { "plain.sf3", 2, 1L << 20, false },
+        { "short.sf2", 3, 20, false },
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = dir + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << start(c.major);
+        ASSERT_EQ(truncate(path.c_str(), c.size), 0); // sparse: no disk is spent
+        EXPECT_EQ(MusicPlayer_LoadsOnDemand(path), c.onDemand) << c.name;
+        unlink(path.c_str());
+    }
+    EXPECT_FALSE(MusicPlayer_LoadsOnDemand(dir + "/missing.sf2"));
+    rmdir(folder);
+}
+
 TEST(MusicPlayer, VolumeScalesTheRenderedOutput)
 {
     if (MusicPlayer_FindSoundFont().empty())

@@ -1,7 +1,13 @@
 # Engine: frame clock, handler stack, cursor counters, bitmaps, image scaling, display choice.
 orbvault_test(engine_core_tests
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EngineCoreTest.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EngineCoreTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FrameRecordTest.cpp
   LIBS ov_engine)
+# The resampler on the shipped pictures, against the form it replaced.
+orbvault_test(image_scale_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ImageScaleTest.cpp
+  LIBS ov_engine)
+target_compile_definitions(image_scale_test PRIVATE ORBVAULT_RESOURCE_DIR="${ORBVAULT_SHARE_DIR}")
+add_dependencies(image_scale_test ov_resources)
 orbvault_test(engine_gui_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/EngineGuiTest.cpp
   LIBS ov_menus ov_test_toolkit GUI)
@@ -27,4 +33,8 @@ set_tests_properties(screen_awake_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIME
 # The dialogs before the game window, worked with a gamepad.
 orbvault_test(dialog_pads_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/DialogPadsTest.cpp
+  LIBS ov_engine ov_test_toolkit GUI)
+# A screen's frames presented only when their picture changes, on the display.
+orbvault_test(screen_frames_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/ScreenFramesTest.cpp
   LIBS ov_engine ov_test_toolkit GUI)

@@ -198,7 +198,7 @@ wxEND_EVENT_TABLE()
         return true;
     }
     for (const char* name : kEssentialImages)
-        if (!LoadPngImage(name).IsOk())
+        if (!CheckPngImage(name))
         {
             FailStartup("Orb Vault cannot load " + std::string(name) + ".png from its resource folder "
                 + std::string(resources.utf8_str()) + ". Please reinstall the game.");

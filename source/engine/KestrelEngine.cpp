@@ -2,13 +2,14 @@
 
 #include "KestrelEngine.h"
 
+#include "Display.h"
+#include "FramePacing.h"
 #include "KestrelConfiguration.h"
 #include "KestrelDisplay.h"
+#include "KestrelFrameRecord.h"
 #include "KestrelGamepad.h"
 #include "KestrelMacSound.h"
 #include "KestrelVersion.h"
-#include "Display.h"
-#include "FramePacing.h"
 #include "Pointer.h"
 #include "ui/Image.h"
 
@@ -36,6 +37,16 @@ const int kOpenGLAttributes[]
 
 namespace
 {
+
+// A screen's frames are recorded and drawn at their end only when they differ from the frame on
+// screen; sMustPresent says the screen shows something else (an expose, a resize, a menu, a frame
+// drawn directly), so the next frame is presented whatever it holds.
+bool sRecording = false;
+bool sMustPresent = true;
+CFrameRecord sFrame;
+CFrameRecord sShown;
+unsigned long sPresentedFrames = 0;
+int64_t sLastFrameEnd = 0;
 
 // The one OpenGL context, made for the canvas.
 wxGLContext* sContext = nullptr;
@@ -92,11 +103,105 @@ void Pace(int64_t shown)
         fprintf(stderr, "orbvault: the swap does not wait for the display: sleeping\n");
 }
 
+// Frames presented when the figures were last printed: the figures tell how many of the second's
+// frames had anything new to show.
+unsigned long sPresentedAtFigures = 0;
+
 void CountFrame(int64_t shown)
 {
     if (sShowFrameFigures && sFrameFigures.Add(shown))
-        fprintf(stderr, "orbvault: %.1f fps, worst frame %.1f ms\n", sFrameFigures.FramesPerSecond(),
-            sFrameFigures.WorstFrameMs());
+    {
+        fprintf(stderr, "orbvault: %.1f fps, worst frame %.1f ms, %lu drawn\n",
+            sFrameFigures.FramesPerSecond(), sFrameFigures.WorstFrameMs(),
+            sPresentedFrames - sPresentedAtFigures);
+        sPresentedAtFigures = sPresentedFrames;
+    }
+}
+
+// A frame that is not presented does not wait for the display in its swap: it sleeps until the
+// next frame is due instead, so the loop keeps its pace.
+void PaceUnshown(int64_t now)
+{
+    if (!sPacingWanted || sTimeSource != ToolkitLocalTime)
+        return;
+    if (sPacer.SwapPaces())
+        PlatformPacing_Sleep(sLastFrameEnd + sPacer.Period() - now);
+    else
+        PlatformPacing_Sleep(sPacer.AfterSwap(now));
+}
+
+// Draws the recorded frame, which then is the one on screen.
+void ReplayFrame()
+{
+    sRecording = false;
+    for (const CFrameRecord::Command& c : sFrame.Commands())
+    {
+        const double* v = c.values;
+        switch (c.op)
+        {
+        case CFrameRecord::Op::kClear:
+            kgl_clear_screen();
+            break;
+        case CFrameRecord::Op::kQuad:
+        {
+            const Texture texture { nullptr, c.texture, true, c.alpha };
+            kgl_draw_textured_quad(&texture, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+            break;
+        }
+        case CFrameRecord::Op::kLine:
+            kgl_draw_line(v[0], v[1], v[2], v[3], v[4]);
+            break;
+        case CFrameRecord::Op::kColorWhite:
+            kgl_color();
+            break;
+        case CFrameRecord::Op::kColor:
+            kgl_color(v[0], v[1], v[2], v[3]);
+            break;
+        case CFrameRecord::Op::kPush:
+            kgl_PushMatrix();
+            break;
+        case CFrameRecord::Op::kPop:
+            kgl_PopMatrix();
+            break;
+        case CFrameRecord::Op::kRotate:
+            kgl_Rotate(v[0]);
+            break;
+        case CFrameRecord::Op::kTranslate:
+            kgl_Translate(v[0], v[1]);
+            break;
+        case CFrameRecord::Op::kScale:
+            kgl_Scale(v[0]);
+            break;
+        case CFrameRecord::Op::kProjectionPush:
+            kgl_ProjectionPushMatrix();
+            break;
+        case CFrameRecord::Op::kProjectionPop:
+            kgl_ProjectionPopMatrix();
+            break;
+        case CFrameRecord::Op::kProjectionRotate:
+            kgl_ProjectionRotate(v[0]);
+            break;
+        case CFrameRecord::Op::kProjectionTranslate:
+            kgl_ProjectionTranslate(v[0], v[1]);
+            break;
+        case CFrameRecord::Op::kProjectionScale:
+            kgl_ProjectionScale(v[0]);
+            break;
+        }
+    }
+    sShown.Swap(sFrame);
+    sFrame.Clear();
+    sMustPresent = false;
+}
+
+// A texture made or freed in the middle of a recorded frame: what was recorded is drawn now, while
+// its textures are the ones it named, and the rest of the frame is drawn as it comes.
+void StopRecording()
+{
+    if (!sRecording)
+        return;
+    ReplayFrame();
+    sMustPresent = true;
 }
 
 uint32_t Now()
@@ -227,6 +332,7 @@ void SetUpView()
     glOrtho(0, size.width, 0, size.height, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     sViewSize = size;
+    sMustPresent = true;
 }
 
 // The canvas follows the window; every screen lays itself out from the size at its next frame.
@@ -566,6 +672,7 @@ void CGameStage::OnKeyUp(wxKeyEvent& event)
 
 void CGameStage::OnPaint(wxPaintEvent&)
 {
+    sMustPresent = true;
     if (!gEngineData || !gEngineData->dialog)
     {
         wxPaintDC dc(this);
@@ -588,6 +695,8 @@ void KestrelEngine_Initialize()
     sKeysDown.clear();
     sShowFrameFigures = FrameFiguresWanted();
     sFrameFigures = CFrameFigures();
+    sRecording = false;
+    sMustPresent = true;
     sReturned = false;
     gDisplayConfiguration.mWindowed = config_get_windowed() == 1;
     gDisplayConfiguration.mWindowPlaced = false;
@@ -760,13 +869,51 @@ void KestrelEngine_BeginFrame()
         SetUpView();
 }
 
+void KestrelEngine_BeginScreenFrame()
+{
+    KestrelEngine_BeginFrame();
+    sFrame.Clear();
+    sRecording = true;
+}
+
+void KestrelEngine_InvalidateScreen()
+{
+    sMustPresent = true;
+}
+
+unsigned long KestrelEngine_GetPresentedFrameCount()
+{
+    return sPresentedFrames;
+}
+
 void KestrelEngine_EndFrame()
 {
-    gEngineData->stage->SwapBuffers();
+    bool present = true;
+    if (sRecording)
+    {
+        present = sMustPresent || !sFrame.SameAs(sShown);
+        if (present)
+            ReplayFrame();
+        sRecording = false;
+    }
+    else
+    {
+        // Drawn as it came: the screen now shows what no record holds.
+        sMustPresent = true;
+    }
+    if (present)
+    {
+        gEngineData->stage->SwapBuffers();
+        ++sPresentedFrames;
+    }
     // The sleep belongs to the frame, so the frame clock measures the paced frame.
     const int64_t shown = PlatformPacing_Now();
     CountFrame(shown);
-    Pace(shown);
+    if (present)
+        Pace(shown);
+    else
+        PaceUnshown(shown);
+    sLastFrameEnd = PlatformPacing_Now();
     KestrelEngine_Private_FrameClockEnd(*gEngineData, Now());
 }
 
@@ -837,6 +984,7 @@ void KestrelEngine_NotifyActivate(bool active)
     if (!gEngineData || gEngineData->active == active)
         return;
     KestrelEngineData& e = *gEngineData;
+    sMustPresent = true;
     if (active)
     {
         KestrelSound_Start();
@@ -1029,6 +1177,7 @@ wxDialog* KestrelEngine_Private_GetDialogWindow()
 
 void KestrelEngine_Private_SetDialog(CKestrelMenu* dialog, wxDialog* window, const KestrelMenuHooks& hooks)
 {
+    sMustPresent = true;
     if (dialog)
     {
         gEngineData->dialog = dialog;
@@ -1187,6 +1336,9 @@ void KestrelEngine_MakeBitmapMonochrome(Bitmap* bitmap)
 
 Texture* KestrelEngine_CreateTexture(Bitmap* bitmap, bool alpha)
 {
+    StopRecording();
+    // A new texture may take the name of one freed, which a recorded frame would not tell apart.
+    sMustPresent = true;
     Texture* texture = new (std::nothrow) Texture();
     if (!texture)
         return nullptr;
@@ -1226,6 +1378,8 @@ void KestrelEngine_FreeTexture(Texture* texture)
 {
     if (!texture)
         return;
+    StopRecording();
+    sMustPresent = true;
     if (texture->created)
     {
         GLuint name = texture->name;
@@ -1293,6 +1447,8 @@ Bitmap* CSprite::Get(unsigned int column, unsigned int row) const
 
 void kgl_clear_screen()
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kClear);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
@@ -1301,6 +1457,8 @@ void kgl_draw_textured_quad(const Texture* texture, double x1, double y1, double
 {
     if (!texture || !texture->created)
         return;
+    if (sRecording)
+        return sFrame.AddQuad(texture->name, texture->alpha, x1, y1, x2, y2, uSize, vSize, uStart, vStart);
     UseBlending(texture->alpha || sColorAlpha < 1);
     UseTexture(texture->name);
     glBegin(GL_QUADS);
@@ -1317,6 +1475,8 @@ void kgl_draw_textured_quad(const Texture* texture, double x1, double y1, double
 
 void kgl_draw_line(double x1, double y1, double x2, double y2, double width)
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kLine, x1, y1, x2, y2, width);
     // Lines are plain colour, blended.
     UseBlending(true);
     UseTexture(0);
@@ -1329,55 +1489,75 @@ void kgl_draw_line(double x1, double y1, double x2, double y2, double width)
 
 void kgl_color()
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kColorWhite);
     glColor3d(1, 1, 1);
     sColorAlpha = 1;
 }
 
 void kgl_color(const double* rgb)
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kColor, rgb[0], rgb[1], rgb[2], 1);
     glColor4d(rgb[0], rgb[1], rgb[2], 1);
     sColorAlpha = 1;
 }
 
 void kgl_color(double r, double g, double b)
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kColor, r, g, b, 1);
     glColor4d(r, g, b, 1);
     sColorAlpha = 1;
 }
 
 void kgl_color(double r, double g, double b, double a)
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kColor, r, g, b, a);
     glColor4d(r, g, b, a);
     sColorAlpha = a;
 }
 
 void kgl_PushMatrix()
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kPush);
     glPushMatrix();
 }
 
 void kgl_PopMatrix()
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kPop);
     glPopMatrix();
 }
 
 void kgl_Rotate(double angle)
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kRotate, angle);
     glRotatef(float(angle), 0, 0, 1);
 }
 
 void kgl_Translate(double x, double y)
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kTranslate, x, y);
     glTranslatef(float(x), float(y), 0);
 }
 
 void kgl_Scale(double s)
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kScale, s);
     glScalef(float(s), float(s), float(s));
 }
 
 void kgl_ProjectionPushMatrix()
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kProjectionPush);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -1385,6 +1565,8 @@ void kgl_ProjectionPushMatrix()
 
 void kgl_ProjectionPopMatrix()
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kProjectionPop);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -1392,6 +1574,8 @@ void kgl_ProjectionPopMatrix()
 
 void kgl_ProjectionRotate(double angle)
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kProjectionRotate, angle);
     glMatrixMode(GL_PROJECTION);
     glRotatef(float(angle), 0, 0, 1);
     glMatrixMode(GL_MODELVIEW);
@@ -1399,6 +1583,8 @@ void kgl_ProjectionRotate(double angle)
 
 void kgl_ProjectionTranslate(double x, double y)
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kProjectionTranslate, x, y);
     glMatrixMode(GL_PROJECTION);
     glTranslatef(float(x), float(y), 0);
     glMatrixMode(GL_MODELVIEW);
@@ -1406,6 +1592,8 @@ void kgl_ProjectionTranslate(double x, double y)
 
 void kgl_ProjectionScale(double s)
 {
+    if (sRecording)
+        return sFrame.Add(CFrameRecord::Op::kProjectionScale, s);
     glMatrixMode(GL_PROJECTION);
     glScalef(float(s), float(s), float(s));
     glMatrixMode(GL_MODELVIEW);

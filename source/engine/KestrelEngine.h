@@ -114,8 +114,16 @@ void KestrelEngine_Terminate();
 void KestrelEngine_Idle();
 // Restarts the frame clock and makes the canvas's OpenGL context current.
 void KestrelEngine_BeginFrame();
-// Swaps the canvas's buffers and computes the next frame delta.
+// Begins a frame as KestrelEngine_BeginFrame does, recording its drawing: the frame is drawn and
+// presented at its end only if it differs from the frame on screen.
+void KestrelEngine_BeginScreenFrame();
+// Swaps the canvas's buffers (for a recorded frame: draws and swaps, unless it shows what the screen
+// already shows) and computes the next frame delta.
 void KestrelEngine_EndFrame();
+// The next recorded frame is presented whatever it holds (the screen shows something else now).
+void KestrelEngine_InvalidateScreen();
+// Frames presented since the program began.
+unsigned long KestrelEngine_GetPresentedFrameCount();
 // The frame delta for this frame's logic, in milliseconds.
 unsigned int KestrelEngine_GetFrameDeltaTime();
 // The canvas size in pixels.

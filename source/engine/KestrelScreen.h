@@ -30,12 +30,14 @@ void KestrelEngine_KeepScreenAwake();
 
 // Runs a screen until done() or the quit flag: pushes handler with user data, then each frame calls
 // step(seconds since the last frame) and draw() between the frame's begin and end, and pops the
-// handler. done, step and draw are called on the main thread only.
+// handler. A frame is drawn and presented only when it differs from the one on screen. done, step
+// and draw are called on the main thread only.
 template <class Done, class Step, class Draw>
 void KestrelEngine_RunScreen(KestrelEventHandler handler, void* user, KestrelScreenOrder order, Done done,
     Step step, Draw draw)
 {
     KestrelEngine_PushEventHandler(handler, user);
+    KestrelEngine_InvalidateScreen();
     while (!done() && !Kestrel_WantsQuit())
     {
         if (order == KestrelScreenOrder::kEventsFirst)
@@ -43,7 +45,7 @@ void KestrelEngine_RunScreen(KestrelEventHandler handler, void* user, KestrelScr
             KestrelEngine_Idle();
             if (done() || Kestrel_WantsQuit())
                 break;
-            KestrelEngine_BeginFrame();
+            KestrelEngine_BeginScreenFrame();
             step(KestrelEngine_GetFrameDeltaTime() / 1000.0);
             draw();
             KestrelEngine_EndFrame();
@@ -52,7 +54,7 @@ void KestrelEngine_RunScreen(KestrelEventHandler handler, void* user, KestrelScr
         else
         {
             step(KestrelEngine_GetFrameDeltaTime() / 1000.0);
-            KestrelEngine_BeginFrame();
+            KestrelEngine_BeginScreenFrame();
             draw();
             KestrelEngine_EndFrame();
             KestrelEngine_KeepScreenAwake();

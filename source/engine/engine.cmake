@@ -8,6 +8,7 @@ orbvault_library(ov_engine
     KestrelDialogPads.cpp
     KestrelUtilityText.cpp
     KestrelScreen.cpp
+    KestrelFrameRecord.cpp
     ui/Image.cpp
     ui/DialogLayout.cpp
     ui/Utilities.cpp

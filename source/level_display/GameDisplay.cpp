@@ -157,10 +157,20 @@ static void PlayRequestedSounds(GameState& state)
     }
 }
 
-static void SetWorldFrame(const GameState& state)
+// The view eases toward the dropper's target by a share of the distance each step and so never gets
+// there: the picture would creep for ever. Within half a device pixel of the target the target is
+// drawn, and a still level comes to rest on screen; the state itself eases on as before.
+static double ShownDropperDistance(const GameState& state, const CScreenSize& size)
+{
+    const double pixels = std::fabs(state.dropper_distance - state.dropper_target) * (5 * size.height / 3)
+        * KestrelEngine_GetPixelScale();
+    return pixels < 0.5 ? state.dropper_target : state.dropper_distance;
+}
+
+static void SetWorldFrame(const GameState& state, double distance)
 {
     kgl_ProjectionPushMatrix();
-    kgl_ProjectionTranslate(0, -state.dropper_distance);
+    kgl_ProjectionTranslate(0, -distance);
     kgl_ProjectionRotate(360 * state.dropper_angle);
 }
 
@@ -190,7 +200,7 @@ static void DrawCounter(GameState& state)
 // window: they would be clipped anyway, but their calls cost more than the visible ones.
 struct ViewBounds
 {
-    ViewBounds(const GameState& state, const CScreenSize& size)
+    ViewBounds(const GameState& state, const CScreenSize& size, double shownDistance)
     {
         const double scale = 5 * size.height / 3;
         const int left = size.width / 2, bottom = size.height / 2;
@@ -200,7 +210,7 @@ struct ViewBounds
         const double angle = kTwoPi * state.dropper_angle;
         c = std::cos(angle);
         s = std::sin(angle);
-        distance = state.dropper_distance;
+        distance = shownDistance;
     }
 
     // True if a square of the given half-size around the world point may touch the window.
@@ -219,13 +229,14 @@ void GameDisplayDrawFrame(GameState& state)
     PlayRequestedSounds(state);
 
     const CScreenSize size = KestrelEngine_GetSize();
-    const ViewBounds view(state, size);
+    const double distance = ShownDropperDistance(state, size);
+    const ViewBounds view(state, size, distance);
     kgl_ProjectionPushMatrix();
     kgl_ProjectionTranslate(size.width / 2, size.height / 2);
     kgl_ProjectionScale(5 * size.height / 3);
 
     // The background tile turns and moves with the world.
-    SetWorldFrame(state);
+    SetWorldFrame(state, distance);
     kgl_color();
     kgl_draw_textured_quad(state.background_texture, -2, -2, 2, 2, 8, 8, 0, 0);
     kgl_ProjectionPopMatrix();
@@ -236,7 +247,7 @@ void GameDisplayDrawFrame(GameState& state)
 
     DrawCounter(state);
 
-    SetWorldFrame(state);
+    SetWorldFrame(state, distance);
     for (unsigned i = 0; i < state.burst_count; ++i)
     {
         const GameState::PoppedBall& burst = state.bursts[i];

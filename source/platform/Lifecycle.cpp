@@ -13,6 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <wx/utils.h>
+
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <glib-unix.h>
@@ -275,9 +277,22 @@ void PlatformLifecycle_OnDisplayLost(void (*on_lost)())
     XSetIOErrorHandler(DisplayLost);
 }
 
+namespace
+{
+// The toolkit's own connection to the X server, or null when it has none (no display yet, or not X).
+Display* ToolkitDisplay()
+{
+    const wxDisplayInfo info = wxGetDisplayInfo();
+    return info.type == wxDisplayX11 ? static_cast<Display*>(info.dpy) : nullptr;
+}
+} // namespace
+
 bool PlatformLifecycle_CheckOpenGL(std::string& problem)
 {
-    Display* display = XOpenDisplay(nullptr);
+    // The check asks on the toolkit's connection where there is one: the driver it loads stays loaded
+    // for the game's own context, instead of being loaded again once a connection of its own closes.
+    Display* shared = ToolkitDisplay();
+    Display* display = shared != nullptr ? shared : XOpenDisplay(nullptr);
     if (display == nullptr)
     {
         problem = "the X display cannot be opened";
@@ -316,7 +331,8 @@ bool PlatformLifecycle_CheckOpenGL(std::string& problem)
     }
     if (visual != nullptr)
         XFree(visual);
-    XCloseDisplay(display);
+    if (shared == nullptr)
+        XCloseDisplay(display);
     return ok;
 }
 

@@ -4,10 +4,13 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -19,6 +22,8 @@ constexpr double kDefaultSecondsPerBeat = 0.5; // 120 beats per minute until a t
 constexpr uint32_t kFadeFrames = 2048;
 // About 23 ms: long enough that a resume does not click, short enough to keep the beat's attack.
 constexpr uint32_t kFadeInFrames = 1024;
+// A SoundFont larger than this is read on demand.
+constexpr off_t kLargeSoundFontBytes = 16 * 1024 * 1024;
 
 bool IsStateMessage(uint8_t status)
 {
@@ -457,7 +462,7 @@ std::string LoadFirstSoundFont(fluid_synth_t* synth, const std::vector<std::stri
     {
         if (access(path.c_str(), R_OK) != 0 || !LooksLikeSoundFont(path))
             continue;
-        if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED)
+        if (fluid_synth_sfload(synth, path.c_str(), 0) != FLUID_FAILED)
             return path;
     }
     return "";
@@ -521,6 +526,8 @@ std::string MusicPlayer_FirstLoadableSoundFont(const std::vector<std::string>& c
     fluid_settings_t* settings = new_fluid_settings();
     if (settings == nullptr)
         return "";
+    // The trial load reads the SoundFont's structure and no samples.
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     std::string loaded;
     if (fluid_synth_t* synth = new_fluid_synth(settings))
     {
@@ -529,6 +536,29 @@ std::string MusicPlayer_FirstLoadableSoundFont(const std::vector<std::string>& c
     }
     delete_fluid_settings(settings);
     return loaded;
+}
+
+bool MusicPlayer_LoadsOnDemand(const std::string& path)
+{
+    // A compressed SoundFont (version 3) is decoded whole when loaded (ten times its size), and a
+    // large one read whole: either would make the game's footprint that of the SoundFont. Read on
+    // demand, only the instruments the music chooses are in memory. A small one is read whole, as
+    // FluidSynth renders a SoundFont read on demand slightly differently at the samples' edges.
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    if (info.st_size > kLargeSoundFontBytes)
+        return true;
+    // RIFF sfbk, then LIST INFO, whose first chunk "ifil" holds the version, major first.
+    unsigned char header[34] = {};
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return read && std::memcmp(header + 20, "INFOifil", 8) == 0 && header[32] == 3 && header[33] == 0;
 }
 
 std::string MusicPlayer_FindSoundFont()
@@ -562,6 +592,8 @@ public:
             fluid_synth_noteoff(mSynth, channel, data1);
             break;
         case 0x90:
+            if (data2 != 0)
+                SelectFirstInstrument(channel);
             fluid_synth_noteon(mSynth, channel, data1, data2);
             break;
         case 0xA0:
@@ -580,6 +612,20 @@ public:
             fluid_synth_pitch_bend(mSynth, channel, data1 | (data2 << 7));
             break;
         }
+    }
+    // A channel the music plays before choosing its instrument has the one a reset gives it (the
+    // first of bank 0, or the drum kit), chosen at its first note: see Prepare.
+    void SelectFirstInstrument(int channel)
+    {
+        if (fluid_synth_get_channel_preset(mSynth, channel) != nullptr)
+            return;
+        int font = 0, bank = 0, program = 0;
+        fluid_synth_get_program(mSynth, channel, &font, &bank, &program);
+        if (program != 0)
+            return; // an instrument the SoundFont lacks: silent, as it always was
+        fluid_synth_bank_select(mSynth, channel, 0);
+        fluid_synth_program_change(mSynth, channel, 0);
+        fluid_synth_bank_select(mSynth, channel, unsigned(bank));
     }
     void RenderFrames(uint32_t frames) override
     {
@@ -646,6 +692,11 @@ CMusicPlayer::CMusicPlayer()
     fluid_settings_setnum(settings, "synth.sample-rate", double(kAudioOutputSampleRate));
     fluid_settings_setnum(settings, "synth.gain", double(kMusicGain));
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    const std::string expected = gSoundFont.empty()
+        ? MusicPlayer_FirstLoadableSoundFont(MusicPlayer_SoundFontCandidates())
+        : gSoundFont;
+    fluid_settings_setint(
+        settings, "synth.dynamic-sample-loading", MusicPlayer_LoadsOnDemand(expected) ? 1 : 0);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (synth == nullptr)
     {
@@ -657,7 +708,7 @@ CMusicPlayer::CMusicPlayer()
     if (!gSoundFont.empty())
     {
         CQuietGlib quiet;
-        if (fluid_synth_sfload(synth, gSoundFont.c_str(), 1) != FLUID_FAILED)
+        if (fluid_synth_sfload(synth, gSoundFont.c_str(), 0) != FLUID_FAILED)
             loaded = gSoundFont;
     }
     if (loaded.empty())
@@ -741,7 +792,23 @@ bool CMusicPlayer::Prepare()
     delete mSequencer;
     mSequencer = new CMusicSequencer(*mSequence, kAudioOutputSampleRate);
     if (synth != nullptr)
+    {
+        // The reset gives every channel the first instrument of bank 0, which a SoundFont loaded on
+        // demand would then read in whole, used or not: while the SoundFont's banks are moved out of
+        // reach, the reset finds no instrument, and each channel gets its own from the music (or the
+        // reset's at its first note).
+        std::vector<std::pair<int, int>> offsets;
+        for (int i = 0; i < fluid_synth_sfcount(synth); ++i)
+            if (fluid_sfont_t* font = fluid_synth_get_sfont(synth, i))
+            {
+                const int id = fluid_sfont_get_id(font);
+                offsets.push_back({ id, fluid_synth_get_bank_offset(synth, id) });
+                fluid_synth_set_bank_offset(synth, id, 1 << 20);
+            }
         fluid_synth_system_reset(synth);
+        for (const std::pair<int, int>& offset : offsets)
+            fluid_synth_set_bank_offset(synth, offset.first, offset.second);
+    }
     Sink sink(synth, nullptr);
     mSequencer->Locate(mPosition, sink);
     mPrerolled = true;

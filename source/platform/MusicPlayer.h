@@ -92,6 +92,9 @@ std::string MusicPlayer_FirstLoadableSoundFont(const std::vector<std::string>& c
 // The SoundFont the players load: the first loadable candidate, searched once; "" when there is none.
 std::string MusicPlayer_FindSoundFont();
 
+// Whether the players read the SoundFont at path on demand (only the instruments the music chooses):
+// for a compressed (version 3) or a large one.
+bool MusicPlayer_LoadsOnDemand(const std::string& path);
 // Frees the synthesizer kept from the last player (players keep one for the next, SoundFont loaded).
 void MusicPlayer_ReleaseSynthesizers();
 

@@ -127,6 +127,21 @@ TEST(ImageResources, MissingOrDamagedPicturesLoadAsNothing)
     }
 }
 
+TEST(ImageResources, ACheckedPictureIsKeptForItsFirstLoadOnly)
+{
+    EXPECT_FALSE(CheckPngImage("missing"));
+    std::ofstream(gResources + "/damaged.png") << "\x89PNG\r\n\x1a\n this is not a picture";
+    EXPECT_FALSE(CheckPngImage("damaged"));
+    EXPECT_FALSE(LoadPngImage("damaged").IsOk());
+    WriteResource("checked", 30, 20);
+    ASSERT_TRUE(CheckPngImage("checked"));
+    // The picture changes after the check: the first load still has the one checked, later ones read
+    // the file again.
+    WriteResource("checked", 12, 8);
+    EXPECT_EQ(LoadPngImage("checked").GetSize(), wxSize(30, 20));
+    EXPECT_EQ(LoadPngImage("checked").GetSize(), wxSize(12, 8));
+}
+
 TEST(ImageResources, ScaledAndFittedSizes)
 {
     WriteResource("wide", 200, 100);

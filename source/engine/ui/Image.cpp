@@ -6,8 +6,11 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 wxString GetPngResourcePath(const char* name)
@@ -15,8 +18,27 @@ wxString GetPngResourcePath(const char* name)
     return wxString::Format("%s/%s.png", wxStandardPaths::Get().GetResourcesDir(), wxString::FromUTF8(name));
 }
 
+namespace
+{
+// Pictures checked and not yet loaded, by name. Main thread only. Never destroyed: a picture left
+// over at exit must not be freed after the toolkit has ended.
+std::map<std::string, wxImage>& CheckedImages()
+{
+    static std::map<std::string, wxImage>* sCheckedImages = new std::map<std::string, wxImage>();
+    return *sCheckedImages;
+}
+} // namespace
+
 wxImage LoadPngImage(const char* name)
 {
+    std::map<std::string, wxImage>& kept = CheckedImages();
+    const auto checked = kept.find(name);
+    if (checked != kept.end())
+    {
+        wxImage image = checked->second;
+        kept.erase(checked);
+        return image;
+    }
     // A missing or damaged picture loads as nothing, silently.
     wxLogNull noLog;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -28,6 +50,15 @@ wxImage LoadPngImage(const char* name)
     if (!image.IsOk())
         return wxImage();
     return image;
+}
+
+bool CheckPngImage(const char* name)
+{
+    wxImage image = LoadPngImage(name);
+    if (!image.IsOk())
+        return false;
+    CheckedImages()[name] = image;
+    return true;
 }
 
 wxBitmap LoadPngBitmap(const char* name)
@@ -79,45 +110,97 @@ struct Plane
     long elementStride; // bytes between elements along the resampled direction
 };
 
-// Resamples n source elements into m along one direction, for every line.
+// Resamples n source elements into m along one direction, for every line. The source elements
+// each output element reads, and their weights, depend only on its index, so they are worked out
+// once per output element; the passes then run along whichever direction is contiguous in memory.
 void ResampleDirection(const Plane& src, const Plane& dst, int lines, int n, int m)
 {
-    if (n <= 0 || m <= 0)
+    if (n <= 0 || m <= 0 || lines <= 0)
         return;
-    for (int line = 0; line < lines; ++line)
+    const int channels = src.channels;
+
+    // Output element j = sum of weight * source element, over its taps, divided by the total weight
+    // (256 when enlarging, 16 when reducing: 16 samples, repeated ones merged into one weight).
+    struct Tap
     {
-        const uint8_t* s = src.data + line * src.lineStride;
-        uint8_t* d = dst.data + line * dst.lineStride;
+        long offset;
+        int weight;
+    };
+    std::vector<int> first(size_t(m) + 1, 0);
+    std::vector<Tap> taps;
+    taps.reserve(size_t(m) * (m > n ? 2 : 4));
+    for (int j = 0; j < m; ++j)
+    {
+        first[j] = int(taps.size());
+        if (m == n)
+        {
+            taps.push_back({ j * src.elementStride, 1 });
+        }
+        else if (m > n)
+        {
+            const int64_t p = int64_t(n - 1) * j * 256 / (m - 1);
+            const int r0 = int(p / 256);
+            const int f = int(p % 256);
+            const int r1 = r0 + 1 < n ? r0 + 1 : r0;
+            taps.push_back({ r0 * src.elementStride, 256 - f });
+            taps.push_back({ r1 * src.elementStride, f });
+        }
+        else
+        {
+            for (int k = 0; k < 16; ++k)
+            {
+                const int r = int((int64_t(16) * j + k) * n / m / 16);
+                const long offset = r * src.elementStride;
+                if (k > 0 && taps.back().offset == offset)
+                    ++taps.back().weight;
+                else
+                    taps.push_back({ offset, 1 });
+            }
+        }
+    }
+    first[m] = int(taps.size());
+    const int shift = m == n ? 0 : m > n ? 8 : 4;
+
+    if (src.lineStride == channels && dst.lineStride == channels)
+    {
+        // Lines lie side by side (a vertical pass): a whole output row is the weighted sum of whole
+        // source rows, which is one contiguous loop per tap.
+        const size_t rowBytes = size_t(lines) * channels;
+        std::vector<int> sums(rowBytes);
         for (int j = 0; j < m; ++j)
         {
-            uint8_t* out = d + j * dst.elementStride;
-            if (m == n)
+            std::fill(sums.begin(), sums.end(), 0);
+            for (int t = first[j]; t < first[j + 1]; ++t)
             {
-                std::memcpy(out, s + j * src.elementStride, src.channels);
+                const uint8_t* row = src.data + taps[t].offset;
+                const int weight = taps[t].weight;
+                for (size_t i = 0; i < rowBytes; ++i)
+                    sums[i] += row[i] * weight;
             }
-            else if (m > n)
-            {
-                const int64_t p = int64_t(n - 1) * j * 256 / (m - 1);
-                const int r0 = int(p / 256);
-                const int f = int(p % 256);
-                const int r1 = r0 + 1 < n ? r0 + 1 : r0;
-                const uint8_t* a = s + r0 * src.elementStride;
-                const uint8_t* b = s + r1 * src.elementStride;
-                for (int c = 0; c < src.channels; ++c)
-                    out[c] = uint8_t((a[c] * (256 - f) + b[c] * f) / 256);
-            }
-            else
+            // Sums are never negative, so the shift is the division the weights call for.
+            uint8_t* out = dst.data + j * dst.elementStride;
+            for (size_t i = 0; i < rowBytes; ++i)
+                out[i] = uint8_t(sums[i] >> shift);
+        }
+    }
+    else
+    {
+        for (int line = 0; line < lines; ++line)
+        {
+            const uint8_t* s = src.data + line * src.lineStride;
+            uint8_t* d = dst.data + line * dst.lineStride;
+            for (int j = 0; j < m; ++j)
             {
                 int sums[4] = { 0, 0, 0, 0 };
-                for (int k = 0; k < 16; ++k)
+                for (int t = first[j]; t < first[j + 1]; ++t)
                 {
-                    const int r = int((int64_t(16) * j + k) * n / m / 16);
-                    const uint8_t* a = s + r * src.elementStride;
-                    for (int c = 0; c < src.channels; ++c)
-                        sums[c] += a[c];
+                    const uint8_t* a = s + taps[t].offset;
+                    for (int c = 0; c < channels; ++c)
+                        sums[c] += a[c] * taps[t].weight;
                 }
-                for (int c = 0; c < src.channels; ++c)
-                    out[c] = uint8_t(sums[c] / 16);
+                uint8_t* out = d + j * dst.elementStride;
+                for (int c = 0; c < channels; ++c)
+                    out[c] = uint8_t(sums[c] >> shift);
             }
         }
     }

@@ -9,6 +9,9 @@
 wxString GetPngResourcePath(const char* name);
 // Loads a PNG resource; not valid when the file is missing or damaged.
 wxImage LoadPngImage(const char* name);
+// Loads the PNG resource to see that it is whole; true if it is. The picture is kept for the first
+// LoadPngImage of that name, so that checking at start-up does not decode it twice.
+bool CheckPngImage(const char* name);
 // Loads a PNG resource as a bitmap, unscaled; not valid when it does not load.
 wxBitmap LoadPngBitmap(const char* name);
 // Loads a PNG resource scaled to width x height (a negative side keeps the proportions); invalid if it does
