@@ -315,11 +315,31 @@ void CKestrelMenuKeyButton::OnKeyDown(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    // Consumed, so no character follows: Return and Tab become the key, Escape only disarms.
-    if (event.GetKeyCode() != WXK_ESCAPE)
-        *mKeyCode = event.GetKeyCode();
+    // Consumed, so no character follows: Tab becomes the key; the keys the game and the menus keep for
+    // themselves only disarm.
+    const int key = event.GetKeyCode();
+    if (KestrelMenuKeyIsBindable(key))
+    {
+        // A key that another action has already is swapped, so no key ever does two things.
+        const int old = *mKeyCode;
+        for (wxWindow* sibling : GetParent()->GetChildren())
+        {
+            CKestrelMenuKeyButton* other = dynamic_cast<CKestrelMenuKeyButton*>(sibling);
+            if (other && other != this && *other->mKeyCode == key)
+            {
+                *other->mKeyCode = old;
+                other->Refresh();
+            }
+        }
+        *mKeyCode = key;
+    }
     mWaitingForKey = false;
     Refresh();
+}
+
+bool KestrelMenuKeyIsBindable(int key)
+{
+    return key != WXK_ESCAPE && key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_F11;
 }
 
 void CKestrelMenuKeyButton::OnLostFocus(wxFocusEvent& event)

@@ -473,7 +473,9 @@ TEST_F(MenuButtonTest, KeyButtonArmsAndTakesTheNextKey)
         { "a function key is assigned", { -1, WXK_F5 }, WXK_F5, false, "F5" },
         { "Escape only disarms", { -1, WXK_ESCAPE }, 314, false, "Left" },
         { "a second click disarms", { -1, -1 }, 314, false, "Left" },
-        { "Return while armed is assigned", { -1, WXK_RETURN }, WXK_RETURN, false, "Return" },
+        { "Return while armed only disarms", { -1, WXK_RETURN }, 314, false, "Left" },
+        { "keypad Enter while armed only disarms", { -1, WXK_NUMPAD_ENTER }, 314, false, "Left" },
+        { "F11 while armed only disarms", { -1, WXK_F11 }, 314, false, "Left" },
         { "Tab while armed is assigned", { -1, WXK_TAB }, WXK_TAB, false, "Tab" },
         { "Return on an idle button arms it", { WXK_RETURN }, 314, true, "Press Key..." },
     };
