@@ -37,12 +37,10 @@ static const double kCounterTop = 0.29166666666666663;
 static const double kDigitCellWidth = 36.6 / 256;
 static const double kQueueCentreY = 0.35;
 static const double kQueueRadius = 0.14393939393939395;
-// The symbol sheet's grid, and a symbol's half-size on a plain bubble and, in a corner, on a star's.
+// The symbol sheet's grid, and a symbol's half-size on every bubble.
 static const unsigned kSymbolColumns = 4;
 static const unsigned kSymbolRows = 3;
 static const double kSymbolHalf = 0.0135;
-static const double kStarSymbolHalf = 0.0095;
-static const double kStarSymbolOffset = 0.012;
 // The stars-left counter: the star's size, the gap before its number and the margin to the window's edge.
 static const double kStarsLeftStar = 0.036;
 static const double kStarsLeftGap = 0.004;
@@ -103,13 +101,10 @@ void GameDrawBall(GameState& state, unsigned char color, CPoint position, double
     if (state.symbols_texture)
     {
         // Upright on the screen however the world turns, so a plus never reads as a cross; on a star's
-        // bubble it sits small in a corner, leaving the star in view.
+        // bubble it is as large as anywhere, over the star, whose light makes the dark symbol stand out
+        // and whose points still show round it.
         kgl_Rotate(-360 * state.dropper_angle);
-        if (star)
-            GameDrawSymbol(
-                state.symbols_texture, color, kStarSymbolOffset, -kStarSymbolOffset, kStarSymbolHalf);
-        else
-            GameDrawSymbol(state.symbols_texture, color, 0, 0, kSymbolHalf);
+        GameDrawSymbol(state.symbols_texture, color, 0, 0, kSymbolHalf);
     }
     kgl_PopMatrix();
 }

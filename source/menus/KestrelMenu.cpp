@@ -72,7 +72,8 @@ void AlignLabels(wxSizer* root, const std::list<std::pair<wxString, wxSizer*>>& 
 }
 
 // The pop-up lists of choices are the platform's own menus; they get the look of the game's menus: white
-// text of the menus' height on black, a white frame, and the entry under the keys or the pointer in gold.
+// text of the menus' height on black, a white frame, and the entry under the keys or the pointer in gold;
+// the mark of the current value is drawn as the text is.
 // Where the platform takes no style the lists keep its look.
 void StylePopUpLists(int textHeight)
 {
@@ -87,7 +88,10 @@ void StylePopUpLists(int textHeight)
         + std::to_string(std::max(8, textHeight * 3 / 4))
         + "px; }\n"
           "menu menuitem:hover { background-color: #ffd36a; }\n"
-          "menu menuitem:hover label { color: #000000; }\n";
+          "menu menuitem:hover label { color: #000000; }\n"
+          // The mark of the current value takes the text's colour, or the theme draws it too dark to read.
+          "menu menuitem check { color: #ffffff; }\n"
+          "menu menuitem:hover check { color: #000000; }\n";
     if (PlatformPopUpStyle_Set(css.c_str()))
         sStyledHeight = textHeight;
 }

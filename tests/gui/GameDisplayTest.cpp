@@ -329,7 +329,7 @@ TEST_F(GameDisplayTest, SymbolsShowTheirColoursCellUprightOnBallsStarsAndTheQueu
         int index;
     } cases[] = {
         { "a plain ball", 0, -0.1, 0.0135, 6 },
-        { "a star's ball, in its lower right corner", 0.15 + 0.012, -0.2 - 0.012, 0.0095, 11 },
+        { "a star's ball, as large, over its star", 0.15, -0.2, 0.0135, 11 },
         { "a queued bubble", -r * std::cos(M_PI / 4), 0.35 - r * std::sin(M_PI / 4), 0.0135, 4 },
     };
     for (const Case& c : cases)
