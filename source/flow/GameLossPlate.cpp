@@ -3,12 +3,15 @@
 #include "GameDisplay.h"
 #include "GameLogic.h"
 #include "KestrelEngine.h"
+#include "KestrelGamepad.h"
 #include "KestrelScreen.h"
 #include "KestrelUtilityText.h"
 
 #include <wx/image.h>
 
-const char* const kLossPlateHint = "Press R or click to try again";
+static_assert(kGamepadRetryKey == kLossPlateRetryKey, "a pad's Y tries again as R does");
+
+const char* const kLossPlateHint = "Press R or click to try again (Y on a gamepad)";
 
 void LossPlateEventHandler(void* data, unsigned code, void* payload)
 {
