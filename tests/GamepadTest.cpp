@@ -69,6 +69,9 @@ TEST(GamepadMapping, EachControlInEachContext)
         { GamepadContext::kPlay, kGamepadLeft, "h:down:65 h:char:65 ", "h:up:65 " },
         { GamepadContext::kPlay, kGamepadRight, "h:down:68 h:char:68 ", "h:up:68 " },
         { GamepadContext::kPlay, kGamepadB, "", "" },
+        { GamepadContext::kPlay, kGamepadY, "h:down:82 h:char:82 ", "h:up:82 " },
+        { GamepadContext::kScreen, kGamepadY, "", "" },
+        { GamepadContext::kMenu, kGamepadY, "", "" },
         { GamepadContext::kPlay, kGamepadUp, "", "" },
         // On a screen: Return, Escape and the arrows.
         { GamepadContext::kScreen, kGamepadA, "h:down:13 h:char:13 ", "h:up:13 " },
@@ -354,7 +357,7 @@ TEST_F(GamepadDevice, APadPluggedInIsReadAndUnplugged)
         { SDL_CONTROLLER_BUTTON_B, kGamepadB }, { SDL_CONTROLLER_BUTTON_START, kGamepadStart },
         { SDL_CONTROLLER_BUTTON_DPAD_LEFT, kGamepadLeft },
         { SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kGamepadRight }, { SDL_CONTROLLER_BUTTON_DPAD_UP, kGamepadUp },
-        { SDL_CONTROLLER_BUTTON_DPAD_DOWN, kGamepadDown } };
+        { SDL_CONTROLLER_BUTTON_DPAD_DOWN, kGamepadDown }, { SDL_CONTROLLER_BUTTON_Y, kGamepadY } };
     for (const Control& c : controls)
     {
         SDL_JoystickSetVirtualButton(joystick, c.sdl, 1);

@@ -14,7 +14,7 @@ struct Input
     int key;
 };
 
-bool Skips(const std::vector<Input>& inputs)
+LossPlateState RunPlate(const std::vector<Input>& inputs)
 {
     LossPlateState state {};
     for (const Input& input : inputs)
@@ -22,10 +22,11 @@ bool Skips(const std::vector<Input>& inputs)
         int key = input.key;
         LossPlateEventHandler(&state, input.code, &key);
     }
-    return state.done;
+    return state;
 }
 } // namespace
 
+// R or a click ends the plate asking for the same board again; any other key only skips it.
 TEST(LossPlate, AKeyOrClickOnThePlateSkipsItButNotOneHeldFromPlay)
 {
     const struct
@@ -33,18 +34,29 @@ TEST(LossPlate, AKeyOrClickOnThePlateSkipsItButNotOneHeldFromPlay)
         const char* what;
         std::vector<Input> inputs;
         bool skips;
+        bool retries;
     } cases[] = {
-        { "a key pressed and released", { { kEventKeyDown, 'X' }, { kEventKeyUp, 'X' } }, true },
-        { "Escape", { { kEventKeyDown, WXK_ESCAPE }, { kEventKeyUp, WXK_ESCAPE } }, true },
-        { "the mouse button clicked", { { kEventMouseDown, 0 }, { kEventMouseUp, 0 } }, true },
-        { "the quit command", { { kEventQuit, 0 } }, true },
-        { "a turning key held from play, released", { { kEventKeyUp, WXK_RIGHT } }, false },
-        { "the mouse button held from play, released", { { kEventMouseUp, 0 } }, false },
-        { "a key only pressed", { { kEventKeyDown, ' ' }, { kEventChar, ' ' } }, false },
-        { "mouse motion", { { kEventMouseDelta, 0 }, { kEventMouseMove, 0 } }, false },
+        { "a key pressed and released", { { kEventKeyDown, 'X' }, { kEventKeyUp, 'X' } }, true, false },
+        { "Escape", { { kEventKeyDown, WXK_ESCAPE }, { kEventKeyUp, WXK_ESCAPE } }, true, false },
+        { "the mouse button clicked", { { kEventMouseDown, 0 }, { kEventMouseUp, 0 } }, true, true },
+        { "R pressed and released", { { kEventKeyDown, 'R' }, { kEventKeyUp, 'R' } }, true, true },
+        { "R pressed, another key released first", { { kEventKeyDown, 'R' }, { kEventKeyUp, 'X' } }, true,
+            false },
+        { "R held from play, released after another key's press",
+            { { kEventKeyDown, 'X' }, { kEventKeyUp, 'R' } }, true, false },
+        { "the quit command", { { kEventQuit, 0 } }, true, false },
+        { "a turning key held from play, released", { { kEventKeyUp, WXK_RIGHT } }, false, false },
+        { "R held from play, released", { { kEventKeyUp, 'R' } }, false, false },
+        { "the mouse button held from play, released", { { kEventMouseUp, 0 } }, false, false },
+        { "a key only pressed", { { kEventKeyDown, ' ' }, { kEventChar, ' ' } }, false, false },
+        { "mouse motion", { { kEventMouseDelta, 0 }, { kEventMouseMove, 0 } }, false, false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.skips, Skips(c.inputs)) << c.what;
+    {
+        const LossPlateState state = RunPlate(c.inputs);
+        EXPECT_EQ(c.skips, state.done) << c.what;
+        EXPECT_EQ(c.retries, state.retry) << c.what;
+    }
 }
 
 TEST(LossPlate, StaysUpForItsTimeThenEnds)

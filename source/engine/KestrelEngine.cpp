@@ -365,6 +365,15 @@ void OnFramePlaced()
         return;
     const wxPoint place = frame->GetPosition();
     const wxSize size = frame->GetClientSize();
+    // The toolkit counts the frame's borders into the smallest size it asks of the window manager, which
+    // then lets the window a few pixels under it: the window is given its smallest size back, and that
+    // is what is remembered.
+    if (size.GetWidth() < kWindowMinWidth || size.GetHeight() < kWindowMinHeight)
+    {
+        frame->SetClientSize(wxSize(std::max(size.GetWidth(), int(kWindowMinWidth)),
+            std::max(size.GetHeight(), int(kWindowMinHeight))));
+        return;
+    }
     int x = 0, y = 0, width = 0, height = 0;
     config_get_window_rect(&x, &y, &width, &height);
     if (x != place.x || y != place.y || width != size.GetWidth() || height != size.GetHeight())

@@ -73,11 +73,14 @@ void CGamepadMapper::Handle(const PlatformGamepadEvent& event, GamepadContext co
         switch (context)
         {
         case GamepadContext::kPlay:
-            // The pad's A is the mouse button, Start is Escape, the d-pad the turn keys.
+            // The pad's A is the mouse button, Start is Escape, the d-pad the turn keys, Y the key that
+            // tries a lost level again.
             if (event.button == kGamepadA)
                 press.mouse = true;
             else if (event.button == kGamepadStart)
                 press.key = WXK_ESCAPE;
+            else if (event.button == kGamepadY)
+                press.key = kGamepadRetryKey;
             else if (event.button == kGamepadLeft || event.button == kGamepadRight)
             {
                 press.key = event.button == kGamepadLeft ? keys.left : keys.right;
@@ -88,8 +91,11 @@ void CGamepadMapper::Handle(const PlatformGamepadEvent& event, GamepadContext co
             break;
         case GamepadContext::kScreen:
         {
+            // Y means nothing on a screen.
+            if (event.button == kGamepadY)
+                return;
             static const int kScreenKeys[kGamepadButtonCount]
-                = { WXK_RETURN, WXK_ESCAPE, WXK_RETURN, WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN };
+                = { WXK_RETURN, WXK_ESCAPE, WXK_RETURN, WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN, 0 };
             press.key = kScreenKeys[event.button];
             press.repeats = event.button >= kGamepadLeft;
             press.release_acts = event.button < kGamepadLeft;
@@ -117,6 +123,8 @@ void CGamepadMapper::Handle(const PlatformGamepadEvent& event, GamepadContext co
                 press.key = event.button == kGamepadLeft ? WXK_LEFT : WXK_RIGHT;
                 press.repeats = true;
                 break;
+            case kGamepadY:
+                return;
             default:
                 press.key = WXK_TAB;
                 shift = event.button == kGamepadUp;

@@ -12,6 +12,9 @@
 
 class wxDialog;
 
+// The key the pad's Y gives in play: the loss plate's key for playing the same board again.
+const int kGamepadRetryKey = 'R';
+
 // Where the pad's input goes, which decides what each control means.
 enum class GamepadContext
 {

@@ -42,11 +42,18 @@ static uint32_t SecondsFromTime(double seconds)
     return (uint32_t)seconds;
 }
 
+// The pause menu's Restart ends the level as Abort does and asks for the same board again.
+static bool sRestartRequested = false;
+
 static void PauseLevel(GameState& state)
 {
     KestrelSound_Stop();
-    if (!GameRunPausedMenu())
+    const int choice = GameRunPausedMenu(state.stars_remaining);
+    if (choice != kPausedContinue)
+    {
         state.state = kLevelQuit;
+        sRestartRequested = choice == kPausedRestart;
+    }
     KestrelSound_Start();
 }
 
@@ -113,37 +120,52 @@ uint32_t GamePlayLevel(GameConfig& config)
 {
     // The daily level comes from its own seed; every other level is new each time.
     CRandom random = config.level_seed != 0 ? CRandom(config.level_seed) : CRandom();
-    // The record holds storage for 4096 balls, too much for the stack; value-initialised, so zero-filled.
-    std::unique_ptr<GameState> holder(new GameState());
-    GameState& state = *holder;
+    // The board and its queue are a pure function of the generator's state and the config, so a copy
+    // taken now deals the same level again.
+    const CRandom start = random;
+    for (;;)
+    {
+        // The record holds storage for 4096 balls, too much for the stack; value-initialised, so
+        // zero-filled.
+        std::unique_ptr<GameState> holder(new GameState());
+        GameState& state = *holder;
+        random = start;
+        sRestartRequested = false;
 
-    GameLogicInitState(state, random, config);
-    GameDisplayInitState(state, random, config);
-    const KestrelScreenAwake awake;
-    const uint32_t bubbles = state.bubbles_remaining;
-    const uint32_t stars = state.stars_remaining;
-    KestrelEngine_RunScreen(
-        GameEventHandler, &state, KestrelScreenOrder::kEventsFirst,
-        [&]
-        {
-            // Quit from outside the game (a signal) abandons the level as the pause menu's quit does.
-            if (Kestrel_WantsQuit() && state.state < kLevelEnded)
-                state.state = kLevelQuit;
-            return state.state >= kLevelEnded;
-        },
-        [&](double seconds) { GameLogicRunLogic(state, random, seconds); },
-        [&] { GameDisplayDrawFrame(state); });
-    // A loss says so before the carousel comes back; an abandoned level needs no word.
-    if (state.state == kLevelLost && !Kestrel_WantsQuit())
-        GameShowLossPlate(state);
-    GameLogicFreeState(state);
-    GameDisplayFreeState(state);
+        GameLogicInitState(state, random, config);
+        GameDisplayInitState(state, random, config);
+        const KestrelScreenAwake awake;
+        const uint32_t bubbles = state.bubbles_remaining;
+        const uint32_t stars = state.stars_remaining;
+        KestrelEngine_RunScreen(
+            GameEventHandler, &state, KestrelScreenOrder::kEventsFirst,
+            [&]
+            {
+                // Quit from outside the game (a signal) abandons the level as the pause menu's quit does.
+                if (Kestrel_WantsQuit() && state.state < kLevelEnded)
+                    state.state = kLevelQuit;
+                return state.state >= kLevelEnded;
+            },
+            [&](double seconds) { GameLogicRunLogic(state, random, seconds); },
+            [&] { GameDisplayDrawFrame(state); });
+        // A loss says so before the carousel comes back; an abandoned level needs no word.
+        bool again = state.state == kLevelQuit && sRestartRequested;
+        if (state.state == kLevelLost && !Kestrel_WantsQuit())
+            again = GameShowLossPlate(state);
+        GameLogicFreeState(state);
+        GameDisplayFreeState(state);
 
-    config.level_time = SecondsFromTime(state.elapsed_time);
-    config.level_dropped = bubbles > state.bubbles_remaining ? bubbles - state.bubbles_remaining : 0;
-    config.level_stars = stars > state.stars_remaining ? stars - state.stars_remaining : 0;
-    config.level_bursts = state.groups_burst;
-    return state.state;
+        config.level_time = SecondsFromTime(state.elapsed_time);
+        config.level_dropped = bubbles > state.bubbles_remaining ? bubbles - state.bubbles_remaining : 0;
+        config.level_stars = stars > state.stars_remaining ? stars - state.stars_remaining : 0;
+        config.level_bursts = state.groups_burst;
+        if (!again || Kestrel_WantsQuit())
+            return state.state;
+        // Another try ends this one as a loss or an abandon: it counts in the statistics as any level
+        // not won, and never touches the best times.
+        GameRecordResult(config.difficulty, state.state, config, 0);
+        config_flush();
+    }
 }
 
 int32_t GameToday()

@@ -3,28 +3,43 @@
 #include "GameDisplay.h"
 #include "GameLogic.h"
 #include "KestrelEngine.h"
+#include "KestrelGamepad.h"
 #include "KestrelScreen.h"
+#include "KestrelUtilityText.h"
 
 #include <wx/image.h>
 
-void LossPlateEventHandler(void* data, unsigned code, void* /*payload*/)
+static_assert(kGamepadRetryKey == kLossPlateRetryKey, "a pad's Y tries again as R does");
+
+const char* const kLossPlateHint = "Press R or click to try again (Y on a gamepad)";
+
+void LossPlateEventHandler(void* data, unsigned code, void* payload)
 {
     LossPlateState& state = *static_cast<LossPlateState*>(data);
     switch (code)
     {
     case kEventKeyDown:
         state.key_pressed = true;
+        if (payload && *static_cast<const int*>(payload) == kLossPlateRetryKey)
+            state.retry_pressed = true;
         break;
     case kEventKeyUp:
         if (state.key_pressed)
+        {
             state.done = true;
+            state.retry
+                = state.retry_pressed && payload && *static_cast<const int*>(payload) == kLossPlateRetryKey;
+        }
         break;
     case kEventMouseDown:
         state.mouse_pressed = true;
         break;
     case kEventMouseUp:
         if (state.mouse_pressed)
+        {
             state.done = true;
+            state.retry = true;
+        }
         break;
     case kEventQuit:
         state.done = true;
@@ -59,6 +74,8 @@ void LossPlateDraw(const LossPlateState& state)
     // The plate's picture is 4 : 1.
     kgl_color(1, 1, 1, fade);
     kgl_draw_textured_quad(state.plate_texture, -0.5, -0.125, 0.5, 0.125, 1, 1, 0, 0);
+    // The hint's bitmap is 16 : 1, under the plate.
+    kgl_draw_textured_quad(state.hint_texture, -0.4, -0.2, 0.4, -0.15, 1, 1, 0, 0);
     kgl_color();
     kgl_ProjectionPopMatrix();
 }
@@ -70,15 +87,31 @@ void LossPlateLoadImages(LossPlateState& state)
     white.SetRGB(wxRect(0, 0, 4, 4), 255, 255, 255);
     state.shade_bitmap = KestrelEngine_CreateBitmap(white);
     state.shade_texture = KestrelEngine_CreateTexture(state.shade_bitmap, false);
+    // White on black, made see-through by its brightness so only the letters show over the level.
+    state.hint_bitmap = CreateTextBitmap(kLossPlateHint, 512, 32);
+    if (state.hint_bitmap)
+    {
+        for (uint32_t y = 0; y < state.hint_bitmap->height; ++y)
+        {
+            uint8_t* p = state.hint_bitmap->data + y * state.hint_bitmap->stride;
+            for (uint32_t x = 0; x < state.hint_bitmap->width; ++x, p += 4)
+            {
+                p[3] = p[0] > p[1] ? (p[0] > p[2] ? p[0] : p[2]) : (p[1] > p[2] ? p[1] : p[2]);
+                p[0] = p[1] = p[2] = 255;
+            }
+        }
+    }
+    state.hint_texture = KestrelEngine_CreateTexture(state.hint_bitmap, true);
 }
 
 void LossPlateFreeImages(LossPlateState& state)
 {
     KestrelEngine_FreePicture(state.plate_bitmap, state.plate_texture);
     KestrelEngine_FreePicture(state.shade_bitmap, state.shade_texture);
+    KestrelEngine_FreePicture(state.hint_bitmap, state.hint_texture);
 }
 
-void GameShowLossPlate(GameState& level)
+bool GameShowLossPlate(GameState& level)
 {
     LossPlateState state {};
     LossPlateLoadImages(state);
@@ -92,4 +125,5 @@ void GameShowLossPlate(GameState& level)
             LossPlateDraw(state);
         });
     LossPlateFreeImages(state);
+    return state.retry;
 }

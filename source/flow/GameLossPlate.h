@@ -17,18 +17,28 @@ struct LossPlateState
     bool done;
     bool key_pressed; // a key went down while the plate was up
     bool mouse_pressed; // the mouse button went down while the plate was up
+    bool retry_pressed; // the try-again key went down while the plate was up
+    bool retry; // the player asked to play the same board again
     Bitmap* plate_bitmap;
     Texture* plate_texture;
     Bitmap* shade_bitmap; // plain white, drawn black and see-through over the level
     Texture* shade_texture;
+    Bitmap* hint_bitmap; // how to try again, white on see-through
+    Texture* hint_texture;
 };
 
-// Shows the plate over the level until its time is up or the player skips it; the level's pictures must
-// still be loaded.
-void GameShowLossPlate(GameState& level);
+// The key that plays the lost board again from the plate (a key-down code: the upper-case letter).
+const int kLossPlateRetryKey = 'R';
+// What the plate says under its picture.
+extern const char* const kLossPlateHint;
 
-// The plate's input: a key or the mouse button pressed and released on the plate skips it, as does the
-// quit command. A key still held from play counts only once it is released after a press seen here.
+// Shows the plate over the level until its time is up or the player skips it; the level's pictures must
+// still be loaded. True when the player asked to try the same board again.
+bool GameShowLossPlate(GameState& level);
+
+// The plate's input: the try-again key or the mouse button pressed and released on the plate ends it asking
+// for the same board again; another key skips it, as does the quit command. A key still held from play
+// counts only once it is released after a press seen here.
 void LossPlateEventHandler(void* state, unsigned code, void* payload);
 
 // Loads the plate's pictures into the state; FreeImages frees them.

@@ -4,6 +4,7 @@
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "KestrelMenu.h"
+#include "string/format.h"
 
 void GameApplySoundVolumes()
 {
@@ -11,7 +12,8 @@ void GameApplySoundVolumes()
     KestrelSound_SetEffectsVolume(config_get_effects_volume() / 100.0);
 }
 
-bool GameRunPausedMenu()
+// The menu's result: wxID_OK continues, wxID_CANCEL aborts, kPausedRestartId restarts, wxID_EXIT quits.
+static int RunPausedMenu(const unsigned* starsLeft)
 {
     int result;
     // A new game size builds the menu again.
@@ -21,9 +23,21 @@ bool GameRunPausedMenu()
         menu.mRelayoutResult = kMenuRelayoutId;
         menu.AddBitmap("text_paused", 0.7, 0.12);
         menu.AddSpace(0, 0.01);
+        if (starsLeft)
+        {
+            menu.BeginGroup(false, false);
+            menu.AddStretch(1);
+            menu.AddStaticText(
+                *starsLeft == 1 ? wxString("1 star left") : Format("%1 stars left", *starsLeft));
+            menu.AddStretch(1);
+            menu.EndGroup();
+            menu.AddSpace(0, 0.01);
+        }
         menu.BeginGroup(false, false);
         menu.AddStretch(1);
         menu.AddButton(wxID_CANCEL, "Abort");
+        if (starsLeft)
+            menu.AddButton(kPausedRestartId, "Restart");
         menu.AddButton(wxID_OK, "Continue");
         menu.AddStretch(1);
         menu.EndGroup();
@@ -31,5 +45,18 @@ bool GameRunPausedMenu()
     } while (result == kMenuRelayoutId);
     if (result == wxID_EXIT)
         Kestrel_PropogateQuit();
-    return result == wxID_OK;
+    return result;
+}
+
+bool GameRunPausedMenu()
+{
+    return RunPausedMenu(nullptr) == wxID_OK;
+}
+
+int GameRunPausedMenu(unsigned starsLeft)
+{
+    const int result = RunPausedMenu(&starsLeft);
+    if (result == wxID_OK)
+        return kPausedContinue;
+    return result == kPausedRestartId ? kPausedRestart : kPausedAbort;
 }

@@ -37,12 +37,14 @@ static const double kCounterTop = 0.29166666666666663;
 static const double kDigitCellWidth = 36.6 / 256;
 static const double kQueueCentreY = 0.35;
 static const double kQueueRadius = 0.14393939393939395;
-// The symbol sheet's grid, and a symbol's half-size on a plain bubble and, in a corner, on a star's.
+// The symbol sheet's grid, and a symbol's half-size on every bubble.
 static const unsigned kSymbolColumns = 4;
 static const unsigned kSymbolRows = 3;
 static const double kSymbolHalf = 0.0135;
-static const double kStarSymbolHalf = 0.0095;
-static const double kStarSymbolOffset = 0.012;
+// The stars-left counter: the star's size, the gap before its number and the margin to the window's edge.
+static const double kStarsLeftStar = 0.036;
+static const double kStarsLeftGap = 0.004;
+static const double kStarsLeftMargin = 0.02;
 
 // A colour number beyond the table (from an odd difficulty setting) wraps round it instead of reading past
 // it.
@@ -99,13 +101,10 @@ void GameDrawBall(GameState& state, unsigned char color, CPoint position, double
     if (state.symbols_texture)
     {
         // Upright on the screen however the world turns, so a plus never reads as a cross; on a star's
-        // bubble it sits small in a corner, leaving the star in view.
+        // bubble it is as large as anywhere, over the star, whose light makes the dark symbol stand out
+        // and whose points still show round it.
         kgl_Rotate(-360 * state.dropper_angle);
-        if (star)
-            GameDrawSymbol(
-                state.symbols_texture, color, kStarSymbolOffset, -kStarSymbolOffset, kStarSymbolHalf);
-        else
-            GameDrawSymbol(state.symbols_texture, color, 0, 0, kSymbolHalf);
+        GameDrawSymbol(state.symbols_texture, color, 0, 0, kSymbolHalf);
     }
     kgl_PopMatrix();
 }
@@ -174,19 +173,17 @@ static void SetWorldFrame(const GameState& state, double distance)
     kgl_ProjectionRotate(360 * state.dropper_angle);
 }
 
-static void DrawCounter(GameState& state)
+// Draws the digits of value from x0 rightwards in the counter's band; returns the width drawn.
+static double DrawDigits(GameState& state, unsigned value, double x0)
 {
     char digits[16];
     unsigned n = 0;
-    unsigned value = state.bubbles_remaining;
     do
     {
         digits[n++] = (char)(value % 10);
         value /= 10;
     } while (value != 0);
 
-    kgl_color(0.5, 0.5, 0.5);
-    const double x0 = n * kDigitWidth * -0.5 + kCounterCentre;
     for (unsigned i = 0; i < n; ++i)
     {
         const unsigned digit = (unsigned)digits[n - 1 - i];
@@ -194,6 +191,50 @@ static void DrawCounter(GameState& state)
             x0 + (i + 1) * kDigitWidth, kCounterTop, kDigitCellWidth, 0.5, (digit % 5) * kDigitCellWidth,
             (1 - digit / 5) * 0.5);
     }
+    return n * kDigitWidth;
+}
+
+static void DrawCounter(GameState& state)
+{
+    kgl_color(0.5, 0.5, 0.5);
+    DrawDigits(
+        state, state.bubbles_remaining, GameNumberWidth(state.bubbles_remaining) * -0.5 + kCounterCentre);
+}
+
+double GameNumberWidth(unsigned value)
+{
+    unsigned n = 1;
+    while (value >= 10)
+    {
+        value /= 10;
+        ++n;
+    }
+    return n * kDigitWidth;
+}
+
+CRect GameStarsLeftRect(const CScreenSize& size, unsigned stars)
+{
+    // In the top corner right of the dropper, level with the bubble counter: the dropper sits at the
+    // outermost bubble below it, so that band is above the disc; a narrow window keeps it clear of the
+    // dropper's picture.
+    const double right = 0.3 * size.width / (size.height > 0 ? size.height : 1) - kStarsLeftMargin;
+    const double width = kStarsLeftStar + kStarsLeftGap + GameNumberWidth(stars);
+    double left = right - width;
+    if (left < kDispenserRight + kStarsLeftMargin)
+        left = kDispenserRight + kStarsLeftMargin;
+    const double middle = 0.5 * (kCounterBottom + kCounterTop);
+    return CRect { left, middle - 0.5 * kStarsLeftStar, middle + 0.5 * kStarsLeftStar, left + width };
+}
+
+static void DrawStarsLeft(GameState& state, const CScreenSize& size)
+{
+    const CRect r = GameStarsLeftRect(size, state.stars_remaining);
+    kgl_color();
+    kgl_draw_textured_quad(
+        state.star_texture, r.min_x, r.min_y, r.min_x + kStarsLeftStar, r.max_y, 1, 1, 0, 0);
+    kgl_color(1, 0.9, 0.55);
+    DrawDigits(state, state.stars_remaining, r.min_x + kStarsLeftStar + kStarsLeftGap);
+    kgl_color();
 }
 
 // The part of the world in view, to skip the many balls of a big level that lie wholly outside the
@@ -246,6 +287,7 @@ void GameDisplayDrawFrame(GameState& state)
         kDispenserTop, 0.99, 0.99, 0, 0);
 
     DrawCounter(state);
+    DrawStarsLeft(state, size);
 
     SetWorldFrame(state, distance);
     for (unsigned i = 0; i < state.burst_count; ++i)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/Geometry.h"
+#include "ui/Screen.h"
 
 struct GameState;
 struct GameConfig;
@@ -27,6 +28,13 @@ bool GameSymbolCell(unsigned char color, unsigned& column, unsigned& row);
 // Draws the symbol of colour number color in white light on the square of half-size half round (x, y) of
 // the current frame; nothing for a null texture or colour 0.
 void GameDrawSymbol(const Texture* symbols, unsigned char color, double x, double y, double half);
+
+// The width of value's digits as the level's counters draw them, in units of the screen frame.
+double GameNumberWidth(unsigned value);
+
+// Where the stars-left counter (the star picture, then the number) stands in a game of the given size, in
+// units of the screen frame (the window's height is 0.6, its centre the origin).
+CRect GameStarsLeftRect(const CScreenSize& size, unsigned stars);
 
 // Frees the level's images and sounds and turns mouse-delta mode off.
 void GameDisplayFreeState(GameState& state);

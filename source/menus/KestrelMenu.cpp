@@ -72,7 +72,8 @@ void AlignLabels(wxSizer* root, const std::list<std::pair<wxString, wxSizer*>>& 
 }
 
 // The pop-up lists of choices are the platform's own menus; they get the look of the game's menus: white
-// text of the menus' height on black, a white frame, and the entry under the keys or the pointer in gold.
+// text of the menus' height on black, a white frame, and the entry under the keys or the pointer in gold;
+// the mark of the current value is drawn as the text is.
 // Where the platform takes no style the lists keep its look.
 void StylePopUpLists(int textHeight)
 {
@@ -87,7 +88,10 @@ void StylePopUpLists(int textHeight)
         + std::to_string(std::max(8, textHeight * 3 / 4))
         + "px; }\n"
           "menu menuitem:hover { background-color: #ffd36a; }\n"
-          "menu menuitem:hover label { color: #000000; }\n";
+          "menu menuitem:hover label { color: #000000; }\n"
+          // The mark of the current value takes the text's colour, or the theme draws it too dark to read.
+          "menu menuitem check { color: #ffffff; }\n"
+          "menu menuitem:hover check { color: #000000; }\n";
     if (PlatformPopUpStyle_Set(css.c_str()))
         sStyledHeight = textHeight;
 }
@@ -315,11 +319,31 @@ void CKestrelMenuKeyButton::OnKeyDown(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    // Consumed, so no character follows: Return and Tab become the key, Escape only disarms.
-    if (event.GetKeyCode() != WXK_ESCAPE)
-        *mKeyCode = event.GetKeyCode();
+    // Consumed, so no character follows: Tab becomes the key; the keys the game and the menus keep for
+    // themselves only disarm.
+    const int key = event.GetKeyCode();
+    if (KestrelMenuKeyIsBindable(key))
+    {
+        // A key that another action has already is swapped, so no key ever does two things.
+        const int old = *mKeyCode;
+        for (wxWindow* sibling : GetParent()->GetChildren())
+        {
+            CKestrelMenuKeyButton* other = dynamic_cast<CKestrelMenuKeyButton*>(sibling);
+            if (other && other != this && *other->mKeyCode == key)
+            {
+                *other->mKeyCode = old;
+                other->Refresh();
+            }
+        }
+        *mKeyCode = key;
+    }
     mWaitingForKey = false;
     Refresh();
+}
+
+bool KestrelMenuKeyIsBindable(int key)
+{
+    return key != WXK_ESCAPE && key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_F11;
 }
 
 void CKestrelMenuKeyButton::OnLostFocus(wxFocusEvent& event)

@@ -66,7 +66,11 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// A button showing the name of a key; a click arms it and the next key pressed becomes its value.
+// False for the keys the game keeps for itself (Escape, Return, keypad Enter, F11), which no action takes.
+bool KestrelMenuKeyIsBindable(int key);
+
+// A button showing the name of a key; a click arms it and the next key pressed becomes its value; a key
+// another key button of the same menu holds passes that button this one's old key.
 class CKestrelMenuKeyButton : public CKestrelMenuButton
 {
 public:

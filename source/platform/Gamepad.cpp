@@ -27,6 +27,8 @@ int ButtonOf(Uint8 button)
         return kGamepadUp;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
         return kGamepadDown;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return kGamepadY;
     default:
         return -1;
     }

@@ -15,6 +15,7 @@ enum PlatformGamepadButton : int
     kGamepadRight,
     kGamepadUp,
     kGamepadDown,
+    kGamepadY, // the upper face button
     kGamepadButtonCount
 };
 

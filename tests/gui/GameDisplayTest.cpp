@@ -97,7 +97,7 @@ protected:
     {
         Extent e;
         for (int y = 0; y < mHeight; ++y)
-            for (int x = 0; x < mWidth; ++x)
+            for (int x = 0; x < mWidth && x < mFindBefore; ++x)
             {
                 const unsigned char* p = Pixel(x, y);
                 if (!pred(p[0], p[1], p[2]))
@@ -127,6 +127,7 @@ protected:
     Bitmap* mNumbers = nullptr;
     std::string mPixels;
     int mWidth = 0, mHeight = 0;
+    int mFindBefore = 1 << 30; // Find looks only left of this column
 };
 
 TEST_F(GameDisplayTest, TheCounterIsCentredOnItsColumnAndShowsEachDigitFromItsCell)
@@ -139,6 +140,8 @@ TEST_F(GameDisplayTest, TheCounterIsCentredOnItsColumnAndShowsEachDigitFromItsCe
     } cases[] = { { 0, "0", -0.05303030303030304 - 0.5 * 0.01559659090909091 }, { 1234, "1234", -0.0842235 },
         { 56789, "56789", -0.05303030303030304 - 2.5 * 0.01559659090909091 } };
     const double w = 0.01559659090909091;
+    // The stars-left counter, right of the dropper, draws from the same cells.
+    mFindBefore = kCX + (int)(0.025 * kScale);
     for (const Case& c : cases)
     {
         mState->bubbles_remaining = c.value;
@@ -171,6 +174,8 @@ TEST_F(GameDisplayTest, TheWorldTurnsSoTheDropperPointsUp)
     mState->bursts[1] = { CPoint(0, -0.1), 2, 1.0 }; // finished: nothing
     mState->play_pop = mState->play_fire = true;
     Draw();
+    // Right of the dropper stands only the stars-left counter.
+    mFindBefore = kCX + (int)(0.025 * kScale);
 
     Extent red = Find([](int r, int g, int) { return r > 100 && g < 60; });
     ASSERT_GT(red.count, 0);
@@ -190,6 +195,65 @@ TEST_F(GameDisplayTest, TheWorldTurnsSoTheDropperPointsUp)
         << "nothing else is drawn: no world ball, no finished pop";
     EXPECT_FALSE(mState->play_pop);
     EXPECT_FALSE(mState->play_fire);
+}
+
+// The stars left: the star picture, then the number from the digit cells, in the top band right of the
+// dropper.
+TEST_F(GameDisplayTest, TheStarsLeftCounterShowsTheStarAndTheNumberRightOfTheDropper)
+{
+    Bitmap* star = SolidBitmap(16, 16, 0, 255, 0);
+    mState->star_texture = KestrelEngine_CreateTexture(star, true);
+    const double w = 0.01559659090909091;
+    for (uint32_t stars : { 0u, 7u, 12u })
+    {
+        mState->stars_remaining = stars;
+        mState->bubbles_remaining = 5;
+        Draw();
+        const CRect r = GameStarsLeftRect(KestrelEngine_GetSize(), stars);
+        Extent green = Find([](int r, int g, int b) { return g > 200 && r < 20 && b < 20; });
+        ASSERT_GT(green.count, 0) << stars;
+        EXPECT_NEAR(green.min_x, kCX + r.min_x * kScale, 1.0) << stars;
+        EXPECT_NEAR(green.min_y, kCY + r.min_y * kScale, 1.0) << stars;
+        EXPECT_NEAR(green.max_y + 1, kCY + r.max_y * kScale, 1.0) << stars;
+        mFindBefore = 1 << 30;
+        Extent digits = Find([&](int, int g, int b) { return b > 100 && g < 20; });
+        mFindBefore = kCX + (int)(0.025 * kScale);
+        Extent counter = Find([&](int, int g, int b) { return b > 100 && g < 20; });
+        mFindBefore = 1 << 30;
+        EXPECT_GT(digits.max_x, green.max_x) << stars;
+        EXPECT_NEAR(digits.max_x + 1, kCX + r.max_x * kScale, 1.0) << stars;
+        EXPECT_LE(digits.max_x, mWidth - 0.02 * kScale) << stars;
+        // Each digit shows its own cell, at full brightness.
+        const std::string text = std::to_string(stars);
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            const int x = (int)(kCX + (r.max_x - (text.size() - i - 0.5) * w) * kScale);
+            EXPECT_NEAR(Pixel(x, (int)(kCY + 0.278 * kScale))[0], DigitRed(text[i] - '0'), 2.0)
+                << stars << " digit " << i;
+        }
+        EXPECT_LT(counter.count, digits.count);
+    }
+    KestrelEngine_FreeTexture(mState->star_texture);
+    mState->star_texture = nullptr;
+    KestrelEngine_FreeBitmap(star);
+}
+
+// At any size and shape, HiDPI included (the frame is in units of the height), the counter stays inside the
+// window's top band and clear of the dropper's picture.
+TEST(StarsLeftCounter, StaysInTheTopBandClearOfTheDropperAtEverySize)
+{
+    const CScreenSize sizes[] = { { 1024, 768 }, { 1920, 1080 }, { 640, 480 }, { 640, 1080 }, { 3840, 2160 },
+        { 2560, 1080 }, { 800, 1200 } };
+    for (const CScreenSize& size : sizes)
+        for (unsigned stars : { 1u, 16u, 123u })
+        {
+            const CRect r = GameStarsLeftRect(size, stars);
+            const double right = 0.3 * size.width / size.height;
+            EXPECT_LE(r.max_x, right) << size.width << "x" << size.height << " " << stars;
+            EXPECT_GE(r.min_x, 0.025) << size.width << "x" << size.height << " " << stars;
+            EXPECT_LE(r.max_y, 0.3) << size.width << "x" << size.height;
+            EXPECT_GE(r.min_y, 0.25) << size.width << "x" << size.height;
+        }
 }
 
 TEST_F(GameDisplayTest, QueuedBubblesTravelAQuarterCircleToTheNozzle)
@@ -265,7 +329,7 @@ TEST_F(GameDisplayTest, SymbolsShowTheirColoursCellUprightOnBallsStarsAndTheQueu
         int index;
     } cases[] = {
         { "a plain ball", 0, -0.1, 0.0135, 6 },
-        { "a star's ball, in its lower right corner", 0.15 + 0.012, -0.2 - 0.012, 0.0095, 11 },
+        { "a star's ball, as large, over its star", 0.15, -0.2, 0.0135, 11 },
         { "a queued bubble", -r * std::cos(M_PI / 4), 0.35 - r * std::sin(M_PI / 4), 0.0135, 4 },
     };
     for (const Case& c : cases)

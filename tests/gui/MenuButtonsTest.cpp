@@ -3,10 +3,12 @@
 #include "PopUpStyle.h"
 #include "support/MenuTestSupport.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
@@ -359,6 +361,108 @@ TEST(PopUpStyle, TheDesktopTakesTheStyleAndLaterOnesReplaceIt)
     EXPECT_TRUE(PlatformPopUpStyle_Set("menu menuitem label { color: #ffffff; font-size: 24px; }\n"));
 }
 
+namespace
+{
+double RelativeLuminance(const unsigned char* rgb)
+{
+    double y = 0;
+    const double weights[3] = { 0.2126, 0.7152, 0.0722 };
+    for (int k = 0; k < 3; ++k)
+    {
+        const double c = rgb[k] / 255.0;
+        y += weights[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return y;
+}
+
+// The screen while a new choice's list is up, opened on the given value.
+wxImage ScreenWithListOpen(wxWindow* parent, int shown)
+{
+    int value = shown;
+    CKestrelMenuChoice* choice = new CKestrelMenuChoice(parent, kLevels, &value);
+    value = shown;
+    bool open = false;
+    choice->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) { open = true, event.Skip(); });
+    wxImage screen;
+    int ticks = 0;
+    wxTimer grabber;
+    grabber.Bind(wxEVT_TIMER,
+        [&](wxTimerEvent&)
+        {
+            if (!open || ++ticks < 2)
+                return;
+            if (!screen.IsOk())
+            {
+                wxScreenDC dc;
+                const wxSize size = dc.GetSize();
+                wxBitmap bitmap(size);
+                wxMemoryDC memory(bitmap);
+                memory.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+                memory.SelectObject(wxNullBitmap);
+                screen = bitmap.ConvertToImage();
+            }
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+    grabber.Start(200);
+    choice->SetFocus();
+    Pump();
+    SendChar(choice, WXK_RETURN);
+    Pump();
+    grabber.Stop();
+    choice->Destroy();
+    Pump();
+    return screen;
+}
+} // namespace
+
+// The mark of the current value in a choice's list stands out from the list's black at 4.5 : 1 or more.
+// The marks stand in a column of their own between the list's frame and the entries' names.
+TEST_F(MenuButtonTest, TheListsMarkOfTheCurrentValueIsReadable)
+{
+    wxUIActionSimulator().MouseMove(1000, 10);
+    const wxImage screen = ScreenWithListOpen(mDialog, 1);
+    ASSERT_TRUE(screen.IsOk());
+    const int width = screen.GetWidth(), height = screen.GetHeight();
+    auto lit = [&](int x, int y)
+    { return screen.GetRed(x, y) + screen.GetGreen(x, y) + screen.GetBlue(x, y) > 0; };
+    // The list's frame is the only thing drawn on the black test screen besides what it holds.
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (lit(x, y))
+            {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(left + 20, right) << "the list is on the screen";
+    // Inside the frame: the first run of columns with anything in them is the marks' column.
+    auto columnLit = [&](int x)
+    {
+        for (int y = top + 2; y < bottom - 1; ++y)
+            if (lit(x, y))
+                return true;
+        return false;
+    };
+    int x = left + 2;
+    while (x < right - 1 && !columnLit(x))
+        ++x;
+    const int marksLeft = x;
+    while (x < right - 1 && columnLit(x))
+        ++x;
+    ASSERT_LT(marksLeft, x);
+    ASSERT_LT(x, right - 1) << "the names stand right of the marks";
+    double brightest = 0;
+    for (int mx = marksLeft; mx < x; ++mx)
+        for (int y = top + 2; y < bottom - 1; ++y)
+        {
+            const unsigned char rgb[3]
+                = { screen.GetRed(mx, y), screen.GetGreen(mx, y), screen.GetBlue(mx, y) };
+            brightest = std::max(brightest, RelativeLuminance(rgb));
+        }
+    EXPECT_GE((brightest + 0.05) / 0.05, 4.5)
+        << "the brightest of the marks has a luminance of " << brightest;
+}
+
 TEST_F(MenuButtonTest, ReturnOnAChoiceOpensItsListAndTheChosenEntryIsStored)
 {
     int value = 1;
@@ -473,7 +577,9 @@ TEST_F(MenuButtonTest, KeyButtonArmsAndTakesTheNextKey)
         { "a function key is assigned", { -1, WXK_F5 }, WXK_F5, false, "F5" },
         { "Escape only disarms", { -1, WXK_ESCAPE }, 314, false, "Left" },
         { "a second click disarms", { -1, -1 }, 314, false, "Left" },
-        { "Return while armed is assigned", { -1, WXK_RETURN }, WXK_RETURN, false, "Return" },
+        { "Return while armed only disarms", { -1, WXK_RETURN }, 314, false, "Left" },
+        { "keypad Enter while armed only disarms", { -1, WXK_NUMPAD_ENTER }, 314, false, "Left" },
+        { "F11 while armed only disarms", { -1, WXK_F11 }, 314, false, "Left" },
         { "Tab while armed is assigned", { -1, WXK_TAB }, WXK_TAB, false, "Tab" },
         { "Return on an idle button arms it", { WXK_RETURN }, 314, true, "Press Key..." },
     };

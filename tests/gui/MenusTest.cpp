@@ -75,7 +75,7 @@ void EditEverything(CKestrelMenu& menu)
         SendChar(Choice(menu, kMusicVolumeChoice), WXK_LEFT);
     SendChar(Choice(menu, kEffectsVolumeChoice), WXK_UP);
     SendChar(Choice(menu, kSymbolsChoice), WXK_RIGHT);
-    const int keys[] = { 'A', 'D', WXK_RETURN };
+    const int keys[] = { 'A', 'D', 'S' };
     for (int i = 0; i < 3; ++i)
     {
         KeyButton(menu, i)->HandleClick();
@@ -149,7 +149,7 @@ TEST_F(MenusTest, SettingsOkStoresEveryValueAndFlushes)
             },
             { { "/Player/Difficulty", "2" }, { "/Player/Music", "0" }, { "/Control/Speed", "2" },
                 { "/Control/Direction", "1" }, { "/Control/Left", "65" }, { "/Control/Right", "68" },
-                { "/Control/Fire", "13" }, { "/Options/MusicVolume", "70" },
+                { "/Control/Fire", "83" }, { "/Options/MusicVolume", "70" },
                 { "/Options/EffectsVolume", "90" }, { "/Options/BubbleSymbols", "1" } } },
         { "Return reaching the dialog confirms like OK",
             [](CKestrelMenu& menu)
@@ -291,6 +291,55 @@ TEST_F(MenusTest, SettingsAreEditableWithTheKeyboardAlone)
     EXPECT_EQ('X', config_get_control_fire());
     EXPECT_EQ(314, config_get_control_left());
     EXPECT_EQ("88", mStore->Read("/Control/Fire"));
+}
+
+// A key another action has is swapped with it, and both buttons show their new keys at once; the keys
+// the game keeps for itself are never taken.
+TEST_F(MenusTest, AKeyAnotherActionUsesIsSwappedWithIt)
+{
+    struct Case
+    {
+        const char* name;
+        int button; // 0 Left, 1 Right, 2 Drop
+        int key;
+        int left, right, fire; // stored after OK
+        const char* titles[3]; // shown right after the key
+    };
+    const Case cases[] = {
+        { "Drop takes Left's key", 2, WXK_LEFT, ' ', WXK_RIGHT, WXK_LEFT, { "Space", "Right", "Left" } },
+        { "Left takes Right's key", 0, WXK_RIGHT, WXK_RIGHT, WXK_LEFT, ' ', { "Right", "Left", "Space" } },
+        { "a free key changes only its own", 1, 'K', WXK_LEFT, 'K', ' ', { "Left", "K", "Space" } },
+        { "its own key again changes nothing", 0, WXK_LEFT, WXK_LEFT, WXK_RIGHT, ' ',
+            { "Left", "Right", "Space" } },
+        { "F11 is the window's", 0, WXK_F11, WXK_LEFT, WXK_RIGHT, ' ', { "Left", "Right", "Space" } },
+        { "keypad Enter confirms", 2, WXK_NUMPAD_ENTER, WXK_LEFT, WXK_RIGHT, ' ',
+            { "Left", "Right", "Space" } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mStore = std::make_unique<TestSettingsStore>();
+        config_set_control_left(WXK_LEFT);
+        config_set_control_right(WXK_RIGHT);
+        config_set_control_fire(' ');
+        std::vector<wxString> titles;
+        ScriptMenus({ [&](CKestrelMenu& menu)
+            {
+                KeyButton(menu, c.button)->HandleClick();
+                PressKey(KeyButton(menu, c.button), c.key);
+                for (int i = 0; i < 3; ++i)
+                    titles.push_back(KeyButton(menu, i)->GetButtonTitle());
+                Click(menu, "OK");
+            } });
+        GameRunSettingsMenu();
+        ASSERT_EQ(3u, titles.size());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c.titles[i], titles[i]) << i;
+        EXPECT_EQ(c.left, config_get_control_left());
+        EXPECT_EQ(c.right, config_get_control_right());
+        EXPECT_EQ(c.fire, config_get_control_fire());
+        EXPECT_EQ(std::to_string(c.fire), mStore->Read("/Control/Fire"));
+    }
 }
 
 TEST_F(MenusTest, PauseMenuContinuesOnlyOnItsAffirmativeId)
