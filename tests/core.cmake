@@ -8,3 +8,5 @@ orbvault_test(core_won_screens_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/WonScree
 orbvault_test(core_tutorial_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TutorialStepsTest.cpp LIBS ov_core)
 # The soak bot; its long run: core_soak_test --gtest_filter=CoreSoak.LongRun --soak-minutes=10000
 orbvault_test(core_soak_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CoreSoakTest.cpp LIBS ov_core)
+# Recordings of play: the format's refusals and playback against the live run, frame by frame.
+orbvault_test(core_recording_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LevelRecordingTest.cpp LIBS ov_core)
