@@ -275,13 +275,19 @@ void CLevelRecorder::CloseRun()
 
 void CLevelRecorder::AddFrame(const GameState& state, double frameTime)
 {
+    AddStep(frameTime, state.mouse_motion,
+        uint8_t((state.left_held ? kRecordedLeft : 0) | (state.right_held ? kRecordedRight : 0)
+            | (state.fire_requested ? kRecordedFire : 0)));
+}
+
+void CLevelRecorder::AddStep(double frameTime, double mouseMotion, uint8_t input)
+{
     if (!mActive || mEnded)
         return;
     RecordedFrame frame {};
     frame.frame_time = frameTime;
-    frame.mouse_motion = state.mouse_motion;
-    frame.input = uint8_t((state.left_held ? kRecordedLeft : 0) | (state.right_held ? kRecordedRight : 0)
-        | (state.fire_requested ? kRecordedFire : 0));
+    frame.mouse_motion = mouseMotion;
+    frame.input = input & kInputMask;
     if (mRunLength > 0 && (!SameStep(mRun, frame) || mRunLength == 0xFFFFFFFFu))
         CloseRun();
     if (mRunLength == 0)

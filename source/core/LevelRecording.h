@@ -89,6 +89,8 @@ public:
     void Begin(const GameConfig& config, const CRandom& random);
     // Adds a step of frameTime seconds with the input fields of `state` as they stand before it.
     void AddFrame(const GameState& state, double frameTime);
+    // Adds a step given by its values, as a replay that goes on recording does.
+    void AddStep(double frameTime, double mouseMotion, uint8_t input);
     // Closes the frames added since the last chunk into a chunk ending with the hash of `state`.
     void Flush(GameState& state);
     // Flushes, then adds the end record with the outcome and the hash of the last chunk; nothing may be

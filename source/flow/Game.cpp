@@ -7,6 +7,7 @@
 #include "GameLogic.h"
 #include "GameLossPlate.h"
 #include "GamePausedMenu.h"
+#include "GameRecordings.h"
 #include "GameStageMenu.h"
 #include "GameStageWonMenu.h"
 #include "GameTutorial.h"
@@ -39,8 +40,34 @@ static uint32_t SecondsFromTime(double seconds)
     return (uint32_t)seconds;
 }
 
+namespace
+{
+// The recording of the level in play, written as it is played so that an interrupted level can be
+// continued: flushed about every second of play and at every pause.
+struct LevelInPlay
+{
+    GameState* state;
+    CLevelRecorder recorder;
+    CRecordingFileWriter writer;
+    double since_flush = 0;
+
+    void Flush()
+    {
+        recorder.Flush(*state);
+        const std::vector<uint8_t>& bytes = recorder.Bytes();
+        writer.Append(std::vector<uint8_t>(bytes.begin() + long(recorder.PendingOffset()), bytes.end()));
+        recorder.MarkWritten();
+        since_flush = 0;
+    }
+};
+LevelInPlay* sLevelInPlay = nullptr;
+} // namespace
+
 static void PauseLevel(GameState& state)
 {
+    // What was played is on disk before the menu opens, and before Abort or a quit changes the state.
+    if (sLevelInPlay && sLevelInPlay->state == &state)
+        sLevelInPlay->Flush();
     KestrelSound_Stop();
     if (!GameRunPausedMenu())
         state.state = kLevelQuit;
@@ -106,26 +133,101 @@ void GameEventHandler(void* data, unsigned code, void* payload)
     }
 }
 
+// Builds the level of an interrupted recording by replaying it, recording every step again.
+static void RebuildLevel(const LevelRecording& recording, LevelInPlay& playing, CRandom& random)
+{
+    GameState& state = *playing.state;
+    LevelRecordingRandom(recording, random);
+    playing.recorder.Begin(LevelRecordingConfig(recording), random);
+    CLevelPlayback playback;
+    playback.Start(recording, state, random);
+    for (const RecordedFrame& frame : recording.frames)
+        for (uint32_t i = 0; i < frame.count && !playback.Failed(); i++)
+        {
+            playing.recorder.AddStep(frame.frame_time, frame.mouse_motion, frame.input);
+            playback.Step(state, random);
+            state.play_bounce = state.play_fire = state.play_pop = state.play_star = false;
+        }
+}
+
 uint32_t GamePlayLevel(GameConfig& config)
 {
     CRandom random;
     // The record holds storage for 4096 balls, too much for the stack; value-initialised, so zero-filled.
     std::unique_ptr<GameState> holder(new GameState());
     GameState& state = *holder;
+    LevelInPlay playing;
+    playing.state = &state;
 
-    GameLogicInitState(state, random, config);
+    std::unique_ptr<LevelRecording> resume = GameRecordings_TakeResume(config);
+    if (resume)
+    {
+        config.speed = resume->speed;
+        config.direction = resume->direction;
+        RebuildLevel(*resume, playing, random);
+    }
+    else
+    {
+        playing.recorder.Begin(config, random);
+        GameLogicInitState(state, random, config);
+    }
+    playing.recorder.Flush(state);
+    playing.writer.Start(GameRecordings_InterruptedPath(), playing.recorder.Bytes());
+    playing.recorder.MarkWritten();
+    sLevelInPlay = &playing;
+
     GameDisplayInitState(state, random, config);
+    // A continued level is shown once and then paused, so the player sees where it stands.
+    bool openPaused = resume != nullptr, drawn = false;
     KestrelEngine_RunScreen(
         GameEventHandler, &state, KestrelScreenOrder::kEventsFirst,
         [&]
         {
+            if (openPaused && drawn)
+            {
+                openPaused = false;
+                PauseLevel(state);
+            }
             // Quit from outside the game (a signal) abandons the level as the pause menu's quit does.
             if (Kestrel_WantsQuit() && state.state < kLevelEnded)
+            {
+                playing.Flush();
                 state.state = kLevelQuit;
+            }
             return state.state >= kLevelEnded;
         },
-        [&](double seconds) { GameLogicRunLogic(state, random, seconds); },
-        [&] { GameDisplayDrawFrame(state); });
+        [&](double seconds)
+        {
+            if (openPaused)
+                return;
+            playing.recorder.AddFrame(state, seconds);
+            GameLogicRunLogic(state, random, seconds);
+            playing.since_flush += seconds;
+            if (playing.since_flush >= 1)
+                playing.Flush();
+        },
+        [&]
+        {
+            GameDisplayDrawFrame(state);
+            drawn = true;
+        });
+    if (state.state < kLevelEnded)
+        playing.Flush();
+    sLevelInPlay = nullptr;
+    // A level left by closing the window, logging out or a signal stays on disk to be continued; one
+    // that ended, or was abandoned from the pause menu, is over.
+    const bool interrupted = Kestrel_WantsQuit() && state.state != kLevelWon && state.state != kLevelLost;
+    if (!interrupted)
+        playing.recorder.End(state,
+            state.state == kLevelWon        ? kRecordingWon
+                : state.state == kLevelLost ? kRecordingLost
+                                            : kRecordingAbandoned);
+    playing.writer.Finish();
+    if (!interrupted)
+        GameRecordings_DiscardInterrupted();
+    GameRecordings_SetWonRun(state.state == kLevelWon && playing.recorder.Ended() ? playing.recorder.Bytes()
+                                                                                  : std::vector<uint8_t>());
+
     // A loss says so before the carousel comes back; an abandoned level needs no word.
     if (state.state == kLevelLost && !Kestrel_WantsQuit())
         GameShowLossPlate(state);
@@ -142,6 +244,10 @@ void GameRunGame()
     config.difficulty = config_get_player_difficulty();
     config.speed = config_get_control_speed();
     config.direction = config_get_control_direction();
+    // A level being continued goes straight into play, at the difficulty it was played at.
+    const LevelRecording* resume = GameRecordings_PendingResume();
+    if (resume)
+        config.difficulty = resume->difficulty;
     const unsigned difficulty = (unsigned)config.difficulty;
 
     KestrelEngine_EnterGameMode();
@@ -170,10 +276,12 @@ void GameRunGame()
     config.has_run_tutorial = config_get_has_run_tutorial() != 0;
     if (config.stage > 3)
         config.stage = 3;
+    if (resume)
+        config.stage = resume->stage;
 
     // A scripted session may leave out the tutorial and the won screens.
     const GameSessionScreens& screens = gGameSessionScreens;
-    while (config.stage <= 3 && !Kestrel_WantsQuit() && screens.stage_menu(config))
+    while (config.stage <= 3 && !Kestrel_WantsQuit() && (resume || screens.stage_menu(config)))
     {
         config.has_run_tutorial = true;
         config_set_has_run_tutorial(1);
@@ -189,10 +297,14 @@ void GameRunGame()
         config.level = progress ? progress->get_current_level(config.stage) : 0;
         if (config.level > 9)
             config.level = 9;
+        if (resume)
+            config.level = resume->level;
 
         while (config.level <= 9)
         {
-            if (Kestrel_WantsQuit() || !screens.level_menu(config))
+            const bool resuming = resume != nullptr;
+            resume = nullptr;
+            if (!resuming && (Kestrel_WantsQuit() || !screens.level_menu(config)))
             {
                 config_set_current_level(difficulty, config.stage, config.level);
                 break;
@@ -206,7 +318,10 @@ void GameRunGame()
             {
                 const int32_t old = config.high_scores ? config.high_scores[index] : 0;
                 if (progress && (!config.high_scores || old == 0 || (int32_t)config.level_time < old))
+                {
                     progress->set_high_score(index, (int)config.level_time);
+                    GameRecordings_KeepBestRun(difficulty, config.stage, config.level);
+                }
                 // The unlock is stored with the time, so that both are on disk before the won screen.
                 if (progress && next > config.max_level)
                     progress->set_max_level(next);

@@ -2,6 +2,7 @@
 
 #include "Game.h"
 #include "GamePausedMenu.h"
+#include "GameRecordings.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
@@ -54,6 +55,7 @@ int RunMainMenu()
 
 void GameRunMenus()
 {
+    GameOfferInterruptedLevel();
     while (!Kestrel_WantsQuit())
     {
         switch (RunMainMenu())
