@@ -152,11 +152,16 @@ public:
     // Steps run so far.
     uint32_t Frame() const { return mFrame; }
     // True when every step has run.
-    bool Finished() const { return mRecording && mFrame >= mRecording->frames.size(); }
+    bool Finished() const { return mRecording && mRun >= mRecording->frames.size(); }
     // True once a recorded hash was not met.
     bool Failed() const { return mFailed; }
     // Recorded hashes met so far.
     uint32_t ChecksMet() const { return mNextCheck; }
+    // The frame time of the next step, or 0 when none is left.
+    double NextFrameTime() const
+    {
+        return mRecording && mRun < mRecording->frames.size() ? mRecording->frames[mRun].frame_time : 0;
+    }
     // Sum of the frame times of the steps run, seconds.
     double SimulatedTime() const { return mTime; }
 
