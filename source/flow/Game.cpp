@@ -19,6 +19,7 @@
 #include "ui/Geometry.h"
 #include "util/Random.h"
 
+#include <chrono>
 #include <memory>
 
 GameSessionScreens gGameSessionScreens = {
@@ -133,9 +134,28 @@ void GameEventHandler(void* data, unsigned code, void* payload)
     }
 }
 
-// Builds the level of an interrupted recording by replaying it, recording every step again.
+// A bar across the middle of the screen, filled to `part` (0 to 1).
+static void DrawRebuildProgress(double part)
+{
+    const CScreenSize size = KestrelEngine_GetSize();
+    const double m = size.width < size.height ? size.width : size.height;
+    const double x0 = size.width / 2.0 - 0.3 * m, x1 = size.width / 2.0 + 0.3 * m, y = size.height / 2.0;
+    KestrelEngine_BeginFrame();
+    kgl_clear_screen();
+    kgl_color(0.25, 0.25, 0.4);
+    kgl_draw_line(x0, y, x1, y, 0.03 * m);
+    kgl_color(1, 0.75, 0.25);
+    kgl_draw_line(x0, y, x0 + (x1 - x0) * part, y, 0.02 * m);
+    KestrelEngine_EndFrame();
+}
+
+// Builds the level of an interrupted recording by replaying it, recording every step again; a
+// rebuild that takes more than a moment shows how far it has come.
 static void RebuildLevel(const LevelRecording& recording, LevelInPlay& playing, CRandom& random)
 {
+    typedef std::chrono::steady_clock Clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point shown = start;
     GameState& state = *playing.state;
     LevelRecordingRandom(recording, random);
     playing.recorder.Begin(LevelRecordingConfig(recording), random);
@@ -147,6 +167,16 @@ static void RebuildLevel(const LevelRecording& recording, LevelInPlay& playing, 
             playing.recorder.AddStep(frame.frame_time, frame.mouse_motion, frame.input);
             playback.Step(state, random);
             state.play_bounce = state.play_fire = state.play_pop = state.play_star = false;
+            if ((playback.Frame() & 255) == 0)
+            {
+                const Clock::time_point now = Clock::now();
+                if (now - start > std::chrono::milliseconds(250)
+                    && now - shown > std::chrono::milliseconds(40))
+                {
+                    DrawRebuildProgress(double(playback.Frame()) / double(recording.frame_count));
+                    shown = now;
+                }
+            }
         }
 }
 
