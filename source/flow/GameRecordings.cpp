@@ -135,6 +135,10 @@ void GameRecordings_DiscardInterrupted()
 
 void GameOfferInterruptedLevel()
 {
+    // A temporary left by a kill while the level's first bytes were saved holds nothing to continue.
+    const std::string path = GameRecordings_InterruptedPath();
+    if (!path.empty())
+        unlink(config_temporary_path(path).c_str());
     std::unique_ptr<LevelRecording> recording(new LevelRecording());
     if (!GameRecordings_Load(GameRecordings_InterruptedPath(), *recording)
         || recording->outcome != kRecordingInterrupted)
