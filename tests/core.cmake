@@ -10,3 +10,5 @@ orbvault_test(core_tutorial_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TutorialSte
 orbvault_test(core_soak_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CoreSoakTest.cpp LIBS ov_core)
 # The daily level's seed and layouts, its results' rules and the statistics.
 orbvault_test(core_daily_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DailyLevelTest.cpp LIBS ov_core)
+# Recordings of play: the format's refusals and playback against the live run, frame by frame.
+orbvault_test(core_recording_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LevelRecordingTest.cpp LIBS ov_core)

@@ -5,3 +5,4 @@ orbvault_test(play_selection_test SOURCES gui/SelectionScreenTest.cpp LIBS ov_pl
 orbvault_test(play_text_test SOURCES PlayTextTest.cpp LIBS ov_flow)
 orbvault_test(play_scripted_test SOURCES gui/ScriptedPlayTest.cpp LIBS ov_play_harness ov_flow GUI)
 orbvault_test(play_fair_test SOURCES gui/FairPlayTest.cpp LIBS ov_play_harness ov_flow GUI)
+orbvault_test(play_resume_test SOURCES gui/ResumeTest.cpp LIBS ov_play_harness ov_flow GUI)

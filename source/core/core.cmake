@@ -6,6 +6,7 @@ orbvault_library(ov_core
     KestrelUtility.cpp
     GameLogic.cpp
     GameStateHash.cpp
+    LevelRecording.cpp
     LevelWonSimulation.cpp
     StageWonSimulation.cpp
     TutorialSteps.cpp

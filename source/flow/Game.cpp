@@ -8,6 +8,7 @@
 #include "GameLogic.h"
 #include "GameLossPlate.h"
 #include "GamePausedMenu.h"
+#include "GameRecordings.h"
 #include "GameStageMenu.h"
 #include "GameStageWonMenu.h"
 #include "GameTutorial.h"
@@ -20,6 +21,7 @@
 #include "ui/Geometry.h"
 #include "util/Random.h"
 
+#include <chrono>
 #include <ctime>
 #include <memory>
 
@@ -45,8 +47,34 @@ static uint32_t SecondsFromTime(double seconds)
 // The pause menu's Restart ends the level as Abort does and asks for the same board again.
 static bool sRestartRequested = false;
 
+namespace
+{
+// The recording of the level in play, written as it is played so that an interrupted level can be
+// continued: flushed about every second of play and at every pause.
+struct LevelInPlay
+{
+    GameState* state;
+    CLevelRecorder recorder;
+    CRecordingFileWriter writer;
+    double since_flush = 0;
+
+    void Flush()
+    {
+        recorder.Flush(*state);
+        const std::vector<uint8_t>& bytes = recorder.Bytes();
+        writer.Append(std::vector<uint8_t>(bytes.begin() + long(recorder.PendingOffset()), bytes.end()));
+        recorder.MarkWritten();
+        since_flush = 0;
+    }
+};
+LevelInPlay* sLevelInPlay = nullptr;
+} // namespace
+
 static void PauseLevel(GameState& state)
 {
+    // What was played is on disk before the menu opens, and before Abort or a quit changes the state.
+    if (sLevelInPlay && sLevelInPlay->state == &state)
+        sLevelInPlay->Flush();
     KestrelSound_Stop();
     const int choice = GameRunPausedMenu(state.stars_remaining);
     if (choice != kPausedContinue)
@@ -116,13 +144,62 @@ void GameEventHandler(void* data, unsigned code, void* payload)
     }
 }
 
+// A bar across the middle of the screen, filled to `part` (0 to 1).
+static void DrawRebuildProgress(double part)
+{
+    const CScreenSize size = KestrelEngine_GetSize();
+    const double m = size.width < size.height ? size.width : size.height;
+    const double x0 = size.width / 2.0 - 0.3 * m, x1 = size.width / 2.0 + 0.3 * m, y = size.height / 2.0;
+    KestrelEngine_BeginFrame();
+    kgl_clear_screen();
+    kgl_color(0.25, 0.25, 0.4);
+    kgl_draw_line(x0, y, x1, y, 0.03 * m);
+    kgl_color(1, 0.75, 0.25);
+    kgl_draw_line(x0, y, x0 + (x1 - x0) * part, y, 0.02 * m);
+    KestrelEngine_EndFrame();
+}
+
+// Builds the level of an interrupted recording by replaying it, recording every step again; a
+// rebuild that takes more than a moment shows how far it has come.
+static void RebuildLevel(const LevelRecording& recording, LevelInPlay& playing, CRandom& random)
+{
+    typedef std::chrono::steady_clock Clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point shown = start;
+    GameState& state = *playing.state;
+    LevelRecordingRandom(recording, random);
+    playing.recorder.Begin(LevelRecordingConfig(recording), random);
+    CLevelPlayback playback;
+    playback.Start(recording, state, random);
+    for (const RecordedFrame& frame : recording.frames)
+        for (uint32_t i = 0; i < frame.count && !playback.Failed(); i++)
+        {
+            playing.recorder.AddStep(frame.frame_time, frame.mouse_motion, frame.input);
+            playback.Step(state, random);
+            state.play_bounce = state.play_fire = state.play_pop = state.play_star = false;
+            if ((playback.Frame() & 255) == 0)
+            {
+                const Clock::time_point now = Clock::now();
+                if (now - start > std::chrono::milliseconds(250)
+                    && now - shown > std::chrono::milliseconds(40))
+                {
+                    DrawRebuildProgress(double(playback.Frame()) / double(recording.frame_count));
+                    shown = now;
+                }
+            }
+        }
+}
+
 uint32_t GamePlayLevel(GameConfig& config)
 {
     // The daily level comes from its own seed; every other level is new each time.
     CRandom random = config.level_seed != 0 ? CRandom(config.level_seed) : CRandom();
     // The board and its queue are a pure function of the generator's state and the config, so a copy
     // taken now deals the same level again.
-    const CRandom start = random;
+    CRandom start = random;
+    std::unique_ptr<LevelRecording> resume = GameRecordings_TakeResume(config);
+    if (resume)
+        LevelRecordingRandom(*resume, start);
     for (;;)
     {
         // The record holds storage for 4096 balls, too much for the stack; value-initialised, so
@@ -131,23 +208,82 @@ uint32_t GamePlayLevel(GameConfig& config)
         GameState& state = *holder;
         random = start;
         sRestartRequested = false;
+        LevelInPlay playing;
+        playing.state = &state;
 
-        GameLogicInitState(state, random, config);
+        if (resume)
+        {
+            config.speed = resume->speed;
+            config.direction = resume->direction;
+            RebuildLevel(*resume, playing, random);
+        }
+        else
+        {
+            playing.recorder.Begin(config, random);
+            GameLogicInitState(state, random, config);
+        }
+        playing.recorder.Flush(state);
+        playing.writer.Start(GameRecordings_InterruptedPath(), playing.recorder.Bytes());
+        playing.recorder.MarkWritten();
+        sLevelInPlay = &playing;
+
         GameDisplayInitState(state, random, config);
         const KestrelScreenAwake awake;
         const uint32_t bubbles = state.bubbles_remaining;
         const uint32_t stars = state.stars_remaining;
+        // A continued level is shown once and then paused, so the player sees where it stands.
+        bool openPaused = resume != nullptr, drawn = false;
+        resume.reset();
         KestrelEngine_RunScreen(
             GameEventHandler, &state, KestrelScreenOrder::kEventsFirst,
             [&]
             {
+                if (openPaused && drawn)
+                {
+                    openPaused = false;
+                    PauseLevel(state);
+                }
                 // Quit from outside the game (a signal) abandons the level as the pause menu's quit does.
                 if (Kestrel_WantsQuit() && state.state < kLevelEnded)
+                {
+                    playing.Flush();
                     state.state = kLevelQuit;
+                }
                 return state.state >= kLevelEnded;
             },
-            [&](double seconds) { GameLogicRunLogic(state, random, seconds); },
-            [&] { GameDisplayDrawFrame(state); });
+            [&](double seconds)
+            {
+                if (openPaused)
+                    return;
+                playing.recorder.AddFrame(state, seconds);
+                GameLogicRunLogic(state, random, seconds);
+                playing.since_flush += seconds;
+                if (playing.since_flush >= 1)
+                    playing.Flush();
+            },
+            [&]
+            {
+                GameDisplayDrawFrame(state);
+                drawn = true;
+            });
+        if (state.state < kLevelEnded)
+            playing.Flush();
+        sLevelInPlay = nullptr;
+        // A level left by closing the window, logging out or a signal stays on disk to be continued;
+        // one that ended, or was abandoned from the pause menu, is over.
+        const bool interrupted = Kestrel_WantsQuit() && state.state != kLevelWon && state.state != kLevelLost;
+        if (!interrupted)
+            playing.recorder.End(state,
+                state.state == kLevelWon        ? kRecordingWon
+                    : state.state == kLevelLost ? kRecordingLost
+                                                : kRecordingAbandoned);
+        playing.writer.Finish();
+        if (!interrupted)
+            GameRecordings_DiscardInterrupted();
+        GameRecordings_SetWonRun(state.state == kLevelWon && playing.recorder.Ended()
+                ? playing.recorder.Bytes()
+                : std::vector<uint8_t>());
+
         // A loss says so before the carousel comes back; an abandoned level needs no word.
         bool again = state.state == kLevelQuit && sRestartRequested;
         if (state.state == kLevelLost && !Kestrel_WantsQuit())
@@ -204,6 +340,10 @@ void GameRunGame()
     config.difficulty = config_get_player_difficulty();
     config.speed = config_get_control_speed();
     config.direction = config_get_control_direction();
+    // A level being continued goes straight into play, at the difficulty it was played at.
+    const LevelRecording* resume = GameRecordings_PendingResume();
+    if (resume)
+        config.difficulty = resume->difficulty;
     const unsigned difficulty = (unsigned)config.difficulty;
 
     KestrelEngine_EnterGameMode();
@@ -232,10 +372,12 @@ void GameRunGame()
     config.has_run_tutorial = config_get_has_run_tutorial() != 0;
     if (config.stage > 3)
         config.stage = 3;
+    if (resume)
+        config.stage = resume->stage;
 
     // A scripted session may leave out the tutorial and the won screens.
     const GameSessionScreens& screens = gGameSessionScreens;
-    while (config.stage <= 3 && !Kestrel_WantsQuit() && screens.stage_menu(config))
+    while (config.stage <= 3 && !Kestrel_WantsQuit() && (resume || screens.stage_menu(config)))
     {
         config.has_run_tutorial = true;
         config_set_has_run_tutorial(1);
@@ -257,10 +399,14 @@ void GameRunGame()
         config.level = progress ? progress->get_current_level(config.stage) : 0;
         if (config.level > 9)
             config.level = 9;
+        if (resume)
+            config.level = resume->level;
 
         while (config.level <= 9)
         {
-            if (Kestrel_WantsQuit() || !screens.level_menu(config))
+            const bool resuming = resume != nullptr;
+            resume = nullptr;
+            if (!resuming && (Kestrel_WantsQuit() || !screens.level_menu(config)))
             {
                 config_set_current_level(difficulty, config.stage, config.level);
                 break;
@@ -276,7 +422,10 @@ void GameRunGame()
             {
                 const int32_t old = config.high_scores ? config.high_scores[index] : 0;
                 if (progress && (!config.high_scores || old == 0 || (int32_t)config.level_time < old))
+                {
                     progress->set_high_score(index, (int)config.level_time);
+                    GameRecordings_KeepBestRun(difficulty, config.stage, config.level);
+                }
                 // The unlock is stored with the time, so that both are on disk before the won screen.
                 if (progress && next > config.max_level)
                     progress->set_max_level(next);

@@ -3,6 +3,8 @@
 
 #include "Game.h"
 #include "GameCarousel.h"
+#include "GameRecordings.h"
+#include "GameWatchRun.h"
 #include "KestrelEngine.h"
 #include "KestrelScreen.h"
 #include "KestrelUtilityText.h"
@@ -37,7 +39,43 @@ namespace LevelMenu
 {
 void MenuEventHandler(void* data, unsigned code, void* payload)
 {
-    Carousel::HandleEvent(*(LevelMenuState*)data, code, payload);
+    LevelMenuState& state = *(LevelMenuState*)data;
+    CarouselState::Button& watch = state.watch_button;
+    // W, or down on the pad's d-pad, watches the best run of the level in front; so does its button.
+    if (code == kEventChar && watch.enabled)
+    {
+        const int key = *(const int*)payload;
+        if (key == 'w' || key == 'W' || key == WXK_DOWN)
+            state.watch_requested = true;
+    }
+    if ((code == kEventMouseDown || code == kEventMouseUp) && watch.enabled)
+    {
+        const CScreenPoint& p = *(const CScreenPoint*)payload;
+        const bool inside = watch.rect.Contains(CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
+        if (code == kEventMouseDown && inside)
+        {
+            watch.pressed = true;
+            return;
+        }
+        if (code == kEventMouseUp && watch.pressed)
+        {
+            watch.pressed = false;
+            state.watch_requested = inside;
+            return;
+        }
+    }
+    Carousel::HandleEvent(state, code, payload);
+}
+
+void LayoutWatchButton(LevelMenuState& state)
+{
+    const CScreenSize size = KestrelEngine_GetSize();
+    const int m = size.width < size.height ? size.width : size.height;
+    const int cx = size.width / 2;
+    const int y0 = (size.height - m) / 2;
+    const int u = m / 20;
+    state.watch_button.rect = CScreenRect(cx - 3 * u / 2, y0 + u / 4, 3 * u, 3 * u / 4);
+    state.watch_button.key = 'W';
 }
 }
 
@@ -89,6 +127,8 @@ static void DrawMenu(LevelMenuState& state)
     kgl_clear_screen();
 
     Carousel::DrawLineAndButtons(state, state.text_textures, cx, y0, u);
+    if (state.watch_button.enabled)
+        DrawButton(state.watch_texture, state.watch_button, true);
 
     const double M = m;
     for (unsigned i = 0; i < kLevelCount; ++i)
@@ -141,12 +181,40 @@ bool GameRunLevelMenu(GameConfig& config)
         state.text_textures[i] = KestrelEngine_CreateTexture(state.text_bitmaps[i], false);
     }
 
+    bool anyBestRun = false;
+    for (unsigned i = 0; i < kLevelCount; ++i)
+    {
+        state.best_runs[i] = state.high_scores && state.high_scores[state.stage * 10 + i] != 0
+            && GameRecordings_HasBestRun(unsigned(config.difficulty), state.stage, i);
+        anyBestRun = anyBestRun || state.best_runs[i];
+    }
+    if (anyBestRun)
+    {
+        state.watch_bitmap = CreateButtonBitmap("Watch best run");
+        state.watch_texture = KestrelEngine_CreateTexture(state.watch_bitmap, true);
+    }
+
     Carousel::LayoutButtons(state);
+    LevelMenu::LayoutWatchButton(state);
     state.target = state.current;
     state.rotation = LevelCarousel::Turn(state.current);
     KestrelEngine_RunScreen(
         LevelMenu::MenuEventHandler, &state, KestrelScreenOrder::kStepFirst, [&] { return state.done; },
-        [&](double seconds) { Carousel::StepMenu<LevelCarousel>(state, seconds); }, [&] { DrawMenu(state); });
+        [&](double seconds)
+        {
+            Carousel::StepMenu<LevelCarousel>(state, seconds);
+            LevelMenu::LayoutWatchButton(state);
+            if (state.watch_requested && state.watch_button.enabled)
+            {
+                state.watch_button.pressed = false;
+                GameWatchBestRun(config, state.current);
+            }
+            state.watch_requested = false;
+            state.watch_button.enabled
+                = state.current == state.target && state.best_runs[state.current] && state.watch_texture;
+        },
+        [&] { DrawMenu(state); });
+    KestrelEngine_FreePicture(state.watch_bitmap, state.watch_texture);
 
     CarouselFreeButtons(state);
     KestrelEngine_FreePicture(state.picture_bitmap, state.picture_texture);

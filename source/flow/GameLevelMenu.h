@@ -28,6 +28,12 @@ struct LevelMenuState : CarouselState
     Texture* text_textures[10];
     uint32_t stage;
     const int32_t* high_scores;
+    // "Watch best run", shown below the buttons for a level whose best run is kept.
+    Bitmap* watch_bitmap;
+    Texture* watch_texture;
+    CarouselState::Button watch_button;
+    bool best_runs[10]; // the level has a best run kept
+    bool watch_requested;
 };
 
 // Runs the level screen; true to play the level in front (written to config.level), false to abort.
@@ -44,4 +50,6 @@ namespace LevelMenu
 {
 // Input handler of the level screen; user data is its LevelMenuState.
 void MenuEventHandler(void* state, unsigned code, void* payload);
+// Places the watch button below Abort and Continue, for the current canvas size.
+void LayoutWatchButton(LevelMenuState& state);
 }

@@ -3,6 +3,7 @@
 #include "Game.h"
 #include "GamePausedMenu.h"
 #include "GameStatisticsMenu.h"
+#include "GameRecordings.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
@@ -57,6 +58,7 @@ int RunMainMenu()
 
 void GameRunMenus()
 {
+    GameOfferInterruptedLevel();
     while (!Kestrel_WantsQuit())
     {
         switch (RunMainMenu())

@@ -14,4 +14,6 @@ orbvault_library(ov_flow
     GameTutorial.cpp
     GameLossPlate.cpp
     GameStatisticsMenu.cpp
+    GameRecordings.cpp
+    GameWatchRun.cpp
   LIBS ov_level_display ov_menus ov_engine ov_sound ov_core ov_foundation)

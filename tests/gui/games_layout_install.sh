@@ -50,7 +50,7 @@ fi
 home="$work/home"
 mkdir -p "$home/.config"
 printf '[Registration]\nEulaVersion=1\n' >"$home/.config/net.amberlantern.OrbVault.conf"
-HOME="$home" XDG_CONFIG_HOME="$home/.config" "$stage/usr/games/orbvault" >"$work/out.log" 2>&1 &
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" "$stage/usr/games/orbvault" >"$work/out.log" 2>&1 &
 pid=$!
 wait_for 20 has_window_named "Orb Vault" || fail "no game window: $(cat "$work/out.log")"
 game="$(frame_window)"

@@ -10,4 +10,4 @@ XVFB_PID=""
 trap '[ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; rm -rf "$home"' EXIT
 xvfb_start 2048x1536 || exit 1
 DISPLAY="$XVFB_DISPLAY" GDK_SCALE=2 GDK_DPI_SCALE=1 LIBGL_ALWAYS_SOFTWARE=1 HOME="$home" \
-  XDG_CONFIG_HOME="$home/.config" "$program"
+  XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" "$program"

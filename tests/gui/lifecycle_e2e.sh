@@ -37,7 +37,7 @@ fresh_home() {
   printf '[Registration]\nEulaVersion=1\n[Player]\nTutorialRun=1\n' >"$settings"
 }
 start() { # [env assignments...]
-  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" "$@" "$exe" >"$home/out.log" 2>&1 &
+  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" "$@" "$exe" >"$home/out.log" 2>&1 &
   pid=$!
   pids+=("$pid")
 }
@@ -94,7 +94,7 @@ xdotool windowminimize "$game"
 if wm_runs; then
   wait_for 10 iconic "$game" || fail "the first copy was not minimised"
 fi
-env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" timeout 30 "$exe" >"$home/second.log" 2>&1
+env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" timeout 30 "$exe" >"$home/second.log" 2>&1
 second_rc=$?
 [ "$second_rc" -eq 0 ] || fail "the second copy ended with $second_rc"
 kill -0 "$first" 2>/dev/null || fail "the first copy is gone"

@@ -54,7 +54,7 @@ expect_setting() { # group key value
     [ "$v" = "$3" ] || fail "$1/$2 is '$v', expected '$3'"
 }
 start_game() {
-    HOME="$home" XDG_CONFIG_HOME="" "$game" >"$work/game.log" 2>&1 &
+    HOME="$home" XDG_CONFIG_HOME="" XDG_DATA_HOME="" "$game" >"$work/game.log" 2>&1 &
     pid=$!
 }
 wait_exit() {

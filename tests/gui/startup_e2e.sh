@@ -21,7 +21,7 @@ wait_window() { wait_for 20 has_window_named "$1" && window_named "$1"; }
 # wait_exit: the exit code of the game, within 20 s.
 wait_exit() { wait_game_exit 20 || fail "the game did not end"; }
 start() {
-  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$exe" >"$work/out.log" 2>&1 &
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" "$exe" >"$work/out.log" 2>&1 &
   pid=$!
 }
 press() {

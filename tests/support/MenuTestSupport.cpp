@@ -112,6 +112,7 @@ TestSettingsStore::TestSettingsStore()
     mHome = mkdtemp(pattern);
     setenv("HOME", mHome.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (mHome + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (mHome + "/.local/share").c_str(), 1);
     delete wxConfigBase::Set(nullptr);
     config_init();
     mGeneration = ++sNewestGeneration;

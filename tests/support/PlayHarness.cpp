@@ -61,6 +61,7 @@ public:
         mHome = home;
         setenv("HOME", home, 1);
         setenv("XDG_CONFIG_HOME", home, 1);
+        setenv("XDG_DATA_HOME", home, 1);
 
         // Under the game's name the resources are found in <prefix>/share/orbvault, beside bin/ of
         // the build tree.
