@@ -6,6 +6,7 @@ orbvault_library(ov_core
     KestrelUtility.cpp
     GameLogic.cpp
     GameStateHash.cpp
+    GameSoundCues.cpp
     LevelWonSimulation.cpp
     StageWonSimulation.cpp
     TutorialSteps.cpp

@@ -27,6 +27,7 @@ namespace
 // The player's volumes (main thread only); they scale the two effect groups and the synthesizer.
 float gEffectsVolume = 1.0f;
 float gMusicVolume = 1.0f;
+bool gEffectsPanning = true;
 
 float ClampVolume(double volume)
 {
@@ -82,7 +83,8 @@ struct Span
     uint32_t from;
     uint32_t to;
     const float* samples;
-    float volume;
+    float volume; // of the left side, or of every side of a centred sound
+    float right; // of the right side of a stereo buffer
 };
 
 // Where one pass of a sound falls in a buffer of frames starting at clock now, as RawAddSoundToBuffer
@@ -100,8 +102,9 @@ bool PassSpan(
         return false;
     const uint64_t first = start > now ? start : now;
     const uint64_t last = end < now + frames ? end : now + frames;
+    const float volume = engine.mTargetVolume[group];
     span = Span { uint32_t(first - now), uint32_t(last - now), entry.sound->mSamples + (first - start),
-        engine.mTargetVolume[group] };
+        volume * entry.left, volume * entry.right };
     return true;
 }
 
@@ -191,6 +194,24 @@ void MixFrames(float* out, const float* const* samples, const float* volumes, un
     }
 }
 
+// As MixFrames, with a volume of its own for each side of each sound.
+void MixFramesPlaced(float* out, const float* const* samples, const float* lefts, const float* rights,
+    unsigned count, uint32_t frames)
+{
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        float left = out[2 * i];
+        float right = out[2 * i + 1];
+        for (unsigned j = 0; j < count; ++j)
+        {
+            left = samples[j][i] * lefts[j] + left;
+            right = samples[j][i] * rights[j] + right;
+        }
+        out[2 * i] = left;
+        out[2 * i + 1] = right;
+    }
+}
+
 // Mixes the spans into a stereo buffer, cut where the set of sounding passes changes.
 void MixSpans(float* out, const Span* spans, unsigned count)
 {
@@ -209,17 +230,23 @@ void MixSpans(float* out, const Span* spans, unsigned count)
         const uint32_t to = cuts[c + 1];
         const float* samples[2 * CSoundEngine::kMaxPlaying];
         float volumes[2 * CSoundEngine::kMaxPlaying];
+        float rights[2 * CSoundEngine::kMaxPlaying];
         unsigned active = 0;
+        bool placed = false;
         for (unsigned s = 0; s < count; ++s)
         {
             if (spans[s].from <= from && to <= spans[s].to)
             {
                 samples[active] = spans[s].samples + (from - spans[s].from);
                 volumes[active] = spans[s].volume;
+                rights[active] = spans[s].right;
+                placed |= spans[s].volume != spans[s].right;
                 ++active;
             }
         }
-        if (active > 0)
+        if (active > 0 && placed)
+            MixFramesPlaced(out + 2 * size_t(from), samples, volumes, rights, active, to - from);
+        else if (active > 0)
             MixFrames(out + 2 * size_t(from), samples, volumes, active, to - from);
     }
 }
@@ -339,6 +366,9 @@ CSoundEngine::CSoundEngine()
     , mDevice(0)
     , mMusic(nullptr)
     , mMusicBuffer {}
+    , mLimiting(true)
+    , mLimitGain(1.0f)
+    , mLimitScratch(kBufferBytes / 8) // the frames of a stereo buffer, so the audio thread need not allocate
 {
 }
 
@@ -372,8 +402,71 @@ void CSoundEngine::Play(CSoundData* sound, unsigned flags)
         return;
     if (mPlayingCount >= kMaxPlaying || group == 0 || group > 2)
         return;
-    mPlaying[mPlayingCount++] = PlayingSound { sound, flags, mClock, false };
+    mPlaying[mPlayingCount++] = PlayingSound { sound, flags, mClock, false, 1.0f, 1.0f };
     sound->AddRef();
+}
+
+void CSoundEngine::Play(CSoundData* sound, unsigned flags, double gain, double pan)
+{
+    const uint32_t before = mPlayingCount;
+    Play(sound, flags);
+    if (mPlayingCount <= before)
+        return;
+    PlayingSound& entry = mPlaying[mPlayingCount - 1];
+    if (!(gain >= 0))
+        gain = 0; // also a NaN
+    gain = std::min(gain, 4.0);
+    pan = std::isnan(pan) ? 0.0 : std::max(-1.0, std::min(pan, 1.0));
+    if (pan == 0)
+    {
+        entry.left = entry.right = float(gain);
+        return;
+    }
+    // Constant power, scaled so that the centre keeps the sound's own level on both sides.
+    const double angle = 0.25 * M_PI * (1.0 + kPanWidth * pan);
+    entry.left = float(gain * std::sqrt(2.0) * std::cos(angle));
+    entry.right = float(gain * std::sqrt(2.0) * std::sin(angle));
+}
+
+void CSoundEngine::LimitBuffer(AudioBuffer& buffer)
+{
+    const uint32_t channels = buffer.channels;
+    if (channels == 0)
+        return;
+    const uint32_t frames = buffer.bytes / (channels * 4);
+    float* out = buffer.data;
+    float peak = 0;
+    for (size_t s = 0; s < size_t(frames) * channels; ++s)
+        peak = std::max(peak, std::fabs(out[s]));
+    if (peak <= kLimitLevel && mLimitGain == 1.0)
+        return;
+    // The gain each frame allows, then eased: backwards so that it falls ahead of a peak, forwards so that
+    // it rises slowly after one. It never exceeds what a frame allows, so nothing passes the ceiling.
+    if (mLimitScratch.size() < frames)
+        mLimitScratch.resize(frames);
+    float* gain = mLimitScratch.data();
+    float next = 1.0f;
+    for (uint32_t i = frames; i-- > 0;)
+    {
+        float level = 0;
+        for (uint32_t c = 0; c < channels; ++c)
+            level = std::max(level, std::fabs(out[size_t(i) * channels + c]));
+        const float allowed = level > kLimitLevel ? kLimitLevel / level : 1.0f;
+        next = std::min(allowed, next + kLimitAttackStep);
+        gain[i] = next;
+    }
+    double current = mLimitGain;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        current = std::min(double(gain[i]), current + (1.0 - current) * double(kLimitRelease));
+        // Back within a thousandth of a decibel of 1 (where the float steps stall): stop acting, so quiet
+        // buffers stay untouched.
+        if (current > 0.9999 && gain[i] == 1.0f)
+            current = 1.0;
+        for (uint32_t c = 0; c < channels; ++c)
+            out[size_t(i) * channels + c] *= float(current);
+    }
+    mLimitGain = current;
 }
 
 void CSoundEngine::OpenChannel()
@@ -442,6 +535,21 @@ bool CSoundEngine::RawAddSoundToBuffer(AudioBuffer& buffer, PlayingSound& entry)
     float* out = buffer.data;
     uint32_t i = uint32_t(first - now);
     const uint32_t stop = uint32_t(last - now);
+    if (entry.left != 1.0f || entry.right != 1.0f)
+    {
+        // Placed or weighted: each side at its own gain (a mono buffer hears their mean).
+        const double left = channels == 2 ? entry.left : 0.5 * (double(entry.left) + entry.right);
+        const double right = channels == 2 ? entry.right : left;
+        for (; i < stop; ++i, ++samples)
+        {
+            const double volume = i < ramp.length ? ramp.current + double(i) * ramp.step : target;
+            const double value = double(*samples) * volume;
+            float* frame = out + size_t(i) * channels;
+            for (uint32_t c = 0; c < channels; ++c)
+                frame[c] = float(double(frame[c]) + value * (c == 1 ? right : left));
+        }
+        return true;
+    }
     for (; i < stop && i < ramp.length; ++i, ++samples)
     {
         const double value = double(*samples) * (ramp.current + double(i) * ramp.step);
@@ -568,6 +676,9 @@ void CSoundEngine::FillBuffer(AudioBufferList* list)
                 }
             }
         }
+
+        if (mLimiting)
+            LimitBuffer(buffer);
 
         if (mMusic != nullptr)
             AddMusicToBuffer(buffer);
@@ -884,6 +995,20 @@ void KestrelSound_PlaySound(CSoundData* sound, unsigned flags)
         wxCriticalSectionLocker lock(gSoundEngineLock);
         engine->Play(sound, flags);
     }
+}
+
+void KestrelSound_PlaySoundAt(CSoundData* sound, unsigned flags, double gain, double pan)
+{
+    if (CSoundEngine* engine = gSoundEngineInternal)
+    {
+        wxCriticalSectionLocker lock(gSoundEngineLock);
+        engine->Play(sound, flags, gain, gEffectsPanning ? pan : 0.0);
+    }
+}
+
+void KestrelSound_SetEffectsPanning(bool on)
+{
+    gEffectsPanning = on;
 }
 
 void KestrelSound_PlayMusic(CMusicData* music, unsigned flags)
