@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -284,7 +286,7 @@ TEST(SoundListening, EffectsStartAndEndAtZeroAndFourTogetherKeepHeadroom)
 }
 
 // Renders the music as the game loops it, from a beat, through the game's own player.
-std::vector<float> RenderMusic(CMusicSequence& sequence, double beat, uint64_t frames)
+std::vector<float> RenderMusic(CMusicSequence& sequence, double beat, uint64_t frames, float level = 1.0f)
 {
     double longest = 0;
     for (unsigned t = 0; t < sequence.GetTrackCount(); ++t)
@@ -292,6 +294,8 @@ std::vector<float> RenderMusic(CMusicSequence& sequence, double beat, uint64_t f
     for (unsigned t = 0; t < sequence.GetTrackCount(); ++t)
         sequence.SetTrackLoop(t, MusicTrackLoopInfo { longest, 0 });
     CMusicPlayer player;
+    if (level != 1.0f)
+        player.SetLevel(level);
     std::vector<float> out(2 * frames);
     if (!player.SetSequence(&sequence) || !player.SetTime(beat) || !player.Preroll()
         || !player.StartOffline())
@@ -385,6 +389,54 @@ TEST(SoundListening, TheMusicLoopSitsWithTheEffectsIsWideAndHasNoSeam)
     EXPECT_EQ(resumed[0], 0.0f);
     EXPECT_EQ(resumed[1], 0.0f);
     EXPECT_LE(Peak(resumed.data(), 2 * 32), 0.002);
+}
+
+// The music levelled for each of Debian's General MIDI SoundFonts that is installed: the loop lands within
+// 1 dB of its level with TimGM6mb, the one the mix was voiced with, and the pop stays clear of it.
+TEST(SoundListening, TheMusicIsLevelledForEachSoundFont)
+{
+    const char* const kSoundFonts[] = { "/usr/share/sounds/sf2/TimGM6mb.sf2",
+        "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/MuseScore_General_Lite.sf3" };
+    if (access(kSoundFonts[0], R_OK) != 0)
+        GTEST_SKIP() << "TimGM6mb is not installed";
+    Effects effects;
+    ASSERT_TRUE(effects.Loaded());
+    std::string bytes;
+    ASSERT_TRUE(LoadFileAsString((kDir + "/music.mid").c_str(), bytes));
+    double reference = 0;
+    for (const char* font : kSoundFonts)
+    {
+        if (access(font, R_OK) != 0)
+        {
+            std::printf("%s: not installed\n", font);
+            continue;
+        }
+        SCOPED_TRACE(font);
+        MusicPlayer_ChooseSoundFont(font);
+        CMusicSequence sequence;
+        ASSERT_TRUE(sequence.Load(bytes));
+        const double opening = MusicPlayer_MeasureOpening(sequence, kMusicOpeningSeconds);
+        const float level = KestrelSound_MusicLevel(opening);
+        double longest = 0;
+        for (unsigned t = 0; t < sequence.GetTrackCount(); ++t)
+            longest = std::max(longest, sequence.GetTrackLength(t));
+        const uint64_t loop = CMusicSequencer(sequence, kAudioOutputSampleRate).BeatToFrame(longest);
+        const std::vector<float> out = RenderMusic(sequence, 0.0, loop, level);
+        ASSERT_EQ(out.size(), 2 * loop);
+        const double rms = RmsDb(out.data(), out.size());
+        const std::vector<double> clear = Clearance(*effects.sounds[2], 1.0, out, loop, 300);
+        std::printf("%s: opening %.1f dBFS, level %+.1f dB, loop %.1f dBFS (%.1f unlevelled), pop clearance "
+                    "10th percentile %+.1f dB\n",
+            font, opening, Db(level), rms, rms - Db(level), clear[clear.size() / 10]);
+        if (font == kSoundFonts[0])
+        {
+            EXPECT_EQ(level, 1.0f); // the mix as it was voiced, untouched
+            reference = rms;
+        }
+        EXPECT_NEAR(rms, reference, 1.0);
+        EXPECT_GE(clear[clear.size() / 10], 6.0);
+    }
+    MusicPlayer_ChooseSoundFont("");
 }
 
 } // namespace

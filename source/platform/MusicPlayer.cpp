@@ -686,6 +686,7 @@ CMusicPlayer::~CMusicPlayer()
     if (gSpareSynth == nullptr)
     {
         fluid_synth_system_reset(static_cast<fluid_synth_t*>(mSynth));
+        fluid_synth_set_gain(static_cast<fluid_synth_t*>(mSynth), kMusicGain); // a level is a player's own
         gSpareSettings = mSettings;
         gSpareSynth = mSynth;
         return;
@@ -702,6 +703,42 @@ void MusicPlayer_ReleaseSynthesizers()
     if (gSpareSettings != nullptr)
         delete_fluid_settings(static_cast<fluid_settings_t*>(gSpareSettings));
     gSpareSettings = gSpareSynth = nullptr;
+}
+
+void MusicPlayer_ChooseSoundFont(const std::string& path)
+{
+    MusicPlayer_ReleaseSynthesizers();
+    std::lock_guard<std::mutex> lock(gSoundFontLock);
+    gSoundFont = path;
+    gSoundFontSearched = !path.empty();
+}
+
+double MusicPlayer_MeasureOpening(const CMusicSequence& sequence, double seconds)
+{
+    const uint32_t frames = seconds > 0 && seconds < 600 ? uint32_t(seconds * kAudioOutputSampleRate) : 0;
+    CMusicPlayer player;
+    if (frames == 0 || !player.SetSequence(&sequence) || !player.SetTime(0.0) || !player.Preroll()
+        || !player.StartOffline())
+        return std::nan("");
+    std::vector<float> buffer(2 * 1024);
+    double sum = 0;
+    for (uint32_t done = 0; done < frames;)
+    {
+        const uint32_t count = std::min<uint32_t>(1024, frames - done);
+        player.Render(buffer.data(), count);
+        for (uint32_t i = 0; i < 2 * count; ++i)
+            sum += double(buffer[i]) * buffer[i];
+        done += count;
+    }
+    return 10.0 * std::log10(sum / (2.0 * frames) + 1e-20);
+}
+
+void CMusicPlayer::SetLevel(float level)
+{
+    if (mSynth == nullptr || !(level > 0) || !std::isfinite(level))
+        return;
+    std::lock_guard<std::mutex> lock(mMutex);
+    fluid_synth_set_gain(static_cast<fluid_synth_t*>(mSynth), kMusicGain * level);
 }
 
 bool CMusicPlayer::SetSequence(const CMusicSequence* sequence)

@@ -739,7 +739,17 @@ void CSoundEngine::AddMusicToBuffer(AudioBuffer& buffer)
 
 CMusicData::CMusicData(CMusicSequence* sequence)
     : mSequence(sequence)
+    , mLevelPending(false)
+    , mLevel(1.0f)
 {
+}
+
+float KestrelSound_MusicLevel(double openingRmsDb)
+{
+    const double difference = kMusicOpeningRmsDb - openingRmsDb;
+    if (!std::isfinite(difference) || std::fabs(difference) <= 0.5)
+        return 1.0f;
+    return float(std::pow(10.0, std::max(-12.0, std::min(difference, 12.0)) / 20.0));
 }
 
 CMusicData::~CMusicData()
@@ -803,8 +813,17 @@ void CMusicEngine::InternalStart()
         return;
     ReleaseFadedPlayers(false); // first: their synthesizer and stream can serve the new player
     CMusicSequence& sequence = *mMusic->mSequence;
+    if (mMusic->mLevelPending)
+    {
+        // SoundFonts differ in loudness by several decibels: the opening, rendered offline once before the
+        // music first plays, sets the correction.
+        mMusic->mLevel = KestrelSound_MusicLevel(MusicPlayer_MeasureOpening(sequence, kMusicOpeningSeconds));
+        mMusic->mLevelPending = false;
+    }
     CMusicPlayer* player = new CMusicPlayer();
     player->SetVolume(gMusicVolume);
+    if (mMusic->mLevel != 1.0f)
+        player->SetLevel(mMusic->mLevel);
     bool ok = player->SetSequence(&sequence);
     if (ok)
     {
@@ -881,7 +900,10 @@ CMusicData* KestrelSound_LoadMIDFile(const std::string& path)
 
 CMusicData* KestrelSound_LoadMIDResource(const std::string& name)
 {
-    return KestrelSound_LoadMIDFile(Format("%1/%2.mid", ResourcesFolder(), name));
+    CMusicData* music = KestrelSound_LoadMIDFile(Format("%1/%2.mid", ResourcesFolder(), name));
+    if (music != nullptr)
+        music->mLevelPending = true;
+    return music;
 }
 
 // ---------------------------------------------------------------------------------------------------------

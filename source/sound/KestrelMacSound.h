@@ -60,6 +60,10 @@ public:
     ~CMusicData();
 
     CMusicSequence* mSequence;
+    // The game's own music (a resource) is levelled for the SoundFont in use before it first plays; other
+    // music plays as it is.
+    bool mLevelPending;
+    float mLevel; // the synthesizer's gain correction for it, 1 = none
 
 private:
     CMusicData(const CMusicData&) = delete;
@@ -196,7 +200,7 @@ CSoundData* KestrelSound_LoadWAVFile(const std::string& path);
 CSoundData* KestrelSound_LoadWAVResource(const std::string& name);
 // Reads a Standard MIDI File; null on any failure.
 CMusicData* KestrelSound_LoadMIDFile(const std::string& path);
-// Reads "<resources>/<name>.mid"; null on any failure.
+// Reads "<resources>/<name>.mid", to be levelled for the SoundFont in use; null on any failure.
 CMusicData* KestrelSound_LoadMIDResource(const std::string& name);
 // Plays an effect in a group (null with kSoundStopGroup only stops effects); nothing before Initialize.
 void KestrelSound_PlaySound(CSoundData* sound, unsigned flags);
@@ -215,6 +219,13 @@ void KestrelSound_FreeMusic(CMusicData* music);
 // Sets the volume of every effect, 0 (silent) to 1 (as recorded); sounding effects glide to it over the
 // mixer's short ramp. Kept for a mixer created later.
 void KestrelSound_SetEffectsVolume(double volume);
+// The music's loudness target: the RMS in dBFS of its first kMusicOpeningSeconds as the mix was voiced
+// (TimGM6mb, the player's gain).
+constexpr double kMusicOpeningRmsDb = -25.1;
+constexpr double kMusicOpeningSeconds = 16.0;
+// The gain correction that brings music whose opening measured this RMS to the target: 1 within half a
+// decibel of it (and for a failed measure), at most 12 dB either way.
+float KestrelSound_MusicLevel(double openingRmsDb);
 // Sets the volume of the music, 0 (silent) to 1 (full); applies at once to music playing and to music
 // started later.
 void KestrelSound_SetMusicVolume(double volume);
