@@ -384,11 +384,20 @@ TEST(SoundListening, TheMusicLoopSitsWithTheEffectsIsWideAndHasNoSeam)
     // from the player above, still rings with its reverb.
     CMusicSequence again;
     ASSERT_TRUE(again.Load(bytes));
-    const std::vector<float> resumed = RenderMusic(again, longest / 2 + 0.25, 4 * kBuffer);
+    const double pause = longest / 2 + 0.25;
+    const std::vector<float> resumed = RenderMusic(again, pause, 16 * kBuffer);
     ASSERT_FALSE(resumed.empty());
     EXPECT_EQ(resumed[0], 0.0f);
     EXPECT_EQ(resumed[1], 0.0f);
     EXPECT_LE(Peak(resumed.data(), 2 * 32), 0.002);
+    // And it comes back whole: the notes held at the pause sound again, so past the fade-in it is about as
+    // loud as the music that was never stopped.
+    const uint64_t at = CMusicSequencer(again, kAudioOutputSampleRate).BeatToFrame(pause);
+    const double whole = RmsDb(out.data() + 2 * (at + kBuffer), 2 * 8 * kBuffer);
+    const double back = RmsDb(resumed.data() + 2 * kBuffer, 2 * 8 * kBuffer);
+    std::printf("resumed mid-piece: %.1f dBFS over the 190 ms after the fade-in, uninterrupted %.1f dBFS\n", back,
+        whole);
+    EXPECT_NEAR(back, whole, 3.0);
 }
 
 // The music levelled for each of Debian's General MIDI SoundFonts that is installed: the loop lands within

@@ -314,6 +314,31 @@ void CMusicSequencer::Locate(double beat, CMusicSink& sink)
         pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.beat < b.beat; });
     for (const Pending& p : pending)
         sink.SendMessage(p.event->status, p.event->data1, p.event->data2);
+
+    // The notes held across the beat sound again from it, so a resume does not come back with a chord
+    // missing until the next note starts. A pass ends with its notes released, so only the current pass
+    // of each track that is still playing can hold any.
+    for (unsigned t = 0; t < mCursors.size(); ++t)
+    {
+        const Cursor& c = mCursors[t];
+        if (c.frame == kNever)
+            continue;
+        const std::vector<MusicEvent>& events = mPassEvents[t];
+        uint8_t held[16][128] = {};
+        const size_t end = std::min(c.index, events.size());
+        for (size_t i = 0; i < end; ++i)
+        {
+            const MusicEvent& e = events[i];
+            const uint8_t kind = e.status & 0xF0;
+            if (kind == 0x90 || kind == 0x80)
+                held[e.status & 0x0F][e.data1 & 0x7F] = kind == 0x90 ? e.data2 : 0;
+        }
+        for (unsigned channel = 0; channel < 16; ++channel)
+            for (unsigned note = 0; note < 128; ++note)
+                if (held[channel][note] != 0)
+                    Dispatch(
+                        MusicEvent { 0, uint8_t(0x90 | channel), uint8_t(note), held[channel][note] }, sink);
+    }
 }
 
 void CMusicSequencer::Dispatch(const MusicEvent& event, CMusicSink& sink)

@@ -28,7 +28,8 @@ class CMusicSequencer
 public:
     // Reads the sequence's tracks, tempos and loop settings as they are now; the sequence must outlive it.
     CMusicSequencer(const CMusicSequence& sequence, uint32_t sampleRate);
-    // Moves to a beat and sends the programs, controllers and pitch bends in force just before it.
+    // Moves to a beat and sends the programs, controllers and pitch bends in force just before it, then
+    // strikes again the notes held across it.
     void Locate(double beat, CMusicSink& sink);
     // Plays the next frames: the messages due in them, at their frames, and the frames between.
     void Render(uint32_t frames, CMusicSink& sink);
