@@ -343,6 +343,17 @@ TEST(SoundListening, TheMusicLoopSitsWithTheEffectsIsWideAndHasNoSeam)
         if (i == 2)
             EXPECT_GE(clear[clear.size() / 10], 6.0);
     }
+    // Placed at the view's edge, the pop stays clear on the far side too, and folds down to mono without
+    // losing more than a decibel.
+    CSoundEngine placer;
+    placer.Play(effects.sounds[2], kSoundGroupEffects, 1.0, 1.0);
+    const double far = placer.mPlaying[0].left, near = placer.mPlaying[0].right;
+    const std::vector<double> farSide = Clearance(*effects.sounds[2], far, out, loop, 300);
+    std::printf("pop at the view's edge: far side %+.1f dB, near side %+.1f dB, mono %+.1f dB; far side's "
+                "clearance at the 10th percentile %+.1f dB\n",
+        Db(far), Db(near), Db(0.5 * (far + near)), farSide[farSide.size() / 10]);
+    EXPECT_GE(farSide[farSide.size() / 10], 6.0);
+    EXPECT_GE(Db(0.5 * (far + near)), -1.0);
 
     // Width: the instruments are spread, the channels far from equal.
     double ll = 0, rr = 0, lr = 0;
@@ -395,8 +406,8 @@ TEST(SoundListening, TheMusicLoopSitsWithTheEffectsIsWideAndHasNoSeam)
     const uint64_t at = CMusicSequencer(again, kAudioOutputSampleRate).BeatToFrame(pause);
     const double whole = RmsDb(out.data() + 2 * (at + kBuffer), 2 * 8 * kBuffer);
     const double back = RmsDb(resumed.data() + 2 * kBuffer, 2 * 8 * kBuffer);
-    std::printf("resumed mid-piece: %.1f dBFS over the 190 ms after the fade-in, uninterrupted %.1f dBFS\n", back,
-        whole);
+    std::printf("resumed mid-piece: %.1f dBFS over the 190 ms after the fade-in, uninterrupted %.1f dBFS\n",
+        back, whole);
     EXPECT_NEAR(back, whole, 3.0);
 }
 
