@@ -198,7 +198,26 @@ void MixFrames(float* out, const float* const* samples, const float* volumes, un
 void MixFramesPlaced(float* out, const float* const* samples, const float* lefts, const float* rights,
     unsigned count, uint32_t frames)
 {
-    for (uint32_t i = 0; i < frames; ++i)
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Four frames at a time, the sounds added in order as below; the same float operations, so the same bits.
+    for (; i + 4 <= frames; i += 4)
+    {
+        const __m128 first = _mm_loadu_ps(out + 2 * i);
+        const __m128 second = _mm_loadu_ps(out + 2 * i + 4);
+        __m128 left = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        __m128 right = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+        for (unsigned j = 0; j < count; ++j)
+        {
+            const __m128 value = _mm_loadu_ps(samples[j] + i);
+            left = _mm_add_ps(_mm_mul_ps(value, _mm_set1_ps(lefts[j])), left);
+            right = _mm_add_ps(_mm_mul_ps(value, _mm_set1_ps(rights[j])), right);
+        }
+        _mm_storeu_ps(out + 2 * i, _mm_unpacklo_ps(left, right));
+        _mm_storeu_ps(out + 2 * i + 4, _mm_unpackhi_ps(left, right));
+    }
+#endif
+    for (; i < frames; ++i)
     {
         float left = out[2 * i];
         float right = out[2 * i + 1];
@@ -435,8 +454,19 @@ void CSoundEngine::LimitBuffer(AudioBuffer& buffer)
         return;
     const uint32_t frames = buffer.bytes / (channels * 4);
     float* out = buffer.data;
+    const size_t count = size_t(frames) * channels;
     float peak = 0;
-    for (size_t s = 0; s < size_t(frames) * channels; ++s)
+    size_t s = 0;
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 peaks = _mm_setzero_ps();
+    for (; s + 4 <= count; s += 4)
+        peaks = _mm_max_ps(peaks, _mm_and_ps(_mm_loadu_ps(out + s), magnitude));
+    float lanes[4];
+    _mm_storeu_ps(lanes, peaks);
+    peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+#endif
+    for (; s < count; ++s)
         peak = std::max(peak, std::fabs(out[s]));
     if (peak <= kLimitLevel && mLimitGain == 1.0)
         return;
