@@ -22,11 +22,11 @@ namespace
 constexpr uint32_t kFrames = 1024;
 constexpr double kBufferSeconds = double(kFrames) / 44100.0;
 
-CSoundData* MakeEffect(uint32_t frames, uint32_t seed)
+CSoundData* MakeEffect(uint32_t frames, uint32_t seed, double amplitude = 12000.0)
 {
     std::vector<int16_t> pcm(frames);
     for (uint32_t i = 0; i < frames; ++i)
-        pcm[i] = int16_t(12000.0 * std::sin(0.01 * (i + 1) * (seed + 1)));
+        pcm[i] = int16_t(amplitude * std::sin(0.01 * (i + 1) * (seed + 1)));
     const WAVEFORMATEX format { 1, 1, 44100, 88200, 2, 16 };
     return new CSoundData(&format, pcm.data(), unsigned(2 * frames));
 }
@@ -42,15 +42,21 @@ void Report(benchmark::State& state)
         = benchmark::Counter(double(state.iterations()) * kBufferSeconds, benchmark::Counter::kIsRate);
 }
 
-// Eight effects of a few seconds, in both groups, some looping, at steady volumes: the usual buffer.
-void BM_MixEightEffects(benchmark::State& state)
+// Eight effects of a few seconds, in both groups, some looping, at steady volumes: the usual buffer. Loud
+// (their sum goes well past full scale, so the bus's limiter acts), quiet (the sum stays under its
+// ceiling and the limiter only looks), or quiet and placed across the view.
+void BM_MixEightEffects(benchmark::State& state, bool loud, bool placed)
 {
     CSoundEngine engine;
     std::vector<CSoundData*> sounds;
     for (uint32_t i = 0; i < 8; ++i)
     {
-        sounds.push_back(MakeEffect(44100 * 3 + i * 1000, i));
-        engine.Play(sounds.back(), (i % 2 ? 2 : 1) | (i < 4 ? 16 : 0));
+        sounds.push_back(MakeEffect(44100 * 3 + i * 1000, i, loud ? 12000.0 : 3000.0));
+        const unsigned flags = (i % 2 ? 2 : 1) | (i < 4 ? 16 : 0);
+        if (placed)
+            engine.Play(sounds.back(), flags, 1.0, -0.9 + 0.25 * i);
+        else
+            engine.Play(sounds.back(), flags);
     }
     std::vector<float> samples(2 * kFrames);
     AudioBuffer buffer { 2, uint32_t(samples.size() * 4), samples.data() };
@@ -73,7 +79,9 @@ void BM_MixEightEffects(benchmark::State& state)
     for (CSoundData* s : sounds)
         s->RemoveRef();
 }
-BENCHMARK(BM_MixEightEffects);
+BENCHMARK_CAPTURE(BM_MixEightEffects, quiet, false, false);
+BENCHMARK_CAPTURE(BM_MixEightEffects, quiet_placed, false, true);
+BENCHMARK_CAPTURE(BM_MixEightEffects, loud_limited, true, false);
 
 // The same while the master and both groups are fading (the ramps in double precision).
 void BM_MixEightEffectsFading(benchmark::State& state)
@@ -214,7 +222,9 @@ int main(int argc, char** argv)
         const auto found = reporter.times.find(name);
         return found == reporter.times.end() ? 0.0 : found->second;
     };
-    const double mix = time("BM_MixEightEffects"), fading = time("BM_MixEightEffectsFading");
+    const double mix = time("BM_MixEightEffects/quiet"), fading = time("BM_MixEightEffectsFading");
+    const double placed = time("BM_MixEightEffects/quiet_placed"),
+                 loud = time("BM_MixEightEffects/loud_limited");
     const double one = time("BM_FloorAddOneEffect"), eight = time("BM_FloorEightSourcesVectorised");
     std::printf("\nSummary (processor time per 1024-frame stereo buffer)\n");
     if (mix > 0 && eight > 0)
@@ -222,5 +232,8 @@ int main(int argc, char** argv)
             mix / eight, fading > 0 ? fading / eight : 0.0);
     if (mix > 0 && one > 0)
         std::printf("  eight effects / one-effect floor: %.2f\n", mix / one);
+    if (mix > 0 && placed > 0 && loud > 0)
+        std::printf(
+            "  placed / centred: %.2f; loud through the limiter / quiet: %.2f\n", placed / mix, loud / mix);
     return 0;
 }

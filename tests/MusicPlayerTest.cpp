@@ -197,7 +197,8 @@ TEST(MusicSequencer, StopReleasesNotesAndResumeRestoresTheStateAtTheBeat)
     ASSERT_EQ(before.mSent.size(), 17u); // sustain off on every channel, then the one note
     EXPECT_EQ(before.mSent.back(), (Sent { before.mFrame, 0x81, 70, 0 }));
 
-    // Resume: first the programs, controllers and bends in force at that beat, in time order.
+    // Resume: first the programs, controllers and bends in force at that beat, in time order, then the
+    // note that was sounding there, struck again.
     CMusicSequencer second(sequence, 44100);
     Recorder chase;
     second.Locate(beat, chase);
@@ -210,8 +211,10 @@ TEST(MusicSequencer, StopReleasesNotesAndResumeRestoresTheStateAtTheBeat)
         { 0xC1, 20 }, { 0xE1, 0x4000 }, { 0xE1, 0x6000 }, { 0xB1, 10 | (30 << 8) }, // beats 0 to 4
         { 0xC0, 10 }, { 0xC1, 20 }, { 0xE1, 0x4000 }, { 0xE1, 0x6000 }, // beats 6 to 8
         { 0xB0, 7 | (90 << 8) }, { 0xB1, 10 | (30 << 8) }, // beats 9 and 10
+        { 0x91, 70 | (100 << 8) }, // held since before beat 10
     };
     EXPECT_EQ(state, expected);
+    EXPECT_EQ(second.GetSoundingNoteCount(), 1u); // a later stop releases it
 
     // And then the music goes on exactly as the uninterrupted run did.
     const uint64_t resumeFrame = second.BeatToFrame(beat);

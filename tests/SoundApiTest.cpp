@@ -230,3 +230,21 @@ TEST_F(SoundApi, EffectsVolumeScalesTheMixedOutput)
     KestrelSound_Terminate();
     KestrelSound_FreeSound(sound);
 }
+
+TEST_F(SoundApi, PlacedEffectsAreCentredWhilePlacingIsOff)
+{
+    KestrelSound_Initialize();
+    CSoundEngine& engine = *gSoundEngineInternal;
+    CSoundData* sound = MakeSound(std::vector<float>(4410, 0.2f));
+    KestrelSound_PlaySoundAt(sound, kSoundGroupEffects, 2.0, -0.5);
+    ASSERT_EQ(engine.mPlayingCount, 1u);
+    EXPECT_GT(engine.mPlaying[0].left, engine.mPlaying[0].right);
+    KestrelSound_SetEffectsPanning(false);
+    KestrelSound_PlaySoundAt(sound, kSoundGroupEffects, 2.0, -0.5);
+    KestrelSound_SetEffectsPanning(true);
+    ASSERT_EQ(engine.mPlayingCount, 2u);
+    EXPECT_EQ(engine.mPlaying[1].left, 2.0f); // still weighted, no longer placed
+    EXPECT_EQ(engine.mPlaying[1].right, 2.0f);
+    KestrelSound_Terminate();
+    KestrelSound_FreeSound(sound);
+}

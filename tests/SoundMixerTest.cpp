@@ -38,6 +38,7 @@ TEST(Mixer, MixesSamplesIntoEveryChannelAtFullVolume)
     {
         SCOPED_TRACE(channels);
         CSoundEngine engine;
+        engine.mLimiting = false; // full-scale samples: the sums as they are, before the bus's limiter
         CSoundData* sound = MakeSound({ 0.5f, -1.0f, 0.25f });
         engine.Play(sound, 1);
         TestOutput out(1024, channels);
@@ -105,6 +106,7 @@ TEST(Mixer, LoopsShorterThanABufferRepeatWithoutAGap)
 TEST(Mixer, OneSecondLoopRestartsEvery44100Frames)
 {
     CSoundEngine engine;
+    engine.mLimiting = false; // full-scale samples: the sums as they are, before the bus's limiter
     std::vector<float> samples(44100, 0.0f);
     samples[0] = 1.0f;
     samples[44099] = -1.0f;
@@ -171,6 +173,7 @@ TEST(Mixer, GroupAndMasterRampsFollowTheRule)
 {
     // As after the channel opens: every group fades in from silence.
     CSoundEngine engine;
+    engine.mLimiting = false; // full-scale samples: the sums as they are, before the bus's limiter
     engine.mCurrentVolume[0] = engine.mCurrentVolume[1] = engine.mCurrentVolume[2] = 0.0f;
     CSoundData* sound = Constant(1.0f, 20000);
     engine.Play(sound, 1);
@@ -361,5 +364,146 @@ TEST(Mixer, StereoBuffersMixToTheSameBitsAsAnyOtherLayout)
     }
     EXPECT_GT(stereo.mPlayingCount, 0u);
     for (CSoundData* s : sounds)
+        s->RemoveRef();
+}
+
+namespace
+{
+std::vector<float> Noise(size_t count, float amplitude, uint32_t seed)
+{
+    std::vector<float> samples(count);
+    for (float& v : samples)
+    {
+        seed = seed * 1103515245u + 12345u;
+        v = amplitude * float(int32_t(seed >> 8) % 65536) / 65536.0f;
+    }
+    return samples;
+}
+} // namespace
+
+TEST(Mixer, PlacedSoundsKeepTheCentreExactAndTheirPowerConstant)
+{
+    CSoundData* sound = MakeSound(Noise(3000, 0.4f, 7));
+    // Gain 1 at the centre is the plain path to the bit, steady or ramping.
+    for (bool ramping : { false, true })
+    {
+        SCOPED_TRACE(ramping);
+        CSoundEngine plain, placed;
+        for (CSoundEngine* engine : { &plain, &placed })
+            engine->mCurrentVolume[1] = ramping ? 0.2f : 1.0f;
+        plain.Play(sound, 1);
+        placed.Play(sound, 1, 1.0, 0.0);
+        TestOutput a, b;
+        for (int buffer = 0; buffer < 3; ++buffer)
+        {
+            a.Clear();
+            b.Clear();
+            plain.FillBuffer(&a.list);
+            placed.FillBuffer(&b.list);
+            ASSERT_EQ(a.samples, b.samples) << "buffer " << buffer;
+        }
+    }
+
+    struct Case
+    {
+        double gain, pan;
+    };
+    for (const Case& c : { Case { 1.0, -1.0 }, Case { 1.0, -0.4 }, Case { 2.0, 0.0 }, Case { 0.5, 0.7 },
+             Case { 1.0, 1.0 }, Case { 1.0, 5.0 } })
+    {
+        SCOPED_TRACE(::testing::Message() << "gain " << c.gain << " pan " << c.pan);
+        for (bool ramping : { false, true })
+        {
+            CSoundEngine engine;
+            engine.mCurrentVolume[1] = ramping ? 0.0f : 1.0f;
+            engine.Play(sound, 1, c.gain, c.pan);
+            const float left = engine.mPlaying[0].left, right = engine.mPlaying[0].right;
+            // Constant power, normalised to the centre; the near side louder, by 7.7 dB at the edges.
+            EXPECT_NEAR(double(left) * left + double(right) * right, 2 * c.gain * c.gain, 1e-5);
+            EXPECT_EQ(left > right, c.pan < 0);
+            EXPECT_EQ(left == right, c.pan == 0);
+            if (std::fabs(c.pan) >= 1)
+                EXPECT_NEAR(20 * std::log10(std::max(left, right) / std::min(left, right)), 7.66, 0.01);
+            TestOutput out;
+            engine.FillBuffer(&out.list);
+            // Each side is the sound at its own gain; the ramp, if any, scales both alike.
+            for (uint32_t i = 1; i < 1024; i += 97)
+                EXPECT_NEAR(out.At(i, 0) * right, out.At(i, 1) * left, 1e-6) << i;
+            if (!ramping)
+                EXPECT_FLOAT_EQ(out.At(500, 1), sound->mSamples[500] * right);
+        }
+    }
+
+    // Odd values: no NaN gets into the mix.
+    CSoundEngine engine;
+    engine.Play(sound, 1, std::nan(""), std::nan(""));
+    engine.Play(sound, 1, 1e9, -1e9);
+    EXPECT_EQ(engine.mPlaying[0].left, 0.0f);
+    EXPECT_EQ(engine.mPlaying[0].right, 0.0f);
+    EXPECT_GT(engine.mPlaying[1].left, engine.mPlaying[1].right);
+    EXPECT_LE(engine.mPlaying[1].left, 4.0f * std::sqrt(2.0f));
+    sound->RemoveRef();
+}
+
+TEST(Mixer, TheLimiterHoldsLoudSumsUnderTheCeilingAndLeavesQuietOnesAlone)
+{
+    // Quiet: the limiter on or off gives the same bits.
+    CSoundData* quiet = MakeSound(Noise(5000, 0.8f, 3));
+    CSoundData* loud = MakeSound(Noise(5000, 0.9f, 11));
+    CSoundData* after = MakeSound(Noise(20000, 0.5f, 5));
+    {
+        CSoundEngine on, off;
+        off.mLimiting = false;
+        for (CSoundEngine* engine : { &on, &off })
+            engine->Play(quiet, 1);
+        TestOutput a, b;
+        for (int buffer = 0; buffer < 6; ++buffer)
+        {
+            a.Clear();
+            b.Clear();
+            on.FillBuffer(&a.list);
+            off.FillBuffer(&b.list);
+            ASSERT_EQ(a.samples, b.samples);
+        }
+    }
+
+    // Eight loud sounds at once, placed and weighted, then a quiet one well after: nothing over the ceiling,
+    // the gain moves smoothly, and once released the quiet sound is untouched.
+    CSoundEngine engine;
+    for (int i = 0; i < 8; ++i)
+        engine.Play(loud, 1, 1.5, i % 2 ? 0.8 : -0.3);
+    TestOutput out;
+    double peak = 0;
+    double lastGain = 1.0;
+    for (int buffer = 0; buffer < 8; ++buffer)
+    {
+        out.Clear();
+        engine.FillBuffer(&out.list);
+        for (float v : out.samples)
+            peak = std::max(peak, double(std::fabs(v)));
+        EXPECT_LE(std::fabs(engine.mLimitGain - lastGain), 1024 * CSoundEngine::kLimitAttackStep);
+        lastGain = engine.mLimitGain;
+    }
+    EXPECT_LT(20 * std::log10(peak), -1.0);
+    EXPECT_GT(20 * std::log10(peak), -1.5); // limited, not merely turned down
+    for (int buffer = 0; buffer < 40 && engine.mLimitGain != 1.0; ++buffer)
+    {
+        out.Clear();
+        engine.FillBuffer(&out.list);
+    }
+    EXPECT_EQ(engine.mLimitGain, 1.0); // released within a second
+    CSoundEngine fresh;
+    engine.Play(after, 1);
+    fresh.Play(after, 1);
+    TestOutput fromFresh;
+    for (int buffer = 0; buffer < 4; ++buffer)
+    {
+        out.Clear();
+        fromFresh.Clear();
+        engine.FillBuffer(&out.list);
+        fresh.FillBuffer(&fromFresh.list);
+        ASSERT_EQ(out.samples, fromFresh.samples);
+    }
+    for (CSoundData* s : { quiet, loud, after })
         s->RemoveRef();
 }

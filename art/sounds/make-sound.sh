@@ -18,11 +18,12 @@ sx() { sox -R -D "$@"; }
 
 case "$name" in
 bounce)
-  # a soft rubbery thud: a falling low tone with its octave and fifth, a muffled tap
-  sx -n $fmt "$tmp/a.wav" synth 0.20 sine 220-80 fade q 0.003 0.20 0.18
-  sx -n $fmt "$tmp/b.wav" synth 0.12 sine 440-160 fade q 0.002 0.12 0.11 gain -4
-  sx -n $fmt "$tmp/d.wav" synth 0.08 sine 660-260 fade q 0.002 0.08 0.075 gain -9
-  sx -n $fmt "$tmp/c.wav" synth 0.04 pinknoise gain -8 fade q 0.001 0.04 0.035 lowpass 1500
+  # a soft rubbery thud: a falling low tone with its octave and fifth, a muffled tap; pitched high enough
+  # that a laptop's small speakers still carry most of it
+  sx -n $fmt "$tmp/a.wav" synth 0.20 sine 280-110 fade q 0.003 0.20 0.18
+  sx -n $fmt "$tmp/b.wav" synth 0.12 sine 560-220 fade q 0.002 0.12 0.11 gain -3
+  sx -n $fmt "$tmp/d.wav" synth 0.08 sine 840-330 fade q 0.002 0.08 0.075 gain -8
+  sx -n $fmt "$tmp/c.wav" synth 0.04 pinknoise gain -6 fade q 0.001 0.04 0.035 lowpass 2500
   sx -m "$tmp/a.wav" "$tmp/b.wav" "$tmp/d.wav" "$tmp/c.wav" $fmt "$tmp/m.wav"
   sx "$tmp/m.wav" $fmt "$tmp/r.wav" highpass 50
   peak=-9.5
@@ -37,9 +38,10 @@ fire)
   peak=-13.5
   ;;
 pop)
-  # a bubble bursting: a bright click dropping fast in pitch, a tiny splash
-  sx -n $fmt "$tmp/a.wav" synth 0.07 sine 1400-420 fade q 0.001 0.07 0.06
-  sx -n $fmt "$tmp/b.wav" synth 0.05 sine 2600-900 fade q 0.001 0.05 0.045 gain -8
+  # a bubble bursting: a bright click dropping fast in pitch, a tiny splash; pitched above the music's
+  # main band, where it leaves room, so a burst is heard however busy the music is
+  sx -n $fmt "$tmp/a.wav" synth 0.07 sine 3000-1700 fade q 0.001 0.07 0.06
+  sx -n $fmt "$tmp/b.wav" synth 0.05 sine 4600-2600 fade q 0.001 0.05 0.045 gain -8
   sx -n $fmt "$tmp/c.wav" synth 0.03 whitenoise gain -14 fade q 0.0005 0.03 0.028 highpass 3000
   sx -m "$tmp/a.wav" "$tmp/b.wav" "$tmp/c.wav" $fmt "$tmp/m.wav"
   sx "$tmp/m.wav" $fmt "$tmp/r.wav" pad 0 0.08 reverb 15 50 20

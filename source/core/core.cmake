@@ -7,6 +7,7 @@ orbvault_library(ov_core
     GameLogic.cpp
     GameStateHash.cpp
     LevelRecording.cpp
+    GameSoundCues.cpp
     LevelWonSimulation.cpp
     StageWonSimulation.cpp
     TutorialSteps.cpp

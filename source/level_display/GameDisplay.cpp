@@ -3,6 +3,7 @@
 
 #include "GameConfig.h"
 #include "GameLogic.h"
+#include "GameSoundCues.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
@@ -131,17 +132,24 @@ void GameDrawSymbol(const Texture* symbols, unsigned char color, double x, doubl
         (kSymbolRows - 1 - row) * height);
 }
 
+// The newest burst and star the sounds were placed by, across frames.
+static GameSoundTracker gSoundTracker;
+
 static void PlayRequestedSounds(GameState& state)
 {
-    // However many events asked for a sound this frame, it plays once.
+    const CScreenSize size = KestrelEngine_GetSize();
+    const GameSoundCues cues
+        = GameSoundReadCues(state, gSoundTracker, size.height > 0 ? double(size.width) / size.height : 0.0);
+    // However many events asked for a sound this frame, it plays once: placed where they happened, the
+    // pop as big as the frame's bursts.
     if (state.play_star)
     {
-        KestrelSound_PlaySound(state.star_sound, kSoundGroupEffects);
+        KestrelSound_PlaySoundAt(state.star_sound, kSoundGroupEffects, 1.0, cues.star_pan);
         state.play_star = false;
     }
     if (state.play_pop)
     {
-        KestrelSound_PlaySound(state.pop_sound, kSoundGroupEffects);
+        KestrelSound_PlaySoundAt(state.pop_sound, kSoundGroupEffects, cues.pop_gain, cues.pop_pan);
         state.play_pop = false;
     }
     if (state.play_fire)

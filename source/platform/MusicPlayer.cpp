@@ -319,6 +319,31 @@ void CMusicSequencer::Locate(double beat, CMusicSink& sink)
         pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.beat < b.beat; });
     for (const Pending& p : pending)
         sink.SendMessage(p.event->status, p.event->data1, p.event->data2);
+
+    // The notes held across the beat sound again from it, so a resume does not come back with a chord
+    // missing until the next note starts. A pass ends with its notes released, so only the current pass
+    // of each track that is still playing can hold any.
+    for (unsigned t = 0; t < mCursors.size(); ++t)
+    {
+        const Cursor& c = mCursors[t];
+        if (c.frame == kNever)
+            continue;
+        const std::vector<MusicEvent>& events = mPassEvents[t];
+        uint8_t held[16][128] = {};
+        const size_t end = std::min(c.index, events.size());
+        for (size_t i = 0; i < end; ++i)
+        {
+            const MusicEvent& e = events[i];
+            const uint8_t kind = e.status & 0xF0;
+            if (kind == 0x90 || kind == 0x80)
+                held[e.status & 0x0F][e.data1 & 0x7F] = kind == 0x90 ? e.data2 : 0;
+        }
+        for (unsigned channel = 0; channel < 16; ++channel)
+            for (unsigned note = 0; note < 128; ++note)
+                if (held[channel][note] != 0)
+                    Dispatch(
+                        MusicEvent { 0, uint8_t(0x90 | channel), uint8_t(note), held[channel][note] }, sink);
+    }
 }
 
 void CMusicSequencer::Dispatch(const MusicEvent& event, CMusicSink& sink)
@@ -737,6 +762,7 @@ CMusicPlayer::~CMusicPlayer()
     if (gSpareSynth == nullptr)
     {
         fluid_synth_system_reset(static_cast<fluid_synth_t*>(mSynth));
+        fluid_synth_set_gain(static_cast<fluid_synth_t*>(mSynth), kMusicGain); // a level is a player's own
         gSpareSettings = mSettings;
         gSpareSynth = mSynth;
         return;
@@ -753,6 +779,42 @@ void MusicPlayer_ReleaseSynthesizers()
     if (gSpareSettings != nullptr)
         delete_fluid_settings(static_cast<fluid_settings_t*>(gSpareSettings));
     gSpareSettings = gSpareSynth = nullptr;
+}
+
+void MusicPlayer_ChooseSoundFont(const std::string& path)
+{
+    MusicPlayer_ReleaseSynthesizers();
+    std::lock_guard<std::mutex> lock(gSoundFontLock);
+    gSoundFont = path;
+    gSoundFontSearched = !path.empty();
+}
+
+double MusicPlayer_MeasureOpening(const CMusicSequence& sequence, double seconds)
+{
+    const uint32_t frames = seconds > 0 && seconds < 600 ? uint32_t(seconds * kAudioOutputSampleRate) : 0;
+    CMusicPlayer player;
+    if (frames == 0 || !player.SetSequence(&sequence) || !player.SetTime(0.0) || !player.Preroll()
+        || !player.StartOffline())
+        return std::nan("");
+    std::vector<float> buffer(2 * 1024);
+    double sum = 0;
+    for (uint32_t done = 0; done < frames;)
+    {
+        const uint32_t count = std::min<uint32_t>(1024, frames - done);
+        player.Render(buffer.data(), count);
+        for (uint32_t i = 0; i < 2 * count; ++i)
+            sum += double(buffer[i]) * buffer[i];
+        done += count;
+    }
+    return 10.0 * std::log10(sum / (2.0 * frames) + 1e-20);
+}
+
+void CMusicPlayer::SetLevel(float level)
+{
+    if (mSynth == nullptr || !(level > 0) || !std::isfinite(level))
+        return;
+    std::lock_guard<std::mutex> lock(mMutex);
+    fluid_synth_set_gain(static_cast<fluid_synth_t*>(mSynth), kMusicGain * level);
 }
 
 bool CMusicPlayer::SetSequence(const CMusicSequence* sequence)

@@ -28,7 +28,8 @@ class CMusicSequencer
 public:
     // Reads the sequence's tracks, tempos and loop settings as they are now; the sequence must outlive it.
     CMusicSequencer(const CMusicSequence& sequence, uint32_t sampleRate);
-    // Moves to a beat and sends the programs, controllers and pitch bends in force just before it.
+    // Moves to a beat and sends the programs, controllers and pitch bends in force just before it, then
+    // strikes again the notes held across it.
     void Locate(double beat, CMusicSink& sink);
     // Plays the next frames: the messages due in them, at their frames, and the frames between.
     void Render(uint32_t frames, CMusicSink& sink);
@@ -97,6 +98,12 @@ std::string MusicPlayer_FindSoundFont();
 bool MusicPlayer_LoadsOnDemand(const std::string& path);
 // Frees the synthesizer kept from the last player (players keep one for the next, SoundFont loaded).
 void MusicPlayer_ReleaseSynthesizers();
+// Makes later players load this SoundFont (an empty path searches the candidates again); frees the kept
+// synthesizer so that none plays the old one.
+void MusicPlayer_ChooseSoundFont(const std::string& path);
+// The RMS level in dBFS of the first `seconds` of a sequence from beat 0, rendered offline at the
+// player's gain with the SoundFont in use; NaN when nothing can be rendered.
+double MusicPlayer_MeasureOpening(const CMusicSequence& sequence, double seconds);
 
 // A sequence player: set a sequence and a position in beats, preroll, start, read the position, stop.
 // Every call returns false on failure. Start plays through an output stream of its own; Render drives
@@ -135,6 +142,8 @@ public:
     void SetVolume(float volume);
     // Linear gain applied to the synthesizer's output at full volume.
     static constexpr float kMusicGain = 0.6f;
+    // Sets the synthesizer's gain to kMusicGain times level (a SoundFont's loudness correction, 1 = none).
+    void SetLevel(float level);
 
 private:
     class Sink;

@@ -27,6 +27,7 @@ namespace
 // The player's volumes (main thread only); they scale the two effect groups and the synthesizer.
 float gEffectsVolume = 1.0f;
 float gMusicVolume = 1.0f;
+bool gEffectsPanning = true;
 
 float ClampVolume(double volume)
 {
@@ -82,7 +83,8 @@ struct Span
     uint32_t from;
     uint32_t to;
     const float* samples;
-    float volume;
+    float volume; // of the left side, or of every side of a centred sound
+    float right; // of the right side of a stereo buffer
 };
 
 // Where one pass of a sound falls in a buffer of frames starting at clock now, as RawAddSoundToBuffer
@@ -100,8 +102,9 @@ bool PassSpan(
         return false;
     const uint64_t first = start > now ? start : now;
     const uint64_t last = end < now + frames ? end : now + frames;
+    const float volume = engine.mTargetVolume[group];
     span = Span { uint32_t(first - now), uint32_t(last - now), entry.sound->mSamples + (first - start),
-        engine.mTargetVolume[group] };
+        volume * entry.left, volume * entry.right };
     return true;
 }
 
@@ -191,6 +194,43 @@ void MixFrames(float* out, const float* const* samples, const float* volumes, un
     }
 }
 
+// As MixFrames, with a volume of its own for each side of each sound.
+void MixFramesPlaced(float* out, const float* const* samples, const float* lefts, const float* rights,
+    unsigned count, uint32_t frames)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Four frames at a time, the sounds added in order as below; the same float operations, so the same bits.
+    for (; i + 4 <= frames; i += 4)
+    {
+        const __m128 first = _mm_loadu_ps(out + 2 * i);
+        const __m128 second = _mm_loadu_ps(out + 2 * i + 4);
+        __m128 left = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        __m128 right = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+        for (unsigned j = 0; j < count; ++j)
+        {
+            const __m128 value = _mm_loadu_ps(samples[j] + i);
+            left = _mm_add_ps(_mm_mul_ps(value, _mm_set1_ps(lefts[j])), left);
+            right = _mm_add_ps(_mm_mul_ps(value, _mm_set1_ps(rights[j])), right);
+        }
+        _mm_storeu_ps(out + 2 * i, _mm_unpacklo_ps(left, right));
+        _mm_storeu_ps(out + 2 * i + 4, _mm_unpackhi_ps(left, right));
+    }
+#endif
+    for (; i < frames; ++i)
+    {
+        float left = out[2 * i];
+        float right = out[2 * i + 1];
+        for (unsigned j = 0; j < count; ++j)
+        {
+            left = samples[j][i] * lefts[j] + left;
+            right = samples[j][i] * rights[j] + right;
+        }
+        out[2 * i] = left;
+        out[2 * i + 1] = right;
+    }
+}
+
 // Mixes the spans into a stereo buffer, cut where the set of sounding passes changes.
 void MixSpans(float* out, const Span* spans, unsigned count)
 {
@@ -209,17 +249,23 @@ void MixSpans(float* out, const Span* spans, unsigned count)
         const uint32_t to = cuts[c + 1];
         const float* samples[2 * CSoundEngine::kMaxPlaying];
         float volumes[2 * CSoundEngine::kMaxPlaying];
+        float rights[2 * CSoundEngine::kMaxPlaying];
         unsigned active = 0;
+        bool placed = false;
         for (unsigned s = 0; s < count; ++s)
         {
             if (spans[s].from <= from && to <= spans[s].to)
             {
                 samples[active] = spans[s].samples + (from - spans[s].from);
                 volumes[active] = spans[s].volume;
+                rights[active] = spans[s].right;
+                placed |= spans[s].volume != spans[s].right;
                 ++active;
             }
         }
-        if (active > 0)
+        if (active > 0 && placed)
+            MixFramesPlaced(out + 2 * size_t(from), samples, volumes, rights, active, to - from);
+        else if (active > 0)
             MixFrames(out + 2 * size_t(from), samples, volumes, active, to - from);
     }
 }
@@ -339,6 +385,9 @@ CSoundEngine::CSoundEngine()
     , mDevice(0)
     , mMusic(nullptr)
     , mMusicBuffer {}
+    , mLimiting(true)
+    , mLimitGain(1.0f)
+    , mLimitScratch(kBufferBytes / 8) // the frames of a stereo buffer, so the audio thread need not allocate
 {
 }
 
@@ -372,8 +421,82 @@ void CSoundEngine::Play(CSoundData* sound, unsigned flags)
         return;
     if (mPlayingCount >= kMaxPlaying || group == 0 || group > 2)
         return;
-    mPlaying[mPlayingCount++] = PlayingSound { sound, flags, mClock, false };
+    mPlaying[mPlayingCount++] = PlayingSound { sound, flags, mClock, false, 1.0f, 1.0f };
     sound->AddRef();
+}
+
+void CSoundEngine::Play(CSoundData* sound, unsigned flags, double gain, double pan)
+{
+    const uint32_t before = mPlayingCount;
+    Play(sound, flags);
+    if (mPlayingCount <= before)
+        return;
+    PlayingSound& entry = mPlaying[mPlayingCount - 1];
+    if (!(gain >= 0))
+        gain = 0; // also a NaN
+    gain = std::min(gain, 4.0);
+    pan = std::isnan(pan) ? 0.0 : std::max(-1.0, std::min(pan, 1.0));
+    if (pan == 0)
+    {
+        entry.left = entry.right = float(gain);
+        return;
+    }
+    // Constant power, scaled so that the centre keeps the sound's own level on both sides.
+    const double angle = 0.25 * M_PI * (1.0 + kPanWidth * pan);
+    entry.left = float(gain * std::sqrt(2.0) * std::cos(angle));
+    entry.right = float(gain * std::sqrt(2.0) * std::sin(angle));
+}
+
+void CSoundEngine::LimitBuffer(AudioBuffer& buffer)
+{
+    const uint32_t channels = buffer.channels;
+    if (channels == 0)
+        return;
+    const uint32_t frames = buffer.bytes / (channels * 4);
+    float* out = buffer.data;
+    const size_t count = size_t(frames) * channels;
+    float peak = 0;
+    size_t s = 0;
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 peaks = _mm_setzero_ps();
+    for (; s + 4 <= count; s += 4)
+        peaks = _mm_max_ps(peaks, _mm_and_ps(_mm_loadu_ps(out + s), magnitude));
+    float lanes[4];
+    _mm_storeu_ps(lanes, peaks);
+    peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+#endif
+    for (; s < count; ++s)
+        peak = std::max(peak, std::fabs(out[s]));
+    if (peak <= kLimitLevel && mLimitGain == 1.0)
+        return;
+    // The gain each frame allows, then eased: backwards so that it falls ahead of a peak, forwards so that
+    // it rises slowly after one. It never exceeds what a frame allows, so nothing passes the ceiling.
+    if (mLimitScratch.size() < frames)
+        mLimitScratch.resize(frames);
+    float* gain = mLimitScratch.data();
+    float next = 1.0f;
+    for (uint32_t i = frames; i-- > 0;)
+    {
+        float level = 0;
+        for (uint32_t c = 0; c < channels; ++c)
+            level = std::max(level, std::fabs(out[size_t(i) * channels + c]));
+        const float allowed = level > kLimitLevel ? kLimitLevel / level : 1.0f;
+        next = std::min(allowed, next + kLimitAttackStep);
+        gain[i] = next;
+    }
+    double current = mLimitGain;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        current = std::min(double(gain[i]), current + (1.0 - current) * double(kLimitRelease));
+        // Back within a thousandth of a decibel of 1 (where the float steps stall): stop acting, so quiet
+        // buffers stay untouched.
+        if (current > 0.9999 && gain[i] == 1.0f)
+            current = 1.0;
+        for (uint32_t c = 0; c < channels; ++c)
+            out[size_t(i) * channels + c] *= float(current);
+    }
+    mLimitGain = current;
 }
 
 void CSoundEngine::OpenChannel()
@@ -442,6 +565,21 @@ bool CSoundEngine::RawAddSoundToBuffer(AudioBuffer& buffer, PlayingSound& entry)
     float* out = buffer.data;
     uint32_t i = uint32_t(first - now);
     const uint32_t stop = uint32_t(last - now);
+    if (entry.left != 1.0f || entry.right != 1.0f)
+    {
+        // Placed or weighted: each side at its own gain (a mono buffer hears their mean).
+        const double left = channels == 2 ? entry.left : 0.5 * (double(entry.left) + entry.right);
+        const double right = channels == 2 ? entry.right : left;
+        for (; i < stop; ++i, ++samples)
+        {
+            const double volume = i < ramp.length ? ramp.current + double(i) * ramp.step : target;
+            const double value = double(*samples) * volume;
+            float* frame = out + size_t(i) * channels;
+            for (uint32_t c = 0; c < channels; ++c)
+                frame[c] = float(double(frame[c]) + value * (c == 1 ? right : left));
+        }
+        return true;
+    }
     for (; i < stop && i < ramp.length; ++i, ++samples)
     {
         const double value = double(*samples) * (ramp.current + double(i) * ramp.step);
@@ -569,6 +707,9 @@ void CSoundEngine::FillBuffer(AudioBufferList* list)
             }
         }
 
+        if (mLimiting)
+            LimitBuffer(buffer);
+
         if (mMusic != nullptr)
             AddMusicToBuffer(buffer);
 
@@ -628,7 +769,17 @@ void CSoundEngine::AddMusicToBuffer(AudioBuffer& buffer)
 
 CMusicData::CMusicData(CMusicSequence* sequence)
     : mSequence(sequence)
+    , mLevelPending(false)
+    , mLevel(1.0f)
 {
+}
+
+float KestrelSound_MusicLevel(double openingRmsDb)
+{
+    const double difference = kMusicOpeningRmsDb - openingRmsDb;
+    if (!std::isfinite(difference) || std::fabs(difference) <= 0.5)
+        return 1.0f;
+    return float(std::pow(10.0, std::max(-12.0, std::min(difference, 12.0)) / 20.0));
 }
 
 CMusicData::~CMusicData()
@@ -692,8 +843,17 @@ void CMusicEngine::InternalStart()
         return;
     ReleaseFadedPlayers(false); // first: their synthesizer and stream can serve the new player
     CMusicSequence& sequence = *mMusic->mSequence;
+    if (mMusic->mLevelPending)
+    {
+        // SoundFonts differ in loudness by several decibels: the opening, rendered offline once before the
+        // music first plays, sets the correction.
+        mMusic->mLevel = KestrelSound_MusicLevel(MusicPlayer_MeasureOpening(sequence, kMusicOpeningSeconds));
+        mMusic->mLevelPending = false;
+    }
     CMusicPlayer* player = new CMusicPlayer();
     player->SetVolume(gMusicVolume);
+    if (mMusic->mLevel != 1.0f)
+        player->SetLevel(mMusic->mLevel);
     bool ok = player->SetSequence(&sequence);
     if (ok)
     {
@@ -770,7 +930,10 @@ CMusicData* KestrelSound_LoadMIDFile(const std::string& path)
 
 CMusicData* KestrelSound_LoadMIDResource(const std::string& name)
 {
-    return KestrelSound_LoadMIDFile(Format("%1/%2.mid", ResourcesFolder(), name));
+    CMusicData* music = KestrelSound_LoadMIDFile(Format("%1/%2.mid", ResourcesFolder(), name));
+    if (music != nullptr)
+        music->mLevelPending = true;
+    return music;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -884,6 +1047,20 @@ void KestrelSound_PlaySound(CSoundData* sound, unsigned flags)
         wxCriticalSectionLocker lock(gSoundEngineLock);
         engine->Play(sound, flags);
     }
+}
+
+void KestrelSound_PlaySoundAt(CSoundData* sound, unsigned flags, double gain, double pan)
+{
+    if (CSoundEngine* engine = gSoundEngineInternal)
+    {
+        wxCriticalSectionLocker lock(gSoundEngineLock);
+        engine->Play(sound, flags, gain, gEffectsPanning ? pan : 0.0);
+    }
+}
+
+void KestrelSound_SetEffectsPanning(bool on)
+{
+    gEffectsPanning = on;
 }
 
 void KestrelSound_PlayMusic(CMusicData* music, unsigned flags)

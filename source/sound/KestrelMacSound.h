@@ -60,6 +60,10 @@ public:
     ~CMusicData();
 
     CMusicSequence* mSequence;
+    // The game's own music (a resource) is levelled for the SoundFont in use before it first plays; other
+    // music plays as it is.
+    bool mLevelPending;
+    float mLevel; // the synthesizer's gain correction for it, 1 = none
 
 private:
     CMusicData(const CMusicData&) = delete;
@@ -77,6 +81,8 @@ public:
         uint32_t flags; // low four bits: group; kSoundLoop
         uint32_t start_frame; // clock value of the first sample of the current pass
         bool is_finished; // last sample mixed; removed after this buffer
+        float left; // gains of the two sides of a stereo buffer: 1 and 1 when the effect is centred
+        float right;
     };
 
     enum : uint32_t
@@ -89,6 +95,13 @@ public:
     };
     // Volume change per frame: 1.0 in an eighth of a second at 44 100 frames per second.
     static constexpr double kRampStep = 1.0 / 5512.5;
+    // The effects bus's ceiling (just under -1 dBFS), how far a place moves an effect from the centre
+    // (a modest width: the far side 7.7 dB under the near one at the view's edges), and the limiter's
+    // gain fall per frame ahead of a peak (within 1.5 ms) and its release toward 1 (80 ms time constant).
+    static constexpr float kLimitLevel = 0.88f;
+    static constexpr double kPanWidth = 0.5;
+    static constexpr float kLimitAttackStep = 1.0f / 66.0f;
+    static constexpr float kLimitRelease = 1.0f / 3528.0f;
 
     // Channel closed, clock 0, no sounds, every volume 1.0.
     CSoundEngine();
@@ -97,6 +110,11 @@ public:
 
     // Starts a sound (and first stops a group with kSoundStopGroup); call with gSoundEngineLock held.
     void Play(CSoundData* sound, unsigned flags);
+    // Starts a sound with a gain and a place (-1 left edge, 0 centre, +1 right edge of the view); gain 1
+    // at the centre plays exactly as Play(sound, flags).
+    void Play(CSoundData* sound, unsigned flags, double gain, double pan);
+    // Keeps the effects' sum at or under kLimitLevel with a smooth gain; untouched while under it.
+    void LimitBuffer(AudioBuffer& buffer);
     // Opens the device channel and fades every group in from silence; stays closed on any failure.
     void OpenChannel();
     // Stops the device and removes the callback; may run on the device thread.
@@ -126,6 +144,9 @@ public:
     // cleared by the music engine under gSoundEngineLock.
     CMusicPlayer* mMusic;
     float mMusicBuffer[2 * 1024]; // the music's frames before they are added
+    bool mLimiting; // the effects bus goes through the limiter (on; off shows the raw sums)
+    double mLimitGain; // the limiter's gain at the end of the last buffer; 1 when it is not acting
+    std::vector<float> mLimitScratch; // the limiter's per-frame gains
 };
 
 // Plays one Standard MIDI File at a time, once or looped, resuming where output was stopped.
@@ -179,10 +200,15 @@ CSoundData* KestrelSound_LoadWAVFile(const std::string& path);
 CSoundData* KestrelSound_LoadWAVResource(const std::string& name);
 // Reads a Standard MIDI File; null on any failure.
 CMusicData* KestrelSound_LoadMIDFile(const std::string& path);
-// Reads "<resources>/<name>.mid"; null on any failure.
+// Reads "<resources>/<name>.mid", to be levelled for the SoundFont in use; null on any failure.
 CMusicData* KestrelSound_LoadMIDResource(const std::string& name);
 // Plays an effect in a group (null with kSoundStopGroup only stops effects); nothing before Initialize.
 void KestrelSound_PlaySound(CSoundData* sound, unsigned flags);
+// Plays an effect with a gain and a place across the view (-1 left edge to +1 right edge); the place is
+// heard only while placing is on.
+void KestrelSound_PlaySoundAt(CSoundData* sound, unsigned flags, double gain, double pan);
+// Turns placing effects across the view on or off (on at start).
+void KestrelSound_SetEffectsPanning(bool on);
 // Chooses the music to play while output is started (null stops it); kSoundLoop loops it.
 void KestrelSound_PlayMusic(CMusicData* music, unsigned flags);
 // Releases the caller's reference; a sounding effect lives on until the mixer drops it.
@@ -193,6 +219,13 @@ void KestrelSound_FreeMusic(CMusicData* music);
 // Sets the volume of every effect, 0 (silent) to 1 (as recorded); sounding effects glide to it over the
 // mixer's short ramp. Kept for a mixer created later.
 void KestrelSound_SetEffectsVolume(double volume);
+// The music's loudness target: the RMS in dBFS of its first kMusicOpeningSeconds as the mix was voiced
+// (TimGM6mb, the player's gain).
+constexpr double kMusicOpeningRmsDb = -25.1;
+constexpr double kMusicOpeningSeconds = 16.0;
+// The gain correction that brings music whose opening measured this RMS to the target: 1 within half a
+// decibel of it (and for a failed measure), at most 12 dB either way.
+float KestrelSound_MusicLevel(double openingRmsDb);
 // Sets the volume of the music, 0 (silent) to 1 (full); applies at once to music playing and to music
 // started later.
 void KestrelSound_SetMusicVolume(double volume);

@@ -37,9 +37,12 @@ public:
 TEST(MainMenuSessionTest, QuitDuringASessionEndsTheMenuLoopToo)
 {
     PlayHarness::ResetQuit();
-    // The quit command reaches the stage screen that Play opens.
+    // The quit command reaches the stage screen that Play opens: sent once that screen's handler is in
+    // place, as a clock reading can come before it (between the menu and the screen).
     PlayHarness::SetScript({ []
         {
+            if (PlayHarness::CurrentData() == nullptr || (gEngineData && gEngineData->dialog))
+                return false;
             PlayHarness::Send(kEventQuit, 0);
             return true;
         } });
