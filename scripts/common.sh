@@ -13,6 +13,8 @@ PACKAGES_BUILD=(
   libwxgtk3.2-dev libsdl2-dev libasound2-dev libfluidsynth-dev libglib2.0-dev
   # resources made at build time: pictures, sound effects, music, the font in the pictures
   librsvg2-bin sox abcmidi fonts-comfortaa
+  # the catalogues of the player texts (msgfmt; xgettext for the template check)
+  gettext
 )
 PACKAGES_RUN=(
   # the General MIDI SoundFont for the music, an OpenGL driver, a plain font for the toolkit's text

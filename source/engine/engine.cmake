@@ -7,6 +7,7 @@ orbvault_library(ov_engine
     KestrelGamepad.cpp
     KestrelUtilityText.cpp
     KestrelScreen.cpp
+    Language.cpp
     ui/Image.cpp
     ui/DialogLayout.cpp
     ui/Utilities.cpp

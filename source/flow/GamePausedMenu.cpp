@@ -4,6 +4,7 @@
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "KestrelMenu.h"
+#include "Language.h"
 
 void GameApplySoundVolumes()
 {
@@ -23,8 +24,8 @@ bool GameRunPausedMenu()
         menu.AddSpace(0, 0.01);
         menu.BeginGroup(false, false);
         menu.AddStretch(1);
-        menu.AddButton(wxID_CANCEL, "Abort");
-        menu.AddButton(wxID_OK, "Continue");
+        menu.AddButton(wxID_CANCEL, TranslatedText("Abort"));
+        menu.AddButton(wxID_OK, TranslatedText("Continue"));
         menu.AddStretch(1);
         menu.EndGroup();
         result = menu.ShowModal();

@@ -5,6 +5,7 @@
 #include "GameCarousel.h"
 #include "KestrelEngine.h"
 #include "KestrelScreen.h"
+#include "Language.h"
 #include "KestrelUtilityText.h"
 #include "string/format.h"
 
@@ -15,10 +16,10 @@ static const unsigned kEntryCount = 5;
 std::string StageMenuProgressText(unsigned stage, unsigned max_level)
 {
     if (max_level < 10 * stage)
-        return Format("Complete Stage %1 First", stage);
+        return Format(Translate("Complete Stage %1 First"), stage);
     if (max_level >= 10 * stage + 10)
-        return "Completed All Levels";
-    return Format("Completed %1 of 10 Levels", max_level - 10 * stage);
+        return Translate("Completed All Levels");
+    return Format(Translate("Completed %1 of 10 Levels"), max_level - 10 * stage);
 }
 
 namespace StageMenu

@@ -6,6 +6,7 @@
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelScreen.h"
+#include "Language.h"
 #include "KestrelUtilityText.h"
 #include "util/Random.h"
 
@@ -17,19 +18,19 @@
 // Orb Vault, and the last plate says which key ends the tutorial.
 // clang-format off
 const char* const kTutorialStrings[9] = {
-    "Welcome to Orb Vault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\n"
-    "Press Return to Continue.",
-    "You can free the Stars from their bubbles using this Bubble Dropper.\n\nPress Return to Continue.",
-    "You rotate the Bubble Dropper around the world by using the mouse or the left and right arrow keys.\n\n"
-    "Try rotating the Bubble Dropper to aim at this bubble.",
-    "You drop bubbles by clicking the mouse or by pressing the space bar.\n\nTry dropping a bubble.",
-    "Getting three bubbles of the same color together causes them to burst.\n\n"
-    "Try bursting this blue bubble.",
-    "You free a star by popping the bubble trapping it.\n\nTry releasing this star.",
-    "The Bubble Dropper can only generate a limited number of bubbles.\n\n"
-    "This indicator shows the number of bubbles remaining.\n\nPress Return to Continue.",
-    "Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!\n\n"
-    "Press Return to Continue.",
+    TranslateNoop("Welcome to Orb Vault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\n"
+    "Press Return to Continue."),
+    TranslateNoop("You can free the Stars from their bubbles using this Bubble Dropper.\n\nPress Return to Continue."),
+    TranslateNoop("You rotate the Bubble Dropper around the world by using the mouse or the left and right arrow keys.\n\n"
+    "Try rotating the Bubble Dropper to aim at this bubble."),
+    TranslateNoop("You drop bubbles by clicking the mouse or by pressing the space bar.\n\nTry dropping a bubble."),
+    TranslateNoop("Getting three bubbles of the same color together causes them to burst.\n\n"
+    "Try bursting this blue bubble."),
+    TranslateNoop("You free a star by popping the bubble trapping it.\n\nTry releasing this star."),
+    TranslateNoop("The Bubble Dropper can only generate a limited number of bubbles.\n\n"
+    "This indicator shows the number of bubbles remaining.\n\nPress Return to Continue."),
+    TranslateNoop("Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!\n\n"
+    "Press Return to Continue."),
     nullptr,
 };
 // clang-format on
@@ -105,7 +106,7 @@ void UpdateTutorialStep(TutorialState& state)
     KestrelEngine_FreePicture(state.text_bitmap, state.text_texture);
     if (state.step >= 1 && state.step <= 8)
     {
-        state.text_bitmap = LoadBitmapResourceWithText("tutorial_plate", kTutorialStrings[state.step - 1],
+        state.text_bitmap = LoadBitmapResourceWithText("tutorial_plate", Translate(kTutorialStrings[state.step - 1]),
             0.09375, 0.1875, 0.8125, 0.625, kTutorialTextHeight);
         state.text_texture = KestrelEngine_CreateTexture(state.text_bitmap, true);
     }
