@@ -137,9 +137,11 @@ const char* Translate(const char* msgid)
     auto found = catalogue.texts.find(msgid);
     if (found == catalogue.texts.end())
     {
+        // An untranslated text is not kept: msgid may be the caller's own buffer.
         const wxString* text = catalogue.messages->GetString(wxString::FromUTF8(msgid));
-        std::string utf8 = (text != nullptr && !text->empty()) ? std::string(text->utf8_str()) : std::string(msgid);
-        found = catalogue.texts.emplace(msgid, std::move(utf8)).first;
+        if (text == nullptr || text->empty())
+            return msgid;
+        found = catalogue.texts.emplace(msgid, std::string(text->utf8_str())).first;
     }
     return found->second.c_str();
 }

@@ -1,0 +1,11 @@
+# Languages: the desktop's variables, the catalogues as the game reads them, and the catalogues against
+# the code and the font.
+orbvault_test(language_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LanguageTest.cpp
+  LIBS ov_engine)
+target_compile_definitions(language_tests PRIVATE ORBVAULT_LOCALE_DIR="${ORBVAULT_LOCALE_DIR}")
+add_dependencies(language_tests ov_catalogues)
+find_program(XGETTEXT xgettext)
+if(XGETTEXT)
+  add_test(NAME catalogues_check COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/catalogues_check.sh ${CMAKE_SOURCE_DIR})
+endif()
