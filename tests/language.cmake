@@ -9,3 +9,11 @@ find_program(XGETTEXT xgettext)
 if(XGETTEXT)
   add_test(NAME catalogues_check COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/catalogues_check.sh ${CMAKE_SOURCE_DIR})
 endif()
+# The pictures of words in every language, against their English originals.
+orbvault_test(word_pictures_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/WordPicturesTest.cpp
+  LIBS ov_engine)
+target_compile_definitions(word_pictures_test PRIVATE ORBVAULT_RESOURCE_DIR="${ORBVAULT_SHARE_DIR}"
+  ORBVAULT_LOCALE_DIR="${ORBVAULT_LOCALE_DIR}"
+  ORBVAULT_PO_DIR="${CMAKE_SOURCE_DIR}/po")
+add_dependencies(word_pictures_test ov_resources ov_catalogues)

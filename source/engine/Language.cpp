@@ -107,7 +107,8 @@ void Language_Apply(int choice)
             std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     if (!code.empty() && state.catalogues.find(code) == state.catalogues.end())
     {
-        const wxString path = wxString::FromUTF8(state.folder + "/" + code + "/LC_MESSAGES/" + kDomain + ".mo");
+        const wxString path
+            = wxString::FromUTF8(state.folder + "/" + code + "/LC_MESSAGES/" + kDomain + ".mo");
         wxMsgCatalog* messages = nullptr;
         if (wxFileName::FileExists(path))
         {
