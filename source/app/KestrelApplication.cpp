@@ -9,11 +9,11 @@
 #include "KestrelMenu.h"
 #include "KestrelVersion.h"
 #include "Language.h"
-#include "Menus.h"
 #include "Lifecycle.h"
+#include "Menus.h"
+#include "string/format.h"
 #include "ui/Image.h"
 #include "ui/LicenseAgreementDialog.h"
-#include "string/format.h"
 #include "util/InstallPaths.h"
 
 #include <cstdio>
@@ -176,8 +176,9 @@ wxEND_EVENT_TABLE()
         return true;
     // The catalogues sit in the freedesktop place under the install prefix (share/locale), whatever
     // folder the game's own data is in; the failures below already speak the desktop's language.
-    Language_SetLocaleFolder(ResolveDataFolder(std::string(wxStandardPaths::Get().GetExecutablePath().utf8_str()),
-        ORBVAULT_INSTALL_BINDIR, ORBVAULT_INSTALL_DATAROOTDIR, ORBVAULT_INSTALL_FULL_DATAROOTDIR, "locale"));
+    Language_SetLocaleFolder(ResolveDataFolder(
+        std::string(wxStandardPaths::Get().GetExecutablePath().utf8_str()), ORBVAULT_INSTALL_BINDIR,
+        ORBVAULT_INSTALL_DATAROOTDIR, ORBVAULT_INSTALL_FULL_DATAROOTDIR, "locale"));
     Language_Apply(0);
     PlatformLifecycle_WatchSignals(QuitFromOutside, RaiseFromOutside);
     PlatformLifecycle_OnDisplayLost(DisplayLost);
@@ -185,8 +186,9 @@ wxEND_EVENT_TABLE()
     const wxString resources = wxStandardPaths::Get().GetResourcesDir();
     if (!wxDirExists(resources))
     {
-        FailStartup(Format(Translate("Orb Vault cannot find its resource folder %1. Please reinstall the game."),
-            std::string(resources.utf8_str())));
+        FailStartup(
+            Format(Translate("Orb Vault cannot find its resource folder %1. Please reinstall the game."),
+                std::string(resources.utf8_str())));
         return true;
     }
     for (const char* name : kEssentialImages)

@@ -3,11 +3,11 @@
 #include "KestrelDisplay.h"
 #include "Language.h"
 
+#include "Display.h"
 #include "KestrelConfiguration.h"
 #include "KestrelVersion.h"
-#include "Display.h"
-#include "ui/DialogLayout.h"
 #include "string/format.h"
+#include "ui/DialogLayout.h"
 #include "ui/Image.h"
 
 #include <wx/button.h>
@@ -107,7 +107,8 @@ std::vector<wxVideoMode> KestrelDisplay_RankModes(const std::vector<wxVideoMode>
 wxString KestrelDisplay_DescribeMode(const wxVideoMode& mode)
 {
     if (mode.refresh > 0)
-        return wxString::FromUTF8(Format(Translate("%1 by %2 pixels at %3 Hz."), mode.w, mode.h, mode.refresh));
+        return wxString::FromUTF8(
+            Format(Translate("%1 by %2 pixels at %3 Hz."), mode.w, mode.h, mode.refresh));
     return wxString::FromUTF8(Format(Translate("%1 by %2 pixels."), mode.w, mode.h));
 }
 
@@ -442,7 +443,8 @@ wxEND_EVENT_TABLE()
         mListBox = new wxListBox(this, kModeListId, wxDefaultPosition, wxSize(300, 150), 0, nullptr,
             wxLB_SINGLE | wxLB_NEEDED_SB | wxLB_HSCROLL);
         layout.Add(mListBox, 17);
-        layout.AddStaticText(-1, TranslatedText("Hold down the Alt key to see this dialog in the future."), 17);
+        layout.AddStaticText(
+            -1, TranslatedText("Hold down the Alt key to see this dialog in the future."), 17);
         mOkButton = layout.AddDialogButton(wxID_OK, true, wxString());
         layout.AddDialogButton(wxID_CANCEL, false, wxString());
         UpdateDialog();

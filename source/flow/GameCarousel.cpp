@@ -2,8 +2,8 @@
 #include "GameCarousel.h"
 
 #include "KestrelScreen.h"
-#include "Language.h"
 #include "KestrelUtilityText.h"
+#include "Language.h"
 
 void CarouselLoadButtons(CarouselState& state)
 {

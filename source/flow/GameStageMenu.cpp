@@ -5,8 +5,8 @@
 #include "GameCarousel.h"
 #include "KestrelEngine.h"
 #include "KestrelScreen.h"
-#include "Language.h"
 #include "KestrelUtilityText.h"
+#include "Language.h"
 #include "string/format.h"
 
 #include <cmath>

@@ -6,8 +6,8 @@
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelScreen.h"
-#include "Language.h"
 #include "KestrelUtilityText.h"
+#include "Language.h"
 #include "util/Random.h"
 
 #include <cmath>
@@ -106,8 +106,8 @@ void UpdateTutorialStep(TutorialState& state)
     KestrelEngine_FreePicture(state.text_bitmap, state.text_texture);
     if (state.step >= 1 && state.step <= 8)
     {
-        state.text_bitmap = LoadBitmapResourceWithText("tutorial_plate", Translate(kTutorialStrings[state.step - 1]),
-            0.09375, 0.1875, 0.8125, 0.625, kTutorialTextHeight);
+        state.text_bitmap = LoadBitmapResourceWithText("tutorial_plate",
+            Translate(kTutorialStrings[state.step - 1]), 0.09375, 0.1875, 0.8125, 0.625, kTutorialTextHeight);
         state.text_texture = KestrelEngine_CreateTexture(state.text_bitmap, true);
     }
 }

@@ -14,9 +14,11 @@ const int kPlayId = 10001;
 const int kSettingsId = 10002;
 
 // The index of each entry is the value stored in the settings.
-const char* kDifficultyChoices[] = { TranslateNoop("Easy"), TranslateNoop("Medium"), TranslateNoop("Hard"), nullptr };
+const char* kDifficultyChoices[]
+    = { TranslateNoop("Easy"), TranslateNoop("Medium"), TranslateNoop("Hard"), nullptr };
 const char* kMusicChoices[] = { TranslateNoop("Off"), TranslateNoop("Once"), TranslateNoop("Loop"), nullptr };
-const char* kSpeedChoices[] = { TranslateNoop("Slow"), TranslateNoop("Normal"), TranslateNoop("Fast"), nullptr };
+const char* kSpeedChoices[]
+    = { TranslateNoop("Slow"), TranslateNoop("Normal"), TranslateNoop("Fast"), nullptr };
 const char* kDirectionChoices[] = { TranslateNoop("Normal"), TranslateNoop("Reverse"), nullptr };
 const char* kDisplayChoices[] = { TranslateNoop("Full screen"), TranslateNoop("Window"), nullptr };
 

@@ -2,14 +2,14 @@
 
 #include "ui/LicenseAgreementDialog.h"
 
-#include "ui/DialogLayout.h"
 #include "Language.h"
+#include "ui/DialogLayout.h"
 
 #include <wx/textctrl.h>
 
 CLicenseAgreementDialog::CLicenseAgreementDialog(const char* text)
-    : wxDialog(
-        nullptr, -1, TranslatedText("License Agreement"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog")
+    : wxDialog(nullptr, -1, TranslatedText("License Agreement"), wxDefaultPosition, wxDefaultSize,
+        wxDEFAULT_DIALOG_STYLE, "dialog")
 {
     CDialogLayout layout(this, true);
     wxTextCtrl* agreement = new wxTextCtrl(this, -1, wxString::FromUTF8(text ? text : ""), wxDefaultPosition,
