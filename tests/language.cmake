@@ -17,3 +17,9 @@ target_compile_definitions(word_pictures_test PRIVATE ORBVAULT_RESOURCE_DIR="${O
   ORBVAULT_LOCALE_DIR="${ORBVAULT_LOCALE_DIR}"
   ORBVAULT_PO_DIR="${CMAKE_SOURCE_DIR}/po")
 add_dependencies(word_pictures_test ov_resources ov_catalogues)
+# The tutorial's plates with the player's keys, in every language.
+orbvault_test(tutorial_plate_text_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TutorialPlateTextTest.cpp
+  LIBS ov_flow)
+target_compile_definitions(tutorial_plate_text_test PRIVATE ORBVAULT_LOCALE_DIR="${ORBVAULT_LOCALE_DIR}")
+add_dependencies(tutorial_plate_text_test ov_catalogues)
