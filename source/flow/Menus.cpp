@@ -125,6 +125,7 @@ void GameRunSettingsMenu()
         menu.AddChoice(TranslatedText("Music:"), &music, kMusicChoices);
         menu.AddChoice(TranslatedText("Display:"), &display, kDisplayChoices);
         menu.AddChoice(TranslatedText("Language:"), &language, LanguageChoices());
+        wxWindow* languageChoice = menu.GetChildren().GetLast()->GetData();
         menu.EndSection();
         menu.AddStretch(1);
         menu.BeginSection(TranslatedText("Sound and Symbols"));
@@ -157,6 +158,9 @@ void GameRunSettingsMenu()
         menu.BeginGroup(false, false);
         menu.AddButton(wxID_OK, TranslatedText("OK"));
         menu.AddButton(wxID_CANCEL, TranslatedText("Cancel"));
+        // The language comes last in the keys' order, so Tab reaches every other choice as it always has.
+        if (wxWindow* cancel = menu.FindWindow(wxID_CANCEL))
+            languageChoice->MoveAfterInTabOrder(cancel);
         menu.EndGroup();
         menu.EndGroup();
         menu.EndGroup();
