@@ -23,3 +23,6 @@ orbvault_test(tutorial_plate_text_test
   LIBS ov_flow)
 target_compile_definitions(tutorial_plate_text_test PRIVATE ORBVAULT_LOCALE_DIR="${ORBVAULT_LOCALE_DIR}")
 add_dependencies(tutorial_plate_text_test ov_catalogues)
+# Every language's menus fit a 1024 x 768 and a 640 x 480 screen, in the real game.
+add_test(NAME language_fit_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/language_fit_e2e.sh $<TARGET_FILE:orbvault>)
+set_tests_properties(language_fit_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 400 SKIP_RETURN_CODE 77)
