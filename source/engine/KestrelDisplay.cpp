@@ -446,7 +446,7 @@ wxEND_EVENT_TABLE()
         layout.AddStaticText(
             -1, TranslatedText("Hold down the Alt key to see this dialog in the future."), 17);
         mOkButton = layout.AddDialogButton(wxID_OK, true, wxString());
-        layout.AddDialogButton(wxID_CANCEL, false, wxString());
+        layout.AddDialogButton(wxID_CANCEL, false, CancelButtonLabel());
         UpdateDialog();
     }
     FillList();

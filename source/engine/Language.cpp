@@ -151,3 +151,10 @@ wxString TranslatedText(const char* msgid)
 {
     return wxString::FromUTF8(Translate(msgid));
 }
+
+wxString CancelButtonLabel()
+{
+    if (Language_Current()[0] == '\0')
+        return wxString();
+    return TranslatedText("&Cancel");
+}

@@ -44,3 +44,7 @@ const char* Translate(const char* msgid);
 
 // Translate's text as a toolkit string.
 wxString TranslatedText(const char* msgid);
+
+// The label of a dialog's Cancel button: empty (the toolkit's own) in English, else the catalogue's,
+// which does not depend on the toolkit finding its catalogues for an installed system locale.
+wxString CancelButtonLabel();

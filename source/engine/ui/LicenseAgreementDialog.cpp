@@ -17,6 +17,6 @@ CLicenseAgreementDialog::CLicenseAgreementDialog(const char* text)
     agreement->SetMinSize(wxSize(400, 300));
     layout.Add(agreement, 17);
     // Agreeing takes a deliberate choice: Cancel is the default.
-    layout.AddDialogButton(wxID_CANCEL, true, wxString());
+    layout.AddDialogButton(wxID_CANCEL, true, CancelButtonLabel());
     layout.AddDialogButton(wxID_OK, false, TranslatedText("&Agree"));
 }
