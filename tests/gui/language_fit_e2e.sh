@@ -6,13 +6,15 @@ set -u
 exe="$1"
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/xvfb.sh"
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/e2e.sh"
-for tool in Xvfb xdotool convert xwd; do
+for tool in Xvfb openbox xdotool convert xwd; do
   command -v "$tool" >/dev/null || { echo "skipped: needs $tool"; exit 77; }
 done
 work="$(mktemp -d /tmp/orbvault-fit-XXXXXX)"
 pid=""
 XVFB_PID=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; rm -rf "$work"' EXIT
+WM_PID=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null;
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; rm -rf "$work"' EXIT
 status=0
 
 # edge_ink WIDTH HEIGHT: the brightest value in the three columns at each side of the screen, "left right".
@@ -36,6 +38,9 @@ for size in 1024x768 640x480; do
   h="${size#*x}"
   xvfb_start "$size" || exit 1
   export DISPLAY="$XVFB_DISPLAY"
+  # The window manager stays connected between the games: an X server left without clients resets,
+  # and a game starting during the reset finds no display.
+  wm_start || exit 1
   for lang in C de_DE.UTF-8 fr_FR.UTF-8 es_ES.UTF-8 it_IT.UTF-8 pt_BR.UTF-8 nl_NL.UTF-8 pl_PL.UTF-8 ru_RU.UTF-8; do
     home="$work/home-$lang-$w"
     mkdir -p "$home/.config" "$home/run"
@@ -54,8 +59,10 @@ for size in 1024x768 640x480; do
     main="$(dialog_window)"
     sleep 0.5
     check "$w" "$h" "$lang" "main menu"
-    xdotool windowfocus --sync "$main" 2>/dev/null
-    xdotool key --clearmodifiers Down Return
+    focus "$main"
+    xdotool key --delay 80 Down
+    sleep 0.3
+    xdotool key --delay 80 Return
     if ! wait_for 20 another_dialog "$main"; then
       echo "FAIL: $lang at $size: no settings menu" >&2
       exit 1
@@ -66,8 +73,9 @@ for size in 1024x768 640x480; do
     wait "$pid" 2>/dev/null
     pid=""
   done
-  kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
+  kill "$WM_PID" "$XVFB_PID" 2>/dev/null
+  wait "$WM_PID" "$XVFB_PID" 2>/dev/null
+  WM_PID=""
   XVFB_PID=""
 done
 exit $status
