@@ -44,6 +44,35 @@ foreach(name IN LISTS ORBVAULT_PICTURES)
   list(APPEND ORBVAULT_RESOURCE_FILES ${out})
 endforeach()
 
+# The pictures of words, once more for every language of po/LINGUAS, into <share>/<lang>/: the word
+# translated from the same catalogue as the game's texts and shrunk when it would not fit.
+set(ORBVAULT_WORD_PICTURES text_settings text_paused text_completed text_level text_out_of_bubbles)
+find_program(MSGGREP msggrep)
+if(NOT MSGGREP)
+  message(FATAL_ERROR "msggrep not found: install gettext (scripts/common.sh)")
+endif()
+add_executable(ov_ink_extent ${ORBVAULT_ART_DIR}/tools/ink_extent.cpp)
+target_link_libraries(ov_ink_extent PRIVATE wx::gui)
+set_target_properties(ov_ink_extent PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+orbvault_warnings(ov_ink_extent)
+set(ORBVAULT_WORD_PICTURE_FILES "")
+foreach(lang IN LISTS ORBVAULT_LANGUAGES)
+  foreach(name IN LISTS ORBVAULT_WORD_PICTURES)
+    set(src ${ORBVAULT_ART_DIR}/pictures/${name}.svg)
+    set(out ${ORBVAULT_SHARE_DIR}/${lang}/${name}.png)
+    set(work ${CMAKE_BINARY_DIR}/art/words/${lang}/${name})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ORBVAULT_SHARE_DIR}/${lang} ${work}
+      COMMAND ${CMAKE_COMMAND} -DSVG=${src} -DPO=${ORBVAULT_PO_DIR}/${lang}.po -DOUT=${out}
+              -DRSVG=${RSVG_CONVERT} -DMSGGREP=${MSGGREP} -DINK=$<TARGET_FILE:ov_ink_extent> -DWORK=${work}
+              -P ${ORBVAULT_ART_DIR}/tools/translate-picture.cmake
+      DEPENDS ${src} ${ORBVAULT_PO_DIR}/${lang}.po ${ORBVAULT_ART_DIR}/tools/translate-picture.cmake ov_ink_extent
+      COMMENT "Rendering ${lang}/${name}.png"
+      VERBATIM)
+    list(APPEND ORBVAULT_WORD_PICTURE_FILES ${out})
+  endforeach()
+endforeach()
+
 set(sound_script ${ORBVAULT_ART_DIR}/sounds/make-sound.sh)
 foreach(name IN LISTS ORBVAULT_SOUNDS)
   set(out ${ORBVAULT_SHARE_DIR}/${name}.wav)
@@ -72,6 +101,6 @@ add_custom_command(OUTPUT ${music_out}
   VERBATIM)
 list(APPEND ORBVAULT_RESOURCE_FILES ${music_out})
 
-add_custom_target(ov_resources ALL DEPENDS ${ORBVAULT_RESOURCE_FILES})
+add_custom_target(ov_resources ALL DEPENDS ${ORBVAULT_RESOURCE_FILES} ${ORBVAULT_WORD_PICTURE_FILES})
 
 include(${CMAKE_SOURCE_DIR}/packaging/packaging.cmake)

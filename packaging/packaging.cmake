@@ -33,8 +33,27 @@ set(ORBVAULT_RESOURCES_FULL_DIR ${CMAKE_INSTALL_FULL_DATADIR}/orbvault)
 set(ORBVAULT_DOC_FULL_DIR ${CMAKE_INSTALL_FULL_DATAROOTDIR}/doc/orbvault)
 set(ORBVAULT_METAINFO ${CMAKE_BINARY_DIR}/share/metainfo/${ORBVAULT_APP_ID}.metainfo.xml)
 set(ORBVAULT_MAN_PAGE ${CMAKE_BINARY_DIR}/share/man/man6/orbvault.6)
-set(ORBVAULT_DESKTOP_FILE ${ORBVAULT_PACKAGING_DIR}/${ORBVAULT_APP_ID}.desktop)
-configure_file(${ORBVAULT_PACKAGING_DIR}/${ORBVAULT_APP_ID}.metainfo.xml.in ${ORBVAULT_METAINFO} @ONLY)
+# The desktop entry and the metainfo carry every language of the catalogues, merged by msgfmt.
+set(ORBVAULT_DESKTOP_FILE ${CMAKE_BINARY_DIR}/share/applications/${ORBVAULT_APP_ID}.desktop)
+set(ORBVAULT_PO_FILES "")
+foreach(lang IN LISTS ORBVAULT_LANGUAGES)
+  list(APPEND ORBVAULT_PO_FILES ${ORBVAULT_PO_DIR}/${lang}.po)
+endforeach()
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/applications ${CMAKE_BINARY_DIR}/share/metainfo)
+add_custom_command(OUTPUT ${ORBVAULT_DESKTOP_FILE}
+  COMMAND ${MSGFMT} --desktop --template=${ORBVAULT_PACKAGING_DIR}/${ORBVAULT_APP_ID}.desktop
+          -d ${ORBVAULT_PO_DIR} --output-file=${ORBVAULT_DESKTOP_FILE}
+  DEPENDS ${ORBVAULT_PACKAGING_DIR}/${ORBVAULT_APP_ID}.desktop ${ORBVAULT_PO_FILES} ${ORBVAULT_PO_DIR}/LINGUAS
+  COMMENT "Merging the translations into the desktop entry"
+  VERBATIM)
+set(metainfo_english ${CMAKE_BINARY_DIR}/packaging/${ORBVAULT_APP_ID}.metainfo.xml)
+configure_file(${ORBVAULT_PACKAGING_DIR}/${ORBVAULT_APP_ID}.metainfo.xml.in ${metainfo_english} @ONLY)
+add_custom_command(OUTPUT ${ORBVAULT_METAINFO}
+  COMMAND ${MSGFMT} --xml --template=${metainfo_english} -d ${ORBVAULT_PO_DIR} --output-file=${ORBVAULT_METAINFO}
+  DEPENDS ${metainfo_english} ${ORBVAULT_PO_FILES} ${ORBVAULT_PO_DIR}/LINGUAS
+  COMMENT "Merging the translations into the metainfo"
+  VERBATIM)
+add_custom_target(ov_desktop_files ALL DEPENDS ${ORBVAULT_DESKTOP_FILE} ${ORBVAULT_METAINFO})
 configure_file(${ORBVAULT_PACKAGING_DIR}/orbvault.6.in ${ORBVAULT_MAN_PAGE} @ONLY)
 
 # orbvault_install_layout(EXECUTABLE target BINDIR dir DATADIR dir DATAROOTDIR dir
@@ -53,6 +72,13 @@ function(orbvault_install_layout)
     install(TARGETS ${L_EXECUTABLE} RUNTIME DESTINATION ${L_BINDIR} ${opts})
   endif()
   install(FILES ${ORBVAULT_RESOURCE_FILES} DESTINATION ${L_DATADIR}/orbvault ${opts})
+  foreach(lang IN LISTS ORBVAULT_LANGUAGES)
+    install(FILES ${ORBVAULT_LOCALE_DIR}/${lang}/LC_MESSAGES/orbvault.mo
+            DESTINATION ${L_DATAROOTDIR}/locale/${lang}/LC_MESSAGES ${opts})
+    foreach(name IN LISTS ORBVAULT_WORD_PICTURES)
+      install(FILES ${ORBVAULT_SHARE_DIR}/${lang}/${name}.png DESTINATION ${L_DATADIR}/orbvault/${lang} ${opts})
+    endforeach()
+  endforeach()
   install(FILES ${ORBVAULT_DESKTOP_FILE} DESTINATION ${L_DATAROOTDIR}/applications ${opts})
   install(FILES ${ORBVAULT_PACKAGING_DIR}/orbvault.svg DESTINATION ${L_DATAROOTDIR}/icons/hicolor/scalable/apps ${opts})
   foreach(size IN LISTS ORBVAULT_ICON_SIZES)

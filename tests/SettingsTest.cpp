@@ -1057,6 +1057,28 @@ TEST_F(Settings, OptionsReadTheirDefaultsForMissingOrOddValuesAndSurviveAReload)
     EXPECT_EQ(1, config_get_bubble_symbols());
 }
 
+// The language choice: 0 (the desktop's) when missing or odd, kept across a reload.
+TEST_F(Settings, LanguageChoiceReadsSystemForMissingOrOddValues)
+{
+    const std::pair<const char*, int> cases[]
+        = { { "", 0 }, { "0", 0 }, { "2", 2 }, { "9", 9 }, { "10", 0 }, { "-1", 0 }, { "de", 0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        WriteFile(std::string("[Options]\nLanguage=") + c.first + "\n");
+        config_init();
+        EXPECT_EQ(c.second, config_get_language());
+        delete wxConfigBase::Set(nullptr);
+    }
+    config_init();
+    config_set_language(9);
+    config_flush();
+    EXPECT_EQ(9, ReadFromDisk("/Options/Language"));
+    std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
+    config_init();
+    EXPECT_EQ(9, config_get_language());
+}
+
 // The window options live in their own group of the same file, and odd values read as their defaults.
 TEST_F(Settings, WindowOptionsDefaultCheckAndSurviveAReload)
 {

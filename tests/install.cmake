@@ -16,7 +16,9 @@ if(TARGET orbvault)
   target_compile_definitions(orbvault_games_layout PRIVATE
     ORBVAULT_INSTALL_BINDIR="games"
     ORBVAULT_INSTALL_DATADIR="share/games"
-    ORBVAULT_INSTALL_FULL_DATADIR="/usr/share/games")
+    ORBVAULT_INSTALL_FULL_DATADIR="/usr/share/games"
+    ORBVAULT_INSTALL_DATAROOTDIR="share"
+    ORBVAULT_INSTALL_FULL_DATAROOTDIR="/usr/share")
   set_target_properties(orbvault_games_layout PROPERTIES
     OUTPUT_NAME orbvault RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/games-layout)
   add_dependencies(orbvault_games_layout ov_resources ov_icon)

@@ -9,9 +9,11 @@
 #include "KestrelMacSound.h"
 #include "KestrelMenu.h"
 #include "KestrelVersion.h"
+#include "Language.h"
 #include "Lifecycle.h"
 #include "Menus.h"
 #include "ScreenSaver.h"
+#include "string/format.h"
 #include "ui/Image.h"
 #include "ui/LicenseAgreementDialog.h"
 #include "util/InstallPaths.h"
@@ -181,11 +183,20 @@ wxEND_EVENT_TABLE()
     {
         // An unknown or uninstalled system language is not worth a message.
         wxLogNull noLog;
-        locale.Init(wxLocale::GetSystemLanguage(), wxLOCALE_LOAD_DEFAULT);
+        // A language the toolkit does not know (or a locale that is not installed) stays as it is.
+        const int language = wxLocale::GetSystemLanguage();
+        if (language != wxLANGUAGE_UNKNOWN)
+            locale.Init(language, wxLOCALE_LOAD_DEFAULT);
     }
 
     if (AnotherCopyRuns())
         return true;
+    // The catalogues sit in the freedesktop place under the install prefix (share/locale), whatever
+    // folder the game's own data is in; the failures below already speak the desktop's language.
+    Language_SetLocaleFolder(ResolveDataFolder(
+        std::string(wxStandardPaths::Get().GetExecutablePath().utf8_str()), ORBVAULT_INSTALL_BINDIR,
+        ORBVAULT_INSTALL_DATAROOTDIR, ORBVAULT_INSTALL_FULL_DATAROOTDIR, "locale"));
+    Language_Apply(0);
     PlatformLifecycle_WatchSignals(QuitFromOutside, RaiseFromOutside);
     PlatformLifecycle_SetDefaultIcons(IconFiles());
     PlatformLifecycle_OnDisplayLost(DisplayLost);
@@ -193,25 +204,28 @@ wxEND_EVENT_TABLE()
     const wxString resources = wxStandardPaths::Get().GetResourcesDir();
     if (!wxDirExists(resources))
     {
-        FailStartup("Orb Vault cannot find its resource folder " + std::string(resources.utf8_str())
-            + ". Please reinstall the game.");
+        FailStartup(
+            Format(Translate("Orb Vault cannot find its resource folder %1. Please reinstall the game."),
+                std::string(resources.utf8_str())));
         return true;
     }
     for (const char* name : kEssentialImages)
         if (!CheckPngImage(name))
         {
-            FailStartup("Orb Vault cannot load " + std::string(name) + ".png from its resource folder "
-                + std::string(resources.utf8_str()) + ". Please reinstall the game.");
+            FailStartup(Format(Translate("Orb Vault cannot load %1.png from its resource folder %2. Please "
+                                         "reinstall the game."),
+                name, std::string(resources.utf8_str())));
             return true;
         }
     std::string problem;
     if (!PlatformLifecycle_CheckOpenGL(problem))
     {
-        FailStartup("Orb Vault cannot draw: " + problem + ".");
+        FailStartup(Format(Translate("Orb Vault cannot draw: %1."), problem));
         return true;
     }
 
     config_init();
+    Language_Apply(config_get_language());
 
     if (config_get_eula_version() <= 0)
     {

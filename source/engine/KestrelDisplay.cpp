@@ -1,11 +1,13 @@
 #include <wx/wx.h>
 
 #include "KestrelDisplay.h"
+#include "Language.h"
 
+#include "Display.h"
 #include "KestrelConfiguration.h"
 #include "KestrelDialogPads.h"
 #include "KestrelVersion.h"
-#include "Display.h"
+#include "string/format.h"
 #include "ui/DialogLayout.h"
 #include "ui/Image.h"
 
@@ -106,8 +108,9 @@ std::vector<wxVideoMode> KestrelDisplay_RankModes(const std::vector<wxVideoMode>
 wxString KestrelDisplay_DescribeMode(const wxVideoMode& mode)
 {
     if (mode.refresh > 0)
-        return wxString::Format("%d by %d pixels at %d Hz.", mode.w, mode.h, mode.refresh);
-    return wxString::Format("%d by %d pixels.", mode.w, mode.h);
+        return wxString::FromUTF8(
+            Format(Translate("%1 by %2 pixels at %3 Hz."), mode.w, mode.h, mode.refresh));
+    return wxString::FromUTF8(Format(Translate("%1 by %2 pixels."), mode.w, mode.h));
 }
 
 bool KestrelDisplay_FindCandidate(const std::vector<wxRect>& geometries, const wxVideoMode& firstCurrentMode,
@@ -415,18 +418,17 @@ wxEND_EVENT_TABLE()
     // clang-format on
 
     CDisplayDialog::CDisplayDialog()
-    : wxDialog(nullptr, -1, "Display Settings")
+    : wxDialog(nullptr, -1, TranslatedText("Display Settings"))
     , mListBox(nullptr)
     , mOkButton(nullptr)
     , mDisplayIndex(-1)
 {
-    const wxString name = wxString::FromUTF8(kApplicationFriendlyName);
-    const wxString prompt = PlatformDisplay_GetCount() < 2
-        ? wxString::Format("Please choose the display settings you would like to \nuse to play %s.", name)
-        : wxString::Format(
-            "Please drag this window to the display and choose \nthe display settings you would "
-            "like to use to play \n%s.",
-            name);
+    const wxString prompt = wxString::FromUTF8(PlatformDisplay_GetCount() < 2
+            ? Format(Translate("Please choose the display settings you would like to \nuse to play %1."),
+                kApplicationFriendlyName)
+            : Format(Translate("Please drag this window to the display and choose \nthe display settings you "
+                               "would like to use to play \n%1."),
+                kApplicationFriendlyName));
     {
         CDialogLayout layout(this, true);
         layout.BeginGroup(false, false);
@@ -435,15 +437,17 @@ wxEND_EVENT_TABLE()
             layout.AddBitmap(-1, picture, 16);
         layout.BeginGroup(true, false);
         layout.AddStaticText(-1, prompt, 17);
-        layout.AddStaticText(-1, "The settings are listed from most recommended \nto least recommended.", 17);
+        layout.AddStaticText(
+            -1, TranslatedText("The settings are listed from most recommended \nto least recommended."), 17);
         layout.EndGroup();
         layout.EndGroup();
         mListBox = new wxListBox(this, kModeListId, wxDefaultPosition, wxSize(300, 150), 0, nullptr,
             wxLB_SINGLE | wxLB_NEEDED_SB | wxLB_HSCROLL);
         layout.Add(mListBox, 17);
-        layout.AddStaticText(-1, "Hold down the Alt key to see this dialog in the future.", 17);
+        layout.AddStaticText(
+            -1, TranslatedText("Hold down the Alt key to see this dialog in the future."), 17);
         mOkButton = layout.AddDialogButton(wxID_OK, true, wxString());
-        layout.AddDialogButton(wxID_CANCEL, false, wxString());
+        layout.AddDialogButton(wxID_CANCEL, false, CancelButtonLabel());
         UpdateDialog();
     }
     FillList();

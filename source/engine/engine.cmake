@@ -9,6 +9,7 @@ orbvault_library(ov_engine
     KestrelUtilityText.cpp
     KestrelScreen.cpp
     KestrelFrameRecord.cpp
+    Language.cpp
     ui/Image.cpp
     ui/DialogLayout.cpp
     ui/Utilities.cpp

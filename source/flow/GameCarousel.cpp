@@ -3,14 +3,15 @@
 
 #include "KestrelScreen.h"
 #include "KestrelUtilityText.h"
+#include "Language.h"
 
 void CarouselLoadButtons(CarouselState& state)
 {
     state.arrow_sprite = new CSprite("arrows", 2, 1, 64, 64);
     KestrelEngine_CreateTextures(state.arrow_sprite, true, state.arrow_textures, 2);
-    state.continue_bitmap = CreateButtonBitmap("Continue");
+    state.continue_bitmap = CreateButtonBitmap(Translate("Continue"));
     state.continue_texture = KestrelEngine_CreateTexture(state.continue_bitmap, true);
-    state.abort_bitmap = CreateButtonBitmap("Abort");
+    state.abort_bitmap = CreateButtonBitmap(Translate("Abort"));
     state.abort_texture = KestrelEngine_CreateTexture(state.abort_bitmap, true);
 }
 

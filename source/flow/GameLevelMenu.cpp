@@ -8,6 +8,7 @@
 #include "KestrelEngine.h"
 #include "KestrelScreen.h"
 #include "KestrelUtilityText.h"
+#include "Language.h"
 #include "string/format.h"
 
 #include <cmath>
@@ -20,13 +21,13 @@ std::string LevelMenuProgressText(
 {
     const unsigned index = stage * 10 + level;
     if (index > max_level)
-        return Format("Complete Level %1 First", level);
+        return Format(Translate("Complete Level %1 First"), level);
     if (index == max_level)
         return std::string();
     const int b = high_scores ? high_scores[index] : 0;
     if (b == 0)
-        return "Best Time: --unavailable--";
-    return Format("Best Time: %1:%2%3", b / 60, (b / 10) % 6, b % 10);
+        return Translate("Best Time: --unavailable--");
+    return Format(Translate("Best Time: %1:%2%3"), b / 60, (b / 10) % 6, b % 10);
 }
 
 void DrawDigit(LevelMenuState& state, unsigned char digit, double x0, double y0, double x1, double y1)

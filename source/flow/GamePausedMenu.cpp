@@ -4,6 +4,7 @@
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "KestrelMenu.h"
+#include "Language.h"
 #include "string/format.h"
 
 void GameApplySoundVolumes()
@@ -35,10 +36,10 @@ static int RunPausedMenu(const unsigned* starsLeft)
         }
         menu.BeginGroup(false, false);
         menu.AddStretch(1);
-        menu.AddButton(wxID_CANCEL, "Abort");
+        menu.AddButton(wxID_CANCEL, TranslatedText("Abort"));
         if (starsLeft)
-            menu.AddButton(kPausedRestartId, "Restart");
-        menu.AddButton(wxID_OK, "Continue");
+            menu.AddButton(kPausedRestartId, TranslatedText("Restart"));
+        menu.AddButton(wxID_OK, TranslatedText("Continue"));
         menu.AddStretch(1);
         menu.EndGroup();
         result = menu.ShowModal();

@@ -8,6 +8,7 @@
 #include "KestrelEngine.h"
 #include "KestrelScreen.h"
 #include "KestrelUtilityText.h"
+#include "Language.h"
 #include "string/format.h"
 
 #include <cmath>
@@ -27,10 +28,10 @@ std::string StageMenuDailyText(uint32_t best_today, uint32_t streak)
 std::string StageMenuProgressText(unsigned stage, unsigned max_level)
 {
     if (max_level < 10 * stage)
-        return Format("Complete Stage %1 First", stage);
+        return Format(Translate("Complete Stage %1 First"), stage);
     if (max_level >= 10 * stage + 10)
-        return "Completed All Levels";
-    return Format("Completed %1 of 10 Levels", max_level - 10 * stage);
+        return Translate("Completed All Levels");
+    return Format(Translate("Completed %1 of 10 Levels"), max_level - 10 * stage);
 }
 
 namespace StageMenu

@@ -7,7 +7,10 @@
 #include "KestrelEngine.h"
 #include "KestrelScreen.h"
 #include "KestrelUtilityText.h"
+#include "Language.h"
+#include "string/format.h"
 #include "util/Random.h"
+#include "utility.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,19 +20,19 @@
 // Orb Vault, and the last plate says which key ends the tutorial.
 // clang-format off
 const char* const kTutorialStrings[9] = {
-    "Welcome to Orb Vault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\n"
-    "Press Return to Continue.",
-    "You can free the Stars from their bubbles using this Bubble Dropper.\n\nPress Return to Continue.",
-    "You rotate the Bubble Dropper around the world by using the mouse or the left and right arrow keys.\n\n"
-    "Try rotating the Bubble Dropper to aim at this bubble.",
-    "You drop bubbles by clicking the mouse or by pressing the space bar.\n\nTry dropping a bubble.",
-    "Getting three bubbles of the same color together causes them to burst.\n\n"
-    "Try bursting this blue bubble.",
-    "You free a star by popping the bubble trapping it.\n\nTry releasing this star.",
-    "The Bubble Dropper can only generate a limited number of bubbles.\n\n"
-    "This indicator shows the number of bubbles remaining.\n\nPress Return to Continue.",
-    "Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!\n\n"
-    "Press Return to Continue.",
+    TranslateNoop("Welcome to Orb Vault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\n"
+    "Press Return to Continue."),
+    TranslateNoop("You can free the Stars from their bubbles using this Bubble Dropper.\n\nPress Return to Continue."),
+    TranslateNoop("You rotate the Bubble Dropper around the world by using the mouse or the left and right arrow keys.\n\n"
+    "Try rotating the Bubble Dropper to aim at this bubble."),
+    TranslateNoop("You drop bubbles by clicking the mouse or by pressing the space bar.\n\nTry dropping a bubble."),
+    TranslateNoop("Getting three bubbles of the same color together causes them to burst.\n\n"
+    "Try bursting this blue bubble."),
+    TranslateNoop("You free a star by popping the bubble trapping it.\n\nTry releasing this star."),
+    TranslateNoop("The Bubble Dropper can only generate a limited number of bubbles.\n\n"
+    "This indicator shows the number of bubbles remaining.\n\nPress Return to Continue."),
+    TranslateNoop("Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!\n\n"
+    "Press Return to Continue."),
     nullptr,
 };
 // clang-format on
@@ -100,13 +103,33 @@ void GameEventHandler(void* data, unsigned code, void* payload)
 }
 }
 
+std::string TutorialPlateText(int step, int left, int right, int fire)
+{
+    if (step < 1 || step > 8)
+        return std::string();
+    const auto name = [](int key) { return std::string(GetKeyCodeName(key).utf8_str()); };
+    // The plates that name the turning and dropping keys say the player's own where they differ.
+    if (step == 3 && (left != WXK_LEFT || right != WXK_RIGHT))
+        return Format(
+            Translate("You rotate the Bubble Dropper around the world by using the mouse or the %1 and "
+                      "%2 keys.\n\nTry rotating the Bubble Dropper to aim at this bubble."),
+            name(left), name(right));
+    if (step == 4 && fire != WXK_SPACE)
+        return Format(Translate("You drop bubbles by clicking the mouse or by pressing the %1 key.\n\nTry "
+                                "dropping a bubble."),
+            name(fire));
+    return Translate(kTutorialStrings[step - 1]);
+}
+
 void UpdateTutorialStep(TutorialState& state)
 {
     KestrelEngine_FreePicture(state.text_bitmap, state.text_texture);
     if (state.step >= 1 && state.step <= 8)
     {
-        state.text_bitmap = LoadBitmapResourceWithText("tutorial_plate", kTutorialStrings[state.step - 1],
-            0.09375, 0.1875, 0.8125, 0.625, kTutorialTextHeight);
+        const std::string text = TutorialPlateText(
+            state.step, config_get_control_left(), config_get_control_right(), config_get_control_fire());
+        state.text_bitmap = LoadBitmapResourceWithText(
+            "tutorial_plate", text.c_str(), 0.09375, 0.1875, 0.8125, 0.625, kTutorialTextHeight);
         state.text_texture = KestrelEngine_CreateTexture(state.text_bitmap, true);
     }
 }

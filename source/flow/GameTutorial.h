@@ -3,6 +3,8 @@
 
 #include "TutorialSteps.h"
 
+#include <string>
+
 struct Bitmap;
 struct Texture;
 
@@ -15,6 +17,10 @@ struct TutorialState : TutorialStepState
 
 // The plate texts of steps 1 to 8, then null.
 extern const char* const kTutorialStrings[9];
+
+// The plate text of step 1..8 in the language in force, naming the keys bound to turning left and right
+// and dropping (by the names the settings menu shows) where they are not the arrow keys and the space bar.
+std::string TutorialPlateText(int step, int left, int right, int fire);
 
 // Pixel height of the plates' font in the plate picture; larger than other printed text so that the plate
 // reads well over the level.

@@ -7,6 +7,7 @@
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
+#include "Language.h"
 
 namespace
 {
@@ -16,16 +17,27 @@ const int kSettingsId = 10002;
 const int kStatisticsId = 10003;
 
 // The index of each entry is the value stored in the settings.
-const char* kDifficultyChoices[] = { "Easy", "Medium", "Hard", nullptr };
-const char* kMusicChoices[] = { "Off", "Once", "Loop", nullptr };
-const char* kSpeedChoices[] = { "Slow", "Normal", "Fast", nullptr };
-const char* kDirectionChoices[] = { "Normal", "Reverse", nullptr };
-const char* kDisplayChoices[] = { "Full screen", "Window", nullptr };
+const char* kDifficultyChoices[]
+    = { TranslateNoop("Easy"), TranslateNoop("Medium"), TranslateNoop("Hard"), nullptr };
+const char* kMusicChoices[] = { TranslateNoop("Off"), TranslateNoop("Once"), TranslateNoop("Loop"), nullptr };
+const char* kSpeedChoices[]
+    = { TranslateNoop("Slow"), TranslateNoop("Normal"), TranslateNoop("Fast"), nullptr };
+const char* kDirectionChoices[] = { TranslateNoop("Normal"), TranslateNoop("Reverse"), nullptr };
+const char* kDisplayChoices[] = { TranslateNoop("Full screen"), TranslateNoop("Window"), nullptr };
 
 // Volumes in steps of ten percent: entry i is i * 10 %.
 const char* kVolumeChoices[]
     = { "0%", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%", nullptr };
-const char* kSymbolChoices[] = { "Off", "On", nullptr };
+const char* kSymbolChoices[] = { TranslateNoop("Off"), TranslateNoop("On"), nullptr };
+
+// "System" follows the desktop; then every language by its own name, in the order of kGameLanguages.
+const char** LanguageChoices()
+{
+    static const char* choices[kGameLanguageCount + 2] = { TranslateNoop("System") };
+    for (int i = 0; i < kGameLanguageCount; ++i)
+        choices[i + 1] = kGameLanguages[i].name;
+    return choices;
+}
 
 // The volume setting's entry in kVolumeChoices: the nearest step.
 int VolumeChoice(int percent)
@@ -46,10 +58,10 @@ int RunMainMenu()
     menu.BeginGroup(true, false);
     // The stretch pushes the buttons to the bottom of the column, level with the picture's foot.
     menu.AddStretch(1);
-    menu.AddButton(kPlayId, "Play");
-    menu.AddButton(kSettingsId, "Settings");
-    menu.AddButton(kStatisticsId, "Statistics");
-    menu.AddButton(wxID_EXIT, "Quit");
+    menu.AddButton(kPlayId, TranslatedText("Play"));
+    menu.AddButton(kSettingsId, TranslatedText("Settings"));
+    menu.AddButton(kStatisticsId, TranslatedText("Statistics"));
+    menu.AddButton(wxID_EXIT, TranslatedText("Quit"));
     menu.EndGroup();
     menu.EndGroup();
     return menu.ShowModal();
@@ -95,6 +107,7 @@ void GameRunSettingsMenu()
     int musicVolume = VolumeChoice(config_get_music_volume());
     int effectsVolume = VolumeChoice(config_get_effects_volume());
     int symbols = config_get_bubble_symbols();
+    int language = config_get_language();
     int displayBefore = KestrelEngine_IsWindowed() ? 1 : 0;
     int display = displayBefore;
 
@@ -115,16 +128,18 @@ void GameRunSettingsMenu()
         // columns, the game's on the left, the controls and the buttons on the right.
         menu.BeginGroup(true, false);
         menu.AddStretch(1);
-        menu.BeginSection("Game Options");
-        menu.AddChoice("Difficulty:", &difficulty, kDifficultyChoices);
-        menu.AddChoice("Music:", &music, kMusicChoices);
-        menu.AddChoice("Display:", &display, kDisplayChoices);
+        menu.BeginSection(TranslatedText("Game Options"));
+        menu.AddChoice(TranslatedText("Difficulty:"), &difficulty, kDifficultyChoices);
+        menu.AddChoice(TranslatedText("Music:"), &music, kMusicChoices);
+        menu.AddChoice(TranslatedText("Display:"), &display, kDisplayChoices);
+        menu.AddChoice(TranslatedText("Language:"), &language, LanguageChoices());
+        wxWindow* languageChoice = menu.GetChildren().GetLast()->GetData();
         menu.EndSection();
         menu.AddStretch(1);
-        menu.BeginSection("Sound and Symbols");
-        menu.AddChoice("Music volume:", &musicVolume, kVolumeChoices);
-        menu.AddChoice("Effects volume:", &effectsVolume, kVolumeChoices);
-        menu.AddChoice("Bubble symbols:", &symbols, kSymbolChoices);
+        menu.BeginSection(TranslatedText("Sound and Symbols"));
+        menu.AddChoice(TranslatedText("Music volume:"), &musicVolume, kVolumeChoices);
+        menu.AddChoice(TranslatedText("Effects volume:"), &effectsVolume, kVolumeChoices);
+        menu.AddChoice(TranslatedText("Bubble symbols:"), &symbols, kSymbolChoices);
         menu.EndSection();
         menu.AddStretch(1);
         menu.EndGroup();
@@ -133,24 +148,27 @@ void GameRunSettingsMenu()
 
         menu.BeginGroup(true, false);
         menu.AddStretch(1);
-        menu.BeginSection("Control Options");
+        menu.BeginSection(TranslatedText("Control Options"));
         menu.BeginGrid(3, 2);
-        menu.AddStaticText("Left:");
+        menu.AddStaticText(TranslatedText("Left:"));
         menu.AddKeySelect(&left);
-        menu.AddStaticText("Right:");
+        menu.AddStaticText(TranslatedText("Right:"));
         menu.AddKeySelect(&right);
-        menu.AddStaticText("Drop:");
+        menu.AddStaticText(TranslatedText("Drop:"));
         menu.AddKeySelect(&fire);
         menu.EndGrid();
-        menu.AddChoice("Speed:", &speed, kSpeedChoices);
-        menu.AddChoice("Direction:", &direction, kDirectionChoices);
+        menu.AddChoice(TranslatedText("Speed:"), &speed, kSpeedChoices);
+        menu.AddChoice(TranslatedText("Direction:"), &direction, kDirectionChoices);
         menu.EndSection();
 
         menu.AddStretch(1);
 
         menu.BeginGroup(false, false);
-        menu.AddButton(wxID_OK, "OK");
-        menu.AddButton(wxID_CANCEL, "Cancel");
+        menu.AddButton(wxID_OK, TranslatedText("OK"));
+        menu.AddButton(wxID_CANCEL, TranslatedText("Cancel"));
+        // The language comes last in the keys' order, so Tab reaches every other choice as it always has.
+        if (wxWindow* cancel = menu.FindWindow(wxID_CANCEL))
+            languageChoice->MoveAfterInTabOrder(cancel);
         menu.EndGroup();
         menu.EndGroup();
         menu.EndGroup();
@@ -170,7 +188,10 @@ void GameRunSettingsMenu()
         config_set_music_volume(musicVolume * 10);
         config_set_effects_volume(effectsVolume * 10);
         config_set_bubble_symbols(symbols);
+        config_set_language(language);
         config_flush();
+        // The next screen, the main menu first, speaks the language chosen.
+        Language_Apply(language);
         GameApplySoundVolumes();
         // F11 may have switched while the menu was up; only the player's own change here counts.
         if (display != displayBefore)

@@ -471,6 +471,7 @@ constexpr SettingKey kSettingKeys[kSettingCount] = {
     Field(kSettingWindowWidth, "/Options/WindowWidth", kWindow.window_width, 0),
     Field(kSettingWindowHeight, "/Options/WindowHeight", kWindow.window_height, 0),
     InRange(kSettingDisplayRefresh, "/Options/DisplayRefresh", kWindow.display_refresh, 0, 0, 1000, true),
+    InRange(kSettingLanguage, "/Options/Language", kRecord.language, 0, 0, kLanguageChoiceMax, false),
 };
 
 namespace
@@ -666,6 +667,7 @@ SETTING_ACCESSORS(display_game_depth, kSettingDisplayGameDepth)
 SETTING_ACCESSORS(music_volume, kSettingMusicVolume)
 SETTING_ACCESSORS(effects_volume, kSettingEffectsVolume)
 SETTING_ACCESSORS(bubble_symbols, kSettingBubbleSymbols)
+SETTING_ACCESSORS(language, kSettingLanguage)
 SETTING_ACCESSORS(windowed, kSettingWindowed)
 SETTING_ACCESSORS(display_refresh, kSettingDisplayRefresh)
 #undef SETTING_ACCESSORS

@@ -43,6 +43,7 @@ struct ConfigurationSettings
     int32_t music_volume; // percent, 0..100 in steps of 10
     int32_t effects_volume; // percent, 0..100 in steps of 10
     int32_t bubble_symbols; // 0 Off, 1 On: a symbol on every bubble tells its colour apart
+    int32_t language; // 0 follows the desktop; 1.. one of the settings menu's languages
 };
 
 // The settings record; all zero until config_init fills it.
@@ -180,6 +181,7 @@ enum SettingId
     kSettingWindowWidth,
     kSettingWindowHeight,
     kSettingDisplayRefresh,
+    kSettingLanguage,
     kSettingCount,
     kSettingFirstWindowOption = kSettingWindowed
 };
@@ -340,6 +342,13 @@ void config_set_effects_volume(int value);
 int config_get_bubble_symbols();
 // Sets the bubble symbols setting and writes it to the store.
 void config_set_bubble_symbols(int value);
+
+// The language choice, stored under /Options/: 0 follows the desktop, 1..kLanguageChoiceMax a language.
+const int kLanguageChoiceMax = 9;
+// Returns the language choice (0..kLanguageChoiceMax).
+int config_get_language();
+// Sets the language choice and writes it to the store.
+void config_set_language(int value);
 
 // Returns the selected level of the easy stage (stage below 4).
 int config_get_current_level_easy(unsigned stage);

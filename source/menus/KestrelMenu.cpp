@@ -1,4 +1,5 @@
 #include "KestrelMenu.h"
+#include "Language.h"
 
 #include "KestrelEngine.h"
 #include "PopUpStyle.h"
@@ -214,7 +215,7 @@ wxEND_EVENT_TABLE()
 wxString CKestrelMenuChoice::GetButtonTitle()
 {
     if (0 <= *mValue && *mValue < CountChoices(mChoices))
-        return wxString::FromUTF8(mChoices[*mValue]);
+        return TranslatedText(mChoices[*mValue]);
     return wxString("-");
 }
 
@@ -252,7 +253,7 @@ void CKestrelMenuChoice::OnButton(wxCommandEvent&)
     // The entry chosen now carries a check mark; a value outside the list marks none.
     for (int i = 0; i < count; ++i)
     {
-        wxMenuItem* item = list.AppendCheckItem(kFirstChoiceItemId + i, wxString::FromUTF8(mChoices[i]));
+        wxMenuItem* item = list.AppendCheckItem(kFirstChoiceItemId + i, TranslatedText(mChoices[i]));
         if (i == *mValue)
             item->Check(true);
     }
@@ -308,7 +309,7 @@ wxEND_EVENT_TABLE()
 wxString CKestrelMenuKeyButton::GetButtonTitle()
 {
     if (mWaitingForKey)
-        return wxString("Press Key...");
+        return TranslatedText("Press Key...");
     return GetKeyCodeName(*mKeyCode);
 }
 

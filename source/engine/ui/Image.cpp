@@ -2,6 +2,8 @@
 
 #include "ui/Image.h"
 
+#include "Language.h"
+
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
@@ -15,7 +17,16 @@
 
 wxString GetPngResourcePath(const char* name)
 {
-    return wxString::Format("%s/%s.png", wxStandardPaths::Get().GetResourcesDir(), wxString::FromUTF8(name));
+    // A picture of a word has a version in every language; English is the one in the folder itself.
+    const wxString folder = wxStandardPaths::Get().GetResourcesDir();
+    if (Language_Current()[0] != '\0')
+    {
+        const wxString translated = wxString::Format(
+            "%s/%s/%s.png", folder, wxString::FromUTF8(Language_Current()), wxString::FromUTF8(name));
+        if (wxFileName::FileExists(translated))
+            return translated;
+    }
+    return wxString::Format("%s/%s.png", folder, wxString::FromUTF8(name));
 }
 
 namespace

@@ -5,7 +5,8 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-// The file of an image resource: "<resources>/<name>.png".
+// The file of an image resource: "<resources>/<lang>/<name>.png" when the language in force has its own
+// version of the picture, else "<resources>/<name>.png".
 wxString GetPngResourcePath(const char* name);
 // Loads a PNG resource; not valid when the file is missing or damaged.
 wxImage LoadPngImage(const char* name);

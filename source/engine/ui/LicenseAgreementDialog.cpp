@@ -2,13 +2,14 @@
 
 #include "ui/LicenseAgreementDialog.h"
 
+#include "Language.h"
 #include "ui/DialogLayout.h"
 
 #include <wx/textctrl.h>
 
 CLicenseAgreementDialog::CLicenseAgreementDialog(const char* text)
-    : wxDialog(
-        nullptr, -1, "License Agreement", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog")
+    : wxDialog(nullptr, -1, TranslatedText("License Agreement"), wxDefaultPosition, wxDefaultSize,
+        wxDEFAULT_DIALOG_STYLE, "dialog")
 {
     CDialogLayout layout(this, true);
     wxTextCtrl* agreement = new wxTextCtrl(this, -1, wxString::FromUTF8(text ? text : ""), wxDefaultPosition,
@@ -16,6 +17,6 @@ CLicenseAgreementDialog::CLicenseAgreementDialog(const char* text)
     agreement->SetMinSize(wxSize(400, 300));
     layout.Add(agreement, 17);
     // Agreeing takes a deliberate choice: Cancel is the default.
-    layout.AddDialogButton(wxID_CANCEL, true, wxString());
-    layout.AddDialogButton(wxID_OK, false, "&Agree");
+    layout.AddDialogButton(wxID_CANCEL, true, CancelButtonLabel());
+    layout.AddDialogButton(wxID_OK, false, TranslatedText("&Agree"));
 }
