@@ -14,9 +14,9 @@
 
 namespace
 {
-const char* const kWords[]
-    = { "text_settings", "text_paused", "text_completed", "text_level", "text_out_of_bubbles" };
-const char* const kEnglish[] = { "Settings", "Paused", "Completed", "Level", "Out of bubbles" };
+const char* const kWords[] = { "text_settings", "text_paused", "text_completed", "text_level",
+    "text_out_of_bubbles", "text_statistics" };
+const char* const kEnglish[] = { "Settings", "Paused", "Completed", "Level", "Out of bubbles", "Statistics" };
 
 std::vector<std::string> Languages()
 {
@@ -55,7 +55,7 @@ TEST(WordPictures, EveryLanguageHasEveryWordWholeAtTheEnglishSize)
     ASSERT_EQ(8u, Languages().size());
     Language_SetLocaleFolder(ORBVAULT_LOCALE_DIR);
     for (const std::string& lang : Languages())
-        for (int w = 0; w < 5; ++w)
+        for (int w = 0; w < int(sizeof kWords / sizeof kWords[0]); ++w)
         {
             const char* word = kWords[w];
             int choice = 0;
@@ -75,8 +75,10 @@ TEST(WordPictures, EveryLanguageHasEveryWordWholeAtTheEnglishSize)
             EXPECT_LE(ColumnInk(image, image.GetWidth() - 2), 8);
             // Not the English word left in place: a translated word makes a picture of its own.
             if (std::strcmp(Translate(kEnglish[w]), kEnglish[w]) != 0)
+            {
                 EXPECT_NE(0,
                     std::memcmp(english.GetData(), image.GetData(),
                         size_t(image.GetWidth()) * image.GetHeight() * 3));
+            }
         }
 }

@@ -191,7 +191,7 @@ bool GameRunLevelMenu(GameConfig& config)
     }
     if (anyBestRun)
     {
-        state.watch_bitmap = CreateButtonBitmap("Watch best run");
+        state.watch_bitmap = CreateButtonBitmap(Translate("Watch best run"));
         state.watch_texture = KestrelEngine_CreateTexture(state.watch_bitmap, true);
     }
 

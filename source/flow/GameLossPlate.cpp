@@ -6,12 +6,13 @@
 #include "KestrelGamepad.h"
 #include "KestrelScreen.h"
 #include "KestrelUtilityText.h"
+#include "Language.h"
 
 #include <wx/image.h>
 
 static_assert(kGamepadRetryKey == kLossPlateRetryKey, "a pad's Y tries again as R does");
 
-const char* const kLossPlateHint = "Press R or click to try again (Y on a gamepad)";
+const char* const kLossPlateHint = TranslateNoop("Press R or click to try again (Y on a gamepad)");
 
 void LossPlateEventHandler(void* data, unsigned code, void* payload)
 {
@@ -88,7 +89,7 @@ void LossPlateLoadImages(LossPlateState& state)
     state.shade_bitmap = KestrelEngine_CreateBitmap(white);
     state.shade_texture = KestrelEngine_CreateTexture(state.shade_bitmap, false);
     // White on black, made see-through by its brightness so only the letters show over the level.
-    state.hint_bitmap = CreateTextBitmap(kLossPlateHint, 512, 32);
+    state.hint_bitmap = CreateTextBitmap(Translate(kLossPlateHint), 512, 32);
     if (state.hint_bitmap)
     {
         for (uint32_t y = 0; y < state.hint_bitmap->height; ++y)

@@ -28,8 +28,9 @@ static int RunPausedMenu(const unsigned* starsLeft)
         {
             menu.BeginGroup(false, false);
             menu.AddStretch(1);
-            menu.AddStaticText(
-                *starsLeft == 1 ? wxString("1 star left") : Format("%1 stars left", *starsLeft));
+            menu.AddStaticText(*starsLeft == 1
+                    ? TranslatedText("1 star left")
+                    : wxString::FromUTF8(Format(Translate("%1 stars left"), *starsLeft).c_str()));
             menu.AddStretch(1);
             menu.EndGroup();
             menu.AddSpace(0, 0.01);

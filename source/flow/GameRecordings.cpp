@@ -4,6 +4,7 @@
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
+#include "Language.h"
 #include "string/format.h"
 
 #include <cerrno>
@@ -66,12 +67,12 @@ int RunResumeMenu()
         menu.mRelayoutResult = kMenuRelayoutId;
         menu.AddBitmap("text_orbvault", 0.6, 0.16);
         menu.AddSpace(0, 0.02);
-        menu.AddWrappedText("Continue the level you left?", 0.6, 0.08, true);
+        menu.AddWrappedText(TranslatedText("Continue the level you left?"), 0.6, 0.08, true);
         menu.AddSpace(0, 0.01);
         menu.BeginGroup(false, false);
         menu.AddStretch(1);
-        menu.AddButton(kDiscardId, "Discard");
-        menu.AddButton(kContinueId, "Continue");
+        menu.AddButton(kDiscardId, TranslatedText("Discard"));
+        menu.AddButton(kContinueId, TranslatedText("Continue"));
         menu.AddStretch(1);
         menu.EndGroup();
         result = menu.ShowModal();

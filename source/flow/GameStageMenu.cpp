@@ -19,10 +19,12 @@ static const unsigned kSpriteCards = 5;
 
 std::string StageMenuDailyText(uint32_t best_today, uint32_t streak)
 {
-    const std::string day = streak == 1 ? "Streak: 1 day" : Format("Streak: %1 days", streak);
+    const std::string day = streak == 1 ? std::string(Translate("Streak: 1 day"))
+                                        : Format(Translate("Streak: %1 days"), streak);
     if (best_today == 0)
-        return Format("Not won yet today - %1", day);
-    return Format("Won today in %1:%2%3 - %4", best_today / 60, (best_today / 10) % 6, best_today % 10, day);
+        return Format(Translate("Not won yet today - %1"), day);
+    return Format(
+        Translate("Won today in %1:%2%3 - %4"), best_today / 60, (best_today / 10) % 6, best_today % 10, day);
 }
 
 std::string StageMenuProgressText(unsigned stage, unsigned max_level)

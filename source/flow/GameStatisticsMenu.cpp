@@ -5,6 +5,7 @@
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
+#include "Language.h"
 #include "string/format.h"
 #include "ui/Utilities.h"
 
@@ -17,7 +18,7 @@
 
 namespace
 {
-const char* kDifficultyNames[] = { "Easy", "Medium", "Hard" };
+const char* kDifficultyNames[] = { TranslateNoop("Easy"), TranslateNoop("Medium"), TranslateNoop("Hard") };
 
 std::string Count(int32_t value)
 {
@@ -117,34 +118,42 @@ void GameRunStatisticsMenu()
         menu.AddSpace(0, 0.03);
         menu.BeginGroup(false, false);
 
-        menu.BeginSection("Levels");
+        menu.BeginSection(TranslatedText("Levels"));
         struct Row
         {
             const char* label;
             std::string (*value)(const PlayRecord& record, int32_t today);
         };
         const Row rows[] = {
-            { "Won", [](const PlayRecord& r, int32_t) { return Count(r.levels_won); } },
-            { "Lost", [](const PlayRecord& r, int32_t) { return Count(r.levels_lost); } },
-            { "Abandoned", [](const PlayRecord& r, int32_t) { return Count(r.levels_abandoned); } },
-            { "Bubbles dropped", [](const PlayRecord& r, int32_t) { return Count(r.bubbles_dropped); } },
-            { "Groups burst", [](const PlayRecord& r, int32_t) { return Count(r.groups_burst); } },
-            { "Stars freed", [](const PlayRecord& r, int32_t) { return Count(r.stars_freed); } },
-            { "Time played", [](const PlayRecord& r, int32_t) { return Seconds(r.seconds_played); } },
-            { "Fastest level", [](const PlayRecord& r, int32_t) { return Seconds(r.fastest_level); } },
-            { "Most won in a row", [](const PlayRecord& r, int32_t) { return Count(r.longest_win_run); } },
-            { "Daily streak",
+            { TranslateNoop("Won"), [](const PlayRecord& r, int32_t) { return Count(r.levels_won); } },
+            { TranslateNoop("Lost"), [](const PlayRecord& r, int32_t) { return Count(r.levels_lost); } },
+            { TranslateNoop("Abandoned"),
+                [](const PlayRecord& r, int32_t) { return Count(r.levels_abandoned); } },
+            { TranslateNoop("Bubbles dropped"),
+                [](const PlayRecord& r, int32_t) { return Count(r.bubbles_dropped); } },
+            { TranslateNoop("Groups burst"),
+                [](const PlayRecord& r, int32_t) { return Count(r.groups_burst); } },
+            { TranslateNoop("Stars freed"),
+                [](const PlayRecord& r, int32_t) { return Count(r.stars_freed); } },
+            { TranslateNoop("Time played"),
+                [](const PlayRecord& r, int32_t) { return Seconds(r.seconds_played); } },
+            { TranslateNoop("Fastest level"),
+                [](const PlayRecord& r, int32_t) { return Seconds(r.fastest_level); } },
+            { TranslateNoop("Most won in a row"),
+                [](const PlayRecord& r, int32_t) { return Count(r.longest_win_run); } },
+            { TranslateNoop("Daily streak"),
                 [](const PlayRecord& r, int32_t day) { return Count(int32_t(DailyCurrentStreak(r, day))); } },
-            { "Longest daily streak", [](const PlayRecord& r, int32_t) { return Count(r.daily_longest); } },
+            { TranslateNoop("Longest daily streak"),
+                [](const PlayRecord& r, int32_t) { return Count(r.daily_longest); } },
         };
         const unsigned row_count = sizeof rows / sizeof rows[0];
         menu.BeginGrid(int(row_count) + 1, 4);
         AddFigure(menu, "", false);
         for (const char* name : kDifficultyNames)
-            AddFigure(menu, name, true);
+            AddFigure(menu, Translate(name), true);
         for (const Row& row : rows)
         {
-            AddFigure(menu, row.label, false);
+            AddFigure(menu, Translate(row.label), false);
             for (int d = 0; d < 3; ++d)
                 AddFigure(menu, row.value(*config_get_play_record(d), today), true);
         }
@@ -155,14 +164,15 @@ void GameRunStatisticsMenu()
 
         menu.BeginGroup(true, false);
         const PlayRecord* record = config_get_play_record(difficulty);
-        menu.BeginSection(wxString::FromUTF8(
-            Format("Daily Level, %1", difficulty >= 0 && difficulty < 3 ? kDifficultyNames[difficulty] : "")
-                .c_str()));
+        menu.BeginSection(wxString::FromUTF8(Format(Translate("Daily Level, %1"),
+            difficulty >= 0 && difficulty < 3 ? Translate(kDifficultyNames[difficulty]) : "")
+                                                 .c_str()));
         const uint32_t best = record ? DailyBestTime(*record, today) : 0;
-        menu.AddStaticText(wxString::FromUTF8(
-            (best ? Format("Today: won in %1", StatisticsTimeText(best)) : std::string("Today: not won yet"))
-                .c_str()));
-        menu.AddStaticText("The last 30 days:");
+        menu.AddStaticText(
+            wxString::FromUTF8((best ? Format(Translate("Today: won in %1"), StatisticsTimeText(best))
+                                     : std::string(Translate("Today: not won yet")))
+                                   .c_str()));
+        menu.AddStaticText(TranslatedText("The last 30 days:"));
         uint32_t times[kStatisticsDays] = {};
         if (record)
             StatisticsDailyTimes(*record, today, times);
@@ -171,7 +181,7 @@ void GameRunStatisticsMenu()
             &menu, wxID_ANY, StatisticsDailyBars(times, int(size.width * 0.3), int(size.height * 0.22))));
         menu.EndSection();
         menu.AddStretch(1);
-        menu.AddButton(wxID_OK, "OK");
+        menu.AddButton(wxID_OK, TranslatedText("OK"));
         menu.EndGroup();
 
         menu.EndGroup();
