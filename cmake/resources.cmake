@@ -46,7 +46,8 @@ endforeach()
 
 # The pictures of words, once more for every language of po/LINGUAS, into <share>/<lang>/: the word
 # translated from the same catalogue as the game's texts and shrunk when it would not fit.
-set(ORBVAULT_WORD_PICTURES text_settings text_paused text_completed text_level text_out_of_bubbles text_statistics)
+set(ORBVAULT_WORD_PICTURES text_settings text_paused text_completed text_level text_out_of_bubbles text_statistics
+  daily)
 find_program(MSGGREP msggrep)
 if(NOT MSGGREP)
   message(FATAL_ERROR "msggrep not found: install gettext (scripts/common.sh)")

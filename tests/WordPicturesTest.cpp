@@ -15,8 +15,9 @@
 namespace
 {
 const char* const kWords[] = { "text_settings", "text_paused", "text_completed", "text_level",
-    "text_out_of_bubbles", "text_statistics" };
-const char* const kEnglish[] = { "Settings", "Paused", "Completed", "Level", "Out of bubbles", "Statistics" };
+    "text_out_of_bubbles", "text_statistics", "daily" };
+const char* const kEnglish[]
+    = { "Settings", "Paused", "Completed", "Level", "Out of bubbles", "Statistics", "Daily" };
 
 std::vector<std::string> Languages()
 {
