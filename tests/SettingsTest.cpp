@@ -1233,6 +1233,20 @@ TEST_F(SettingsThroughLinks, DanglingLinkGetsItsTargetAndLoopIsNeverWritten)
     EXPECT_TRUE(IsLink(FilePath()));
     EXPECT_TRUE(IsLink(other));
     EXPECT_EQ(2u, DirEntries(mConfigDir).size());
+
+    // A link into a folder that is gone: the folder is not made, nothing is written.
+    unlink(FilePath().c_str());
+    unlink(other.c_str());
+    Link(mRoot + "/gone/orbvault.conf", FilePath());
+    config_forget_trouble();
+    StderrCapture gone;
+    config_init();
+    config_set_music_control(0);
+    config_flush();
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_NE(std::string::npos, gone.Text().find("(No such file or directory)")) << gone.Text();
+    struct stat st;
+    EXPECT_NE(0, stat((mRoot + "/gone").c_str(), &st));
 }
 
 // A FIFO would block the first open for good; a device or a socket is no file of settings either.

@@ -2,6 +2,7 @@
 
 #include "Game.h"
 #include "GamePausedMenu.h"
+#include "GameSettingsTrouble.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
@@ -56,6 +57,10 @@ void GameRunMenus()
 {
     while (!Kestrel_WantsQuit())
     {
+        // Trouble with the settings file is told before the menu, once, as soon as it happened.
+        GameShowSettingsTrouble();
+        if (Kestrel_WantsQuit())
+            return;
         switch (RunMainMenu())
         {
         case wxID_EXIT:

@@ -13,4 +13,5 @@ orbvault_library(ov_flow
     GameStageWonMenu.cpp
     GameTutorial.cpp
     GameLossPlate.cpp
+    GameSettingsTrouble.cpp
   LIBS ov_level_display ov_menus ov_engine ov_sound ov_core ov_foundation)

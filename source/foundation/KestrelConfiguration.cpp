@@ -625,11 +625,17 @@ void config_init()
         std::string bytes;
         std::string reason;
         const bool missing = lstat(target.c_str(), &st) != 0 && errno == ENOENT;
-        if (missing && target != path)
+        // A link into a folder that is gone is left alone: the folder is the player's to make.
+        if (missing && target != path && !(stat(FolderOf(target).c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            problem = Format(
+                "Orb Vault cannot follow the link %1 to its settings (%2). It plays with the default "
+                "settings and leaves the link as it is.",
+                path, std::strerror(ENOENT));
+        else if (missing && target != path)
             ReportTrouble(Format("The settings file %1 is a link to %2, which is missing. Orb Vault starts "
                                  "with the default settings and saves them there.",
                 path, target));
-        if (!missing && !ReadSmallFile(target, bytes, &reason))
+        else if (!missing && !ReadSmallFile(target, bytes, &reason))
             problem = Format("Orb Vault cannot read its settings file %1 (%2). It plays with the default "
                              "settings and leaves the file as it is.",
                 target, reason);
