@@ -117,11 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     config_set_music_control(music);
     config_set_high_scores_hard(39, music + 1);
     config_set_current_level(1, 3, 9);
-    config_init_from_bytes(config_serialise());
+    const std::string written = config_serialise();
+    config_init_from_bytes(written);
     if (config_get_music_control() != music || config_array_get_high_scores_hard()[39] != music + 1
         || config_get_current_level_medium(3) != 9)
     {
-        std::fprintf(stderr, "a value set and serialised did not read back\n");
+        std::fprintf(stderr, "a value set and serialised did not read back from:\n%s\n", written.c_str());
         std::abort();
     }
     delete wxConfigBase::Set(nullptr);

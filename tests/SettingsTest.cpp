@@ -1378,3 +1378,22 @@ TEST_F(Settings, KeysThatNoKeyboardSendsOrThatShareACodeGoBackToTheDefaultKeys)
         EXPECT_EQ(c.right, config_get_control_right());
     }
 }
+
+// The toolkit drops every write of a key marked '!' in the file; the player's next choice must still be kept.
+TEST_F(Settings, KeyMarkedUnchangeableInTheFileIsSavedAgain)
+{
+    WriteFile("[Player]\n!Music=0\n  !Difficulty=2\n[Game/Hard]\n!HighScore40=5\n");
+    config_init();
+    EXPECT_EQ(0, config_get_music_control());
+    EXPECT_EQ(2, config_get_player_difficulty());
+    EXPECT_EQ(5, config_array_get_high_scores_hard()[39]);
+    config_set_music_control(1);
+    config_set_player_difficulty(0);
+    config_set_high_scores_hard(39, 4);
+    config_flush();
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ(1, ReadFromDisk("/Player/Music"));
+    EXPECT_EQ(0, ReadFromDisk("/Player/Difficulty"));
+    EXPECT_EQ(4, ReadFromDisk("/Game/Hard/HighScore40"));
+    EXPECT_EQ(std::string::npos, ReadFile().find('!'));
+}

@@ -581,6 +581,39 @@ bool KeyCodeSent(int code)
         || (code >= WXK_START && code <= WXK_LAUNCH_APP2);
 }
 
+// The toolkit takes a key written with a leading '!' for one the player may not change, and then drops
+// every later write of it without a word, so that setting would never be saved again. Such keys of ours
+// are written afresh, without the mark, whenever the file has a line that could hold one.
+void ReleaseMarkedKeys(const std::string& bytes)
+{
+    bool marked = false;
+    for (size_t start = 0; start < bytes.size() && !marked;)
+    {
+        size_t i = start;
+        while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t'))
+            ++i;
+        marked = i < bytes.size() && bytes[i] == '!';
+        const size_t end = bytes.find('\n', start);
+        start = end == std::string::npos ? bytes.size() : end + 1;
+    }
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!marked || config == nullptr)
+        return;
+    for (const SettingKey& k : kSettingKeys)
+        for (unsigned i = 0; i < k.count; ++i)
+        {
+            const unsigned number = i + 1;
+            const wxString key
+                = wxString::FromUTF8(k.count == 1 ? std::string(k.key) : Format(k.key, number));
+            wxString value;
+            if (config->Read(key, &value))
+            {
+                config->DeleteEntry(key, false);
+                config->Write(key, value);
+            }
+        }
+}
+
 // Every field read from the store, and the checks that need more than one field: a key that no
 // keyboard sends is its default, and keys that share a code all go back to the default keys, so that
 // the keyboard can always turn and drop.
@@ -610,6 +643,7 @@ void config_init()
     const std::string path = CSettingsStore::Path();
     std::string target;
     std::string problem;
+    std::string bytes;
     struct stat st;
     if (!FollowLinks(path, target))
         problem
@@ -622,7 +656,6 @@ void config_init()
         // Only a missing file or one read whole may be replaced by our saves. (The toolkit would read a
         // huge file slowly into memory, would block for good on a FIFO, and would write a fresh file over
         // an unreadable one.)
-        std::string bytes;
         std::string reason;
         const bool missing = lstat(target.c_str(), &st) != 0 && errno == ENOENT;
         // A link into a folder that is gone is left alone: the folder is the player's to make.
@@ -641,7 +674,10 @@ void config_init()
                 target, reason);
     }
     if (problem.empty())
+    {
         wxConfigBase::Set(new CSettingsStore(target));
+        ReleaseMarkedKeys(bytes);
+    }
     else
     {
         ReportTrouble(problem);
@@ -657,6 +693,7 @@ void config_init_from_bytes(const std::string& bytes)
     delete wxConfigBase::Set(nullptr);
     wxMemoryInputStream in(bytes.data(), bytes.size());
     wxConfigBase::Set(new CSettingsStore(in));
+    ReleaseMarkedKeys(bytes);
     LoadAllSettings();
 }
 
