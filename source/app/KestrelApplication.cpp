@@ -100,15 +100,22 @@ namespace
 {
 // Set once a signal asked the game to end; the game starts nothing more after that.
 bool sQuitRequested = false;
+// Set while the message of a start-up failure is up.
+bool sStartupFailed = false;
 
-// The pictures without which no menu or level can be seen.
+// The pictures without which no menu or level can be seen, or a level cannot be played: the stars are
+// a level's goal, the digits count the bubbles left, the backgrounds clear each frame.
 const char* const kEssentialImages[] = { "button_normal", "button_focused", "button_selected", "bubble",
-    "center", "dispenser", "stages", "levels" };
+    "center", "dispenser", "stages", "levels", "star", "text_numbers", "backgrounds" };
 
 // A signal (logout, shutdown, kill) ends the game as Quit does: the menus and screens unwind, the
 // session saves, the sound closes and the program exits with 0.
 void QuitFromOutside()
 {
+    // The box of a start-up failure is the toolkit's own and does not end on request; there is nothing
+    // to save yet, and the reason is on stderr already.
+    if (sStartupFailed)
+        std::_Exit(1);
     sQuitRequested = true;
     KestrelEngine_RequestQuit();
     // Before the game window exists only the agreement or the display dialog can be up.
@@ -203,7 +210,16 @@ wxEND_EVENT_TABLE()
             result = dialog.ShowModal();
         }
         if (result != wxID_OK)
+        {
+            // A signal closed the agreement: the game ends as Quit does. Declined, it ends unstarted.
+            if (sQuitRequested)
+            {
+                mEnded = true;
+                mExitCode = 0;
+                return true;
+            }
             return false;
+        }
         config_set_eula_version(1);
         config_flush();
     }
@@ -243,6 +259,8 @@ bool CKestrelApplication::AnotherCopyRuns()
 void CKestrelApplication::FailStartup(const std::string& reason)
 {
     std::fprintf(stderr, "orbvault: %s\n", reason.c_str());
+    std::fflush(stderr);
+    sStartupFailed = true;
     wxMessageBox(wxString::FromUTF8(reason.c_str()), "Orb Vault", wxOK | wxICON_ERROR);
     mEnded = true;
     mExitCode = 1;

@@ -2,6 +2,8 @@
 # The real game's ways out, each from a fresh home that has accepted the agreement:
 #   SIGTERM during a level, SIGINT and SIGHUP at the main menu: exit 0 with the session's values on disk;
 #   the X display going away: exit 0 with the session's values on disk (on a private X server);
+#   SIGTERM, SIGINT or SIGHUP during the agreement: exit 0; Cancel: exit 255, nothing accepted;
+#   a FIFO or a looping link as the settings file: one line on stderr, the game starts;
 #   a second copy: exits 0 and brings the minimised first one back, one game window in all;
 #   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1.
 # Usage: lifecycle_e2e.sh <orbvault executable>. Needs Xvfb, xdotool and ImageMagick; with a window
@@ -80,6 +82,51 @@ for case in "TERM level" "INT menu" "HUP menu"; do
   grep -q '^EulaVersion=1$' "$settings" || fail "SIG$1 lost the agreement"
 done
 
+# The agreement: a signal ends the game as Quit does (0), Cancel declines it as the game always has
+# (the toolkit's failed start, 255); nothing is accepted either way.
+for case in TERM INT HUP Cancel; do
+  fresh_home
+  printf '[Player]\nTutorialRun=1\n' >"$settings"
+  start
+  box="$(wait_window "License Agreement")" || fail "$case: no agreement"
+  if [ "$case" = Cancel ]; then
+    for _ in 1 2 3; do
+      focus "$box"
+      xdotool key Escape
+      wait_until 5 game_ended && break
+    done
+    expected=255
+  else
+    kill -s "$case" "$pid"
+    expected=0
+  fi
+  wait_exit
+  [ "$rc" -eq "$expected" ] || fail "$case during the agreement ended the game with $rc"
+  grep -q '^EulaVersion' "$settings" && fail "$case accepted the agreement"
+done
+
+# Settings files the game cannot use: a FIFO (which would block the first open), a file that is not
+# the player's to read, a link that loops. The game says so on stderr, in a menu of its own, and plays.
+for case in fifo loop; do
+  fresh_home
+  rm -f "$settings"
+  if [ "$case" = fifo ]; then
+    mkfifo "$settings"
+  else
+    ln -s "$settings.other" "$settings"
+    ln -s "$settings" "$settings.other"
+  fi
+  start
+  box="$(wait_window "License Agreement")" || fail "$case: no agreement (the start blocked?)"
+  kill -s TERM "$pid"
+  wait_exit
+  [ "$rc" -eq 0 ] || fail "$case: exit code $rc"
+  [ "$(grep -c '^orbvault: ' "$home/out.log")" -eq 1 ] || fail "$case: not one line on stderr"
+  grep -q '^orbvault: .*settings' "$home/out.log" || fail "$case: the line does not name the settings"
+  [ "$case" = fifo ] && { [ -p "$settings" ] || fail "the FIFO was replaced"; }
+  [ "$case" = loop ] && { [ -L "$settings" ] || fail "the link was replaced"; }
+done
+
 # A second copy raises the first and leaves.
 fresh_home
 start
@@ -142,4 +189,12 @@ expect_failure "no resource folder" "resource folder"
 cp -r "$resources" "$prefix/share/orbvault"
 echo "not a picture" >"$prefix/share/orbvault/button_normal.png"
 expect_failure "a damaged resource" "button_normal.png"
+cp "$resources/button_normal.png" "$prefix/share/orbvault/button_normal.png"
+# The pictures that carry a level's meaning are as essential: the stars (its goal), the digits (the
+# bubbles left), the backgrounds.
+for name in star text_numbers backgrounds; do
+  head -c 300 "$resources/$name.png" >"$prefix/share/orbvault/$name.png"
+  expect_failure "$name.png cut short" "$name.png"
+  cp "$resources/$name.png" "$prefix/share/orbvault/$name.png"
+done
 echo "lifecycle passed"
