@@ -322,6 +322,16 @@ public:
         mSaved = Serialise();
     }
 
+    // A store read from bytes (the file's, with what the toolkit must not see taken out) that saves to
+    // target; the old file is written over only once something changed.
+    CSettingsStore(wxInputStream& bytes, const std::string& target)
+        : wxFileConfig(bytes, CSettingsEncoding())
+        , mPath(target)
+        , mWritable(true)
+    {
+        mSaved = Serialise();
+    }
+
     // A store read from bytes that never writes: the settings file is there but unreadable (the bytes
     // are then empty), or the bytes come from elsewhere.
     explicit CSettingsStore(wxInputStream& bytes)
@@ -582,36 +592,33 @@ bool KeyCodeSent(int code)
 }
 
 // The toolkit takes a key written with a leading '!' for one the player may not change, and then drops
-// every later write of it without a word, so that setting would never be saved again. Such keys of ours
-// are written afresh, without the mark, whenever the file has a line that could hold one.
-void ReleaseMarkedKeys(const std::string& bytes)
+// every later write of it without a word, so that setting would never be saved again. The marks are
+// taken off before the store reads the file; true when there were any.
+bool RemoveMarks(std::string& bytes)
 {
     bool marked = false;
-    for (size_t start = 0; start < bytes.size() && !marked;)
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t start = 0; start < bytes.size();)
     {
+        size_t end = bytes.find('\n', start);
+        end = end == std::string::npos ? bytes.size() : end + 1;
         size_t i = start;
-        while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t'))
+        while (i < end && (bytes[i] == ' ' || bytes[i] == '\t'))
             ++i;
-        marked = i < bytes.size() && bytes[i] == '!';
-        const size_t end = bytes.find('\n', start);
-        start = end == std::string::npos ? bytes.size() : end + 1;
-    }
-    wxConfigBase* config = wxConfigBase::Get(false);
-    if (!marked || config == nullptr)
-        return;
-    for (const SettingKey& k : kSettingKeys)
-        for (unsigned i = 0; i < k.count; ++i)
+        if (i < end && bytes[i] == '!')
         {
-            const unsigned number = i + 1;
-            const wxString key
-                = wxString::FromUTF8(k.count == 1 ? std::string(k.key) : Format(k.key, number));
-            wxString value;
-            if (config->Read(key, &value))
-            {
-                config->DeleteEntry(key, false);
-                config->Write(key, value);
-            }
+            marked = true;
+            out.append(bytes, start, i - start);
+            out.append(bytes, i + 1, end - i - 1);
         }
+        else
+            out.append(bytes, start, end - start);
+        start = end;
+    }
+    if (marked)
+        bytes.swap(out);
+    return marked;
 }
 
 // Every field read from the store, and the checks that need more than one field: a key that no
@@ -673,11 +680,13 @@ void config_init()
                              "settings and leaves the file as it is.",
                 target, reason);
     }
-    if (problem.empty())
+    if (problem.empty() && RemoveMarks(bytes))
     {
-        wxConfigBase::Set(new CSettingsStore(target));
-        ReleaseMarkedKeys(bytes);
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        wxConfigBase::Set(new CSettingsStore(in, target));
     }
+    else if (problem.empty())
+        wxConfigBase::Set(new CSettingsStore(target));
     else
     {
         ReportTrouble(problem);
@@ -691,9 +700,10 @@ void config_init_from_bytes(const std::string& bytes)
 {
     CQuietToolkit quiet;
     delete wxConfigBase::Set(nullptr);
-    wxMemoryInputStream in(bytes.data(), bytes.size());
+    std::string unmarked = bytes;
+    RemoveMarks(unmarked);
+    wxMemoryInputStream in(unmarked.data(), unmarked.size());
     wxConfigBase::Set(new CSettingsStore(in));
-    ReleaseMarkedKeys(bytes);
     LoadAllSettings();
 }
 
