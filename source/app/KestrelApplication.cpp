@@ -102,6 +102,8 @@ namespace
 bool sQuitRequested = false;
 // Set while the message of a start-up failure is up.
 bool sStartupFailed = false;
+// Set when the player declined the agreement.
+bool sAgreementDeclined = false;
 
 // The pictures without which no menu or level can be seen, or a level cannot be played: the stars are
 // a level's goal, the digits count the bubbles left, the backgrounds clear each frame.
@@ -151,6 +153,11 @@ wxString LockFolder()
     return wxGetHomeDir();
 }
 } // namespace
+
+bool KestrelApplication_AgreementDeclined()
+{
+    return sAgreementDeclined;
+}
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(CKestrelApplication, wxApp)
@@ -218,6 +225,7 @@ wxEND_EVENT_TABLE()
                 mExitCode = 0;
                 return true;
             }
+            sAgreementDeclined = true;
             return false;
         }
         config_set_eula_version(1);

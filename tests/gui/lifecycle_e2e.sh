@@ -5,7 +5,8 @@
 #   SIGTERM, SIGINT or SIGHUP during the agreement: exit 0; Cancel: exit 255, nothing accepted;
 #   a FIFO or a looping link as the settings file: one line on stderr, the game starts;
 #   a second copy: exits 0 and brings the minimised first one back, one game window in all;
-#   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1.
+#   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1;
+#   no display: one line on stderr, exit 1.
 # Usage: lifecycle_e2e.sh <orbvault executable>. Needs Xvfb, xdotool and ImageMagick; with a window
 # manager on $DISPLAY the second copy also finds the first one minimised.
 set -u
@@ -197,4 +198,10 @@ for name in star text_numbers backgrounds; do
   expect_failure "$name.png cut short" "$name.png"
   cp "$resources/$name.png" "$prefix/share/orbvault/$name.png"
 done
+# No display at all: one line on stderr, exit code 1.
+fresh_home
+env -u DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" "$exe" >"$home/out.log" 2>&1
+rc=$?
+[ "$rc" -eq 1 ] || fail "no display: exit code $rc"
+grep -q '^orbvault: .*display' "$home/out.log" || fail "no display: no line on stderr"
 echo "lifecycle passed"
