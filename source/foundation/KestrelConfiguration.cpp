@@ -606,11 +606,14 @@ bool RemoveMarks(std::string& bytes)
         size_t i = start;
         while (i < end && (bytes[i] == ' ' || bytes[i] == '\t'))
             ++i;
-        if (i < end && bytes[i] == '!')
+        size_t key = i;
+        while (key < end && bytes[key] == '!')
+            ++key;
+        if (key > i)
         {
             marked = true;
             out.append(bytes, start, i - start);
-            out.append(bytes, i + 1, end - i - 1);
+            out.append(bytes, key, end - key);
         }
         else
             out.append(bytes, start, end - start);
