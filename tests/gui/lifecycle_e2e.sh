@@ -4,6 +4,7 @@
 #   the X display going away: exit 0 with the session's values on disk (on a private X server);
 #   SIGTERM, SIGINT or SIGHUP during the agreement: exit 0; Cancel: exit 255, nothing accepted;
 #   a FIFO or a looping link as the settings file: one line on stderr, the game starts;
+#   odd values in the settings file: a level opens, Space drops a bubble, the left arrow turns;
 #   a second copy: exits 0 and brings the minimised first one back, one game window in all;
 #   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1;
 #   no display: one line on stderr, exit 1.
@@ -127,6 +128,54 @@ for case in fifo loop; do
   [ "$case" = fifo ] && { [ -p "$settings" ] || fail "the FIFO was replaced"; }
   [ "$case" = loop ] && { [ -L "$settings" ] || fail "the link was replaced"; }
 done
+
+# Values a player may type into the file: the game still plays. Level 1 opens with Return, Space
+# drops the bubble waiting in the dropper's nozzle, the left arrow turns the dropper.
+nozzle="56x56+484+92"
+nozzle_inside="30x30+497+105"
+keep_grab() { cp "$work/now.xwd" "$work/$1.xwd"; }
+nozzle_moved() { compare -metric AE -fuzz 10% "xwd:$work/$1.xwd[$nozzle]" "xwd:$work/now.xwd[$nozzle]" null: 2>&1; }
+nozzle_loaded() {
+  [ "$(convert "xwd:$work/now.xwd" -crop "$nozzle_inside" -colorspace gray -format '%[fx:standard_deviation>0.003]' info: 2>/dev/null)" = 1 ]
+}
+nozzle_left() { grab; [ "$(nozzle_moved "$1")" -gt 600 ]; }
+nozzle_ready() {
+  grab
+  nozzle_loaded || return 1
+  keep_grab ready
+  sleep 0.25
+  grab
+  [ "$(nozzle_moved ready)" -lt 60 ]
+}
+fresh_home
+printf '[Registration]\nEulaVersion=1\n[Player]\nTutorialRun=1\nDifficulty=7\nMusic=-1\n[Control]\nFire=999999\nLeft=-1\nRight=2147483647\nSpeed=-5\nDirection=9\n[Game/Medium]\nSelectedStage=-3\nSelectedLevel1=-1\nMaximumLevel=999\n' >"$settings"
+start
+wait_for 30 main_menu_up || fail "odd values: no main menu"
+enter_level || fail "odd values: no level"
+wait_for 10 nozzle_ready || fail "odd values: no bubble in the dropper"
+keep_grab loaded
+xdotool key space
+wait_for 5 nozzle_left loaded || fail "odd values: Space dropped nothing"
+wait_for 5 nozzle_ready || fail "odd values: no next bubble"
+# Turning moves the world under the dropper; untouched, once the dropped bubble has settled, the
+# level stands still.
+level_still() {
+  grab
+  keep_grab still
+  sleep 0.4
+  grab
+  [ "$(compare -metric AE -fuzz 10% "xwd:$work/still.xwd" "xwd:$work/now.xwd" null: 2>&1)" -lt 1000 ]
+}
+wait_for 10 level_still || fail "odd values: the level never stands still"
+xdotool keydown Left
+sleep 1
+xdotool keyup Left
+grab
+[ "$(compare -metric AE -fuzz 10% "xwd:$work/still.xwd" "xwd:$work/now.xwd" null: 2>&1)" -gt 20000 ] \
+  || fail "odd values: the left arrow did not turn the dropper"
+kill -s TERM "$pid"
+wait_exit
+[ "$rc" -eq 0 ] || fail "odd values: exit code $rc"
 
 # A second copy raises the first and leaves.
 fresh_home
