@@ -122,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (config_get_music_control() != music || config_array_get_high_scores_hard()[39] != music + 1
         || config_get_current_level_medium(3) != 9)
     {
-        std::fprintf(stderr, "a value set and serialised did not read back from:\n%s\n", written.c_str());
+        std::fprintf(stderr,
+            "a value set and serialised did not read back (music %d, score %d, level %d) from:\n%s\n",
+            config_get_music_control(), config_array_get_high_scores_hard()[39],
+            config_get_current_level_medium(3), written.c_str());
         std::abort();
     }
     delete wxConfigBase::Set(nullptr);

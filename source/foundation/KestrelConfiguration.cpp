@@ -609,7 +609,10 @@ bool RemoveMarks(std::string& bytes)
         size_t key = i;
         while (key < end && bytes[key] == '!')
             ++key;
-        if (key > i)
+        // Only a key's marks: without them the line must still read as a key, not as a group, a
+        // comment or an empty name.
+        const bool name = key < end && std::strchr("[#;= \t\r\n", bytes[key]) == nullptr;
+        if (key > i && name)
         {
             marked = true;
             out.append(bytes, start, i - start);
