@@ -1397,3 +1397,29 @@ TEST_F(Settings, KeyMarkedUnchangeableInTheFileIsSavedAgain)
     EXPECT_EQ(4, ReadFromDisk("/Game/Hard/HighScore40"));
     EXPECT_EQ(std::string::npos, ReadFile().find('!'));
 }
+
+// The settings folder named by XDG_CONFIG_HOME is a file: the game says where it looked and plays on.
+TEST_F(Settings, UnusableSettingsFolderIsSaidAndNothingIsWritten)
+{
+    const std::string file = mRoot + "/not-a-folder";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fputs("keep me\n", f);
+        std::fclose(f);
+    }
+    setenv("XDG_CONFIG_HOME", file.c_str(), 1);
+    StderrCapture err;
+    config_init();
+    ExpectDefaults();
+    config_set_music_control(0);
+    config_flush();
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ("orbvault: Orb Vault cannot read its settings file " + file + "/" + kFileName
+            + " (Not a directory). It plays with the default settings and leaves the file as it is.\n",
+        err.Text());
+    struct stat st;
+    ASSERT_EQ(0, stat(file.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(8, st.st_size);
+}
