@@ -1151,6 +1151,13 @@ TEST_F(SettingsThroughLinks, LinkedFilesAreReadAndSavedInTheirTargetsAndTheLinks
     ASSERT_EQ(0, mkdir(Dotfiles().c_str(), 0755));
     const std::string target = Dotfiles() + "/orbvault.conf";
     const std::string middle = mRoot + "/home/middle.conf";
+    // A file of the player's beside the target, named as the toolkit named its temporaries.
+    const std::string own = Dotfiles() + "/orbvaultbackup";
+    {
+        std::FILE* f = std::fopen(own.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fclose(f);
+    }
     const struct
     {
         const char* what;
@@ -1189,7 +1196,9 @@ TEST_F(SettingsThroughLinks, LinkedFilesAreReadAndSavedInTheirTargetsAndTheLinks
         EXPECT_EQ(!c.chain || IsLink(middle), true);
         EXPECT_NE(std::string::npos, ReadAt(target).find("HighScore4=77")) << ReadAt(target);
         EXPECT_EQ(std::vector<std::string> { kFileName }, DirEntries(mConfigDir));
-        EXPECT_EQ(std::vector<std::string> { "orbvault.conf" }, DirEntries(Dotfiles())); // no temporary
+        std::vector<std::string> dotfiles = DirEntries(Dotfiles());
+        std::sort(dotfiles.begin(), dotfiles.end());
+        EXPECT_EQ((std::vector<std::string> { "orbvault.conf", "orbvaultbackup" }), dotfiles); // no temporary
         std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
         config_init();
         EXPECT_EQ(77, config_array_get_high_scores_easy()[3]);

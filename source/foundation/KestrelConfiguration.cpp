@@ -266,7 +266,9 @@ bool FollowLinks(const std::string& path, std::string& target)
 // when the settings file is gone and the temporary was written to its end (every line of the
 // store ends in a newline), otherwise removed; the toolkit's temporaries (the file's name without
 // ".conf" and six random characters), which older builds left behind, are removed.
-void RecoverInterruptedSave(const std::string& path)
+// The toolkit's are looked for only when leftovers is set: a link's target may sit among the player's
+// own files, where a name of that shape is no leftover of ours.
+void RecoverInterruptedSave(const std::string& path, bool leftovers)
 {
     const std::string temporary = config_temporary_path(path);
     struct stat st;
@@ -281,6 +283,8 @@ void RecoverInterruptedSave(const std::string& path)
             unlink(temporary.c_str());
     }
 
+    if (!leftovers)
+        return;
     const std::string folder = FolderOf(path);
     std::string stem = path.substr(folder.size() + 1);
     if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".conf") == 0)
@@ -665,7 +669,7 @@ void config_init()
                 path, std::strerror(errno));
     else
     {
-        RecoverInterruptedSave(target);
+        RecoverInterruptedSave(target, target == path);
         // Only a missing file or one read whole may be replaced by our saves. (The toolkit would read a
         // huge file slowly into memory, would block for good on a FIFO, and would write a fresh file over
         // an unreadable one.)
