@@ -610,9 +610,11 @@ bool RemoveMarks(std::string& bytes)
         size_t i = start;
         while (i < end && (bytes[i] == ' ' || bytes[i] == '\t'))
             ++i;
+        // The toolkit takes "\!" for "!" too.
         size_t key = i;
-        while (key < end && bytes[key] == '!')
-            ++key;
+        while (key < end
+            && (bytes[key] == '!' || (bytes[key] == '\\' && key + 1 < end && bytes[key + 1] == '!')))
+            key += bytes[key] == '!' ? 1 : 2;
         // Only a key's marks: without them the line must still read as a key, not as a group, a
         // comment or an empty name.
         const bool name = key < end && std::strchr("[#;= \t\r\n", bytes[key]) == nullptr;
