@@ -1391,7 +1391,7 @@ TEST_F(Settings, KeysThatNoKeyboardSendsOrThatShareACodeGoBackToTheDefaultKeys)
 // The toolkit drops every write of a key marked '!' in the file; the player's next choice must still be kept.
 TEST_F(Settings, KeyMarkedUnchangeableInTheFileIsSavedAgain)
 {
-    WriteFile("[Player]\n!Music=0\n  !!Difficulty=2\n[Game/Hard]\n\\!HighScore40=5\n");
+    WriteFile("[Player]\r!Music=0\n  !!Difficulty=2\n[Game/Hard]\n\\!HighScore40=5\n");
     config_init();
     EXPECT_EQ(0, config_get_music_control());
     EXPECT_EQ(2, config_get_player_difficulty());

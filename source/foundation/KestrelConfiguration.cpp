@@ -605,7 +605,8 @@ bool RemoveMarks(std::string& bytes)
     out.reserve(bytes.size());
     for (size_t start = 0; start < bytes.size();)
     {
-        size_t end = bytes.find('\n', start);
+        // The toolkit ends a line at a carriage return as well.
+        size_t end = bytes.find_first_of("\r\n", start);
         end = end == std::string::npos ? bytes.size() : end + 1;
         size_t i = start;
         while (i < end && (bytes[i] == ' ' || bytes[i] == '\t'))
