@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the settings store as its file, then loads, reads, writes and reloads it.
+// Feeds arbitrary bytes to the settings store as its file, then loads, reads, writes and reloads it, all
+// in memory: a save to disk per input would spend the run waiting on fsync.
 // Any log message or assertion that escapes the store's own silencing aborts the run, because in the
 // game it would print to the terminal or pop up a dialog.
 #include <cstddef>
@@ -6,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include <wx/confbase.h>
 #include <wx/init.h>
@@ -36,29 +36,15 @@ void AbortOnAssert(
     std::abort();
 }
 
-struct Sandbox
+struct Toolkit
 {
-    Sandbox()
+    Toolkit()
     {
-        char pattern[] = "/tmp/orbvault-fuzz-settings-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            std::abort();
-        root = pattern;
-        setenv("HOME", root.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-        file = root + "/net.amberlantern.OrbVault.conf";
         if (!wxInitialize())
             std::abort();
         delete wxLog::SetActiveTarget(new CAbortingLog);
         wxSetAssertHandler(AbortOnAssert);
     }
-    ~Sandbox()
-    {
-        std::remove(file.c_str());
-        rmdir(root.c_str());
-    }
-    std::string root;
-    std::string file;
 };
 
 // The toolkit is not instrumented, so the fuzzer's only view of how far parsing got is through
@@ -121,28 +107,25 @@ int Checksum()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Sandbox sandbox;
-    std::FILE* f = std::fopen(sandbox.file.c_str(), "wb");
-    if (f == nullptr)
-        std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-
-    config_init();
+    static Toolkit toolkit;
+    config_init_from_bytes(std::string(reinterpret_cast<const char*>(data), size));
     volatile int sink = Checksum();
     (void)sink;
 
-    // Write into whatever was read, then make sure the written file reads back what was set.
-    const int music = size > 0 ? data[0] : 7;
+    // Write into whatever was read, then make sure the written bytes read back what was set.
+    const int music = size > 0 ? data[0] % 3 : 1;
     config_set_music_control(music);
     config_set_high_scores_hard(39, music + 1);
     config_set_current_level(1, 3, 9);
-    config_flush();
-    config_init();
+    const std::string written = config_serialise();
+    config_init_from_bytes(written);
     if (config_get_music_control() != music || config_array_get_high_scores_hard()[39] != music + 1
         || config_get_current_level_medium(3) != 9)
     {
-        std::fprintf(stderr, "a value set and flushed did not read back\n");
+        std::fprintf(stderr,
+            "a value set and serialised did not read back (music %d, score %d, level %d) from:\n%s\n",
+            config_get_music_control(), config_array_get_high_scores_hard()[39],
+            config_get_current_level_medium(3), written.c_str());
         std::abort();
     }
     delete wxConfigBase::Set(nullptr);

@@ -2,6 +2,7 @@
 # Installs what is missing (every group of PACKAGES: build, run, test data, tests, benchmarks,
 # fuzzing), builds, and runs every test through CTest.
 #   --sanitize        also build and run the whole suite with ASan and UBSan in build-sanitize/
+#   --sanitize-headless  the same, but only the tests that need no display (what CI runs)
 #   --fuzz            also build the fuzz targets with clang and libFuzzer in build-fuzz/
 #   --screen WxH      size of the private X server's screen (default 1024x768)
 #   --wm              run a window manager (openbox) on the private X server
@@ -23,6 +24,7 @@ screenshots=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=1 ;;
+    --sanitize-headless) sanitize=2 ;;
     --fuzz) fuzz=1 ;;
     --screen)
       shift
@@ -90,17 +92,22 @@ else
 fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
+ctest_filter=()
 run_suite() {
   local dir="$1"; shift
   configure_and_build "$dir" "$@"
-  (cd "$ROOT/$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+  (cd "$ROOT/$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 600 "${ctest_filter[@]}")
 }
 
 run_suite build -DBUILD_TESTING=ON
 # Code that only gcc accepts must not slip in: the fuzz build and developers use clang.
 bash "$ROOT/scripts/clang-check.sh" "$ROOT/build" "$jobs"
-if [ "$sanitize" -eq 1 ]; then
+if [ "$sanitize" -eq 2 ]; then
+  ctest_filter=(-LE gui)
+fi
+if [ "$sanitize" -ne 0 ]; then
   ASAN_OPTIONS=detect_leaks=0 run_suite build-sanitize -DORBVAULT_SANITIZE=ON -DORBVAULT_BENCH=OFF
+  ctest_filter=()
 fi
 if [ "$fuzz" -eq 1 ]; then
   CC=clang CXX=clang++ run_suite build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBVAULT_FUZZ=ON -DORBVAULT_SANITIZE=ON -DORBVAULT_BENCH=OFF

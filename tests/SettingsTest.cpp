@@ -8,12 +8,15 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -144,6 +147,7 @@ protected:
         setenv("XDG_CONFIG_HOME", mConfigDir.c_str(), 1);
         delete wxConfigBase::Set(nullptr);
         std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
+        config_forget_trouble();
     }
 
     void TearDown() override
@@ -356,11 +360,26 @@ TEST_F(Settings, EverySettingLandsUnderItsOwnKeyAndNothingElseIsWritten)
     }
     EXPECT_EQ(expected, written);
 
-    const ConfigurationSettings saved = gConfigurationSettings;
+    // Read back, each field holds what was written to its key, or its default where no menu could have
+    // stored that value (these values are no key codes either).
+    ConfigurationSettings saved = gConfigurationSettings;
     const WindowOptions saved_window = gWindowOptions;
     std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
     std::memset(&gWindowOptions, 0, sizeof gWindowOptions);
     config_init();
+    for (const SettingKey& k : kSettingKeys)
+    {
+        const bool key_code
+            = k.id == kSettingControlFire || k.id == kSettingControlLeft || k.id == kSettingControlRight;
+        const ptrdiff_t offset
+            = reinterpret_cast<char*>(k.field) - reinterpret_cast<char*>(&gConfigurationSettings);
+        if (offset < 0 || offset >= static_cast<ptrdiff_t>(sizeof saved))
+            continue;
+        int32_t* fields = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(&saved) + offset);
+        for (unsigned i = 0; i < k.count; ++i)
+            if (key_code || fields[i] < k.min || fields[i] > k.max)
+                fields[i] = k.def;
+    }
     EXPECT_EQ(0, std::memcmp(&saved, &gConfigurationSettings, sizeof saved));
     EXPECT_EQ(0, std::memcmp(&saved_window, &gWindowOptions, sizeof saved_window));
 }
@@ -423,7 +442,7 @@ TEST_F(Settings, ValuesSurviveFlushAndReload)
     config_set_display_client_top(INT_MIN);
     config_set_display_game_width(INT_MAX);
     config_set_current_stage_hard(4);
-    config_set_max_level_medium(-7);
+    config_set_max_level_medium(40);
     config_set_current_level_medium(1, 5);
     for (unsigned i = 0; i < 40; ++i)
         config_set_high_scores_easy(i, static_cast<int>(i * 3 + 1));
@@ -451,8 +470,8 @@ TEST_F(Settings, UnreadableValuesFallBackToTheirDefaults)
               "[Control\n"
               "Direction=1\n" // still in [Player]: the broken header is skipped
               "[Control]\n"
-              "Speed=-3\n" // no range check: callers clamp
-              "Fire= 7 \n"
+              "Speed=-3\n" // out of range
+              "Fire= 65 \n"
               "Left=3.5\n"
               "Right=0x20\n"
               "Direction=\n"
@@ -483,8 +502,8 @@ TEST_F(Settings, UnreadableValuesFallBackToTheirDefaults)
         { config_get_player_difficulty(), 1, "too large" },
         { config_get_music_control(), 2, "not a number" },
         { config_get_has_run_tutorial(), 1, "plain value" },
-        { config_get_control_speed(), -3, "negative, not range-checked" },
-        { config_get_control_fire(), 7, "spaces round a number" },
+        { config_get_control_speed(), 1, "negative" },
+        { config_get_control_fire(), 65, "spaces round a number" },
         { config_get_control_left(), 314, "fraction" },
         { config_get_control_right(), 316, "hexadecimal" },
         { config_get_control_direction(), 0, "empty" },
@@ -562,7 +581,11 @@ TEST_F(Settings, DirectoryInPlaceOfTheFileGivesDefaults)
     config_flush();
     EXPECT_EQ(1, config_get_music_control());
     delete wxConfigBase::Set(nullptr); // the exit path writes once more
-    EXPECT_EQ("", err.Text());
+    EXPECT_EQ("orbvault: Orb Vault cannot read its settings file " + FilePath()
+            + " (it is not a regular file). It plays with the default settings and leaves the file as it "
+              "is.\n",
+        err.Text());
+    EXPECT_EQ(err.Text().substr(10, err.Text().size() - 11), config_trouble());
     struct stat st;
     ASSERT_EQ(0, stat(FilePath().c_str(), &st));
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -581,18 +604,27 @@ TEST_F(Settings, FailedFlushKeepsTheOldFileWhole)
     for (unsigned i = 0; i < 40; ++i)
         config_set_high_scores_hard(i, 1000 + static_cast<int>(i));
 
-    // Writes beyond a few bytes fail, as on a full disk; works for root too.
+    // Writes beyond a few hundred bytes fail, as on a full disk; works for root too.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old_limit;
     getrlimit(RLIMIT_FSIZE, &old_limit);
     rlimit tiny = old_limit;
-    tiny.rlim_cur = 16;
+    tiny.rlim_cur = 512; // room for the message on stderr, not for the new file
     setrlimit(RLIMIT_FSIZE, &tiny);
     {
         StderrCapture err;
         config_flush();
         setrlimit(RLIMIT_FSIZE, &old_limit);
-        EXPECT_EQ("", err.Text());
+        EXPECT_EQ("orbvault: Orb Vault cannot save its settings to " + FilePath()
+                + " (File too large). The progress of this session is not kept; the file keeps what it held "
+                  "before.\n",
+            err.Text());
+        // Told once a run: the next failure adds nothing.
+        StderrCapture again;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        config_flush();
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        EXPECT_EQ("", again.Text());
     }
     EXPECT_EQ(before, ReadFile());
     EXPECT_EQ(std::vector<std::string> { kFileName }, DirEntries(mConfigDir)); // no temporary left behind
@@ -600,9 +632,10 @@ TEST_F(Settings, FailedFlushKeepsTheOldFileWhole)
     if (geteuid() != 0)
     {
         chmod(mConfigDir.c_str(), 0555);
+        config_forget_trouble();
         StderrCapture err;
         config_flush();
-        EXPECT_EQ("", err.Text());
+        EXPECT_NE(std::string::npos, err.Text().find("(Permission denied)")) << err.Text();
         chmod(mConfigDir.c_str(), 0755);
         EXPECT_EQ(before, ReadFile());
     }
@@ -991,13 +1024,18 @@ TEST_F(Settings, OversizedFileIsNotReadAndNeverOverwritten)
         bytes.resize(static_cast<size_t>(c.size), '\n');
         WriteFile(bytes);
 
+        config_forget_trouble();
         StderrCapture err;
         config_init();
         EXPECT_EQ(c.read ? 1 : 0, config_get_eula_version());
         config_set_music_control(1);
         config_flush();
         delete wxConfigBase::Set(nullptr);
-        EXPECT_EQ("", err.Text());
+        EXPECT_EQ(c.read ? ""
+                         : "orbvault: Orb Vault cannot read its settings file " + FilePath()
+                    + " (it is larger than 1 MB). It plays with the default settings and leaves the file as "
+                      "it is.\n",
+            err.Text());
         if (!c.read)
             EXPECT_TRUE(ReadFile() == bytes) << "the refused file was changed";
         else
@@ -1144,4 +1182,323 @@ TEST_F(Settings, WindowOptionsDefaultCheckAndSurviveAReload)
     EXPECT_EQ(1280, width);
     EXPECT_EQ(720, height);
     EXPECT_EQ(144, config_get_display_refresh());
+}
+
+namespace
+{
+// The file's target as a dotfile manager keeps it: a folder of its own, linked to by the settings file.
+class SettingsThroughLinks : public Settings
+{
+protected:
+    std::string Dotfiles() const { return mRoot + "/dotfiles"; }
+    void Link(const std::string& target, const std::string& link) const
+    {
+        ASSERT_EQ(0, symlink(target.c_str(), link.c_str())) << link;
+    }
+    std::string ReadAt(const std::string& path) const
+    {
+        std::string text;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb"))
+        {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                text.append(buf, n);
+            std::fclose(f);
+        }
+        return text;
+    }
+    bool IsLink(const std::string& path) const
+    {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+};
+} // namespace
+
+TEST_F(SettingsThroughLinks, LinkedFilesAreReadAndSavedInTheirTargetsAndTheLinksStay)
+{
+    ASSERT_EQ(0, mkdir(Dotfiles().c_str(), 0755));
+    const std::string target = Dotfiles() + "/orbvault.conf";
+    const std::string middle = mRoot + "/home/middle.conf";
+    // A file of the player's beside the target, named as the toolkit named its temporaries.
+    const std::string own = Dotfiles() + "/orbvaultbackup";
+    {
+        std::FILE* f = std::fopen(own.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fclose(f);
+    }
+    const struct
+    {
+        const char* what;
+        bool chain;
+    } cases[] = { { "a link to another folder", false }, { "a chain of two links", true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        delete wxConfigBase::Set(nullptr);
+        unlink(FilePath().c_str());
+        unlink(middle.c_str());
+        {
+            std::FILE* f = std::fopen(target.c_str(), "wb");
+            ASSERT_NE(nullptr, f);
+            std::fputs("[Registration]\nEulaVersion=1\n[Player]\nDifficulty=2\n", f);
+            std::fclose(f);
+        }
+        if (c.chain)
+        {
+            Link(target, middle);
+            Link("../home/middle.conf", FilePath()); // relative to the link's own folder
+        }
+        else
+            Link(target, FilePath());
+
+        StderrCapture err;
+        config_init();
+        EXPECT_EQ(1, config_get_eula_version());
+        EXPECT_EQ(2, config_get_player_difficulty());
+        config_set_high_scores_easy(3, 77);
+        config_flush();
+        delete wxConfigBase::Set(nullptr);
+        EXPECT_EQ("", err.Text());
+
+        EXPECT_TRUE(IsLink(FilePath()));
+        EXPECT_EQ(!c.chain || IsLink(middle), true);
+        EXPECT_NE(std::string::npos, ReadAt(target).find("HighScore4=77")) << ReadAt(target);
+        EXPECT_EQ(std::vector<std::string> { kFileName }, DirEntries(mConfigDir));
+        std::vector<std::string> dotfiles = DirEntries(Dotfiles());
+        std::sort(dotfiles.begin(), dotfiles.end());
+        EXPECT_EQ((std::vector<std::string> { "orbvault.conf", "orbvaultbackup" }), dotfiles); // no temporary
+        std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
+        config_init();
+        EXPECT_EQ(77, config_array_get_high_scores_easy()[3]);
+    }
+}
+
+TEST_F(SettingsThroughLinks, DanglingLinkGetsItsTargetAndLoopIsNeverWritten)
+{
+    ASSERT_EQ(0, mkdir(Dotfiles().c_str(), 0755));
+    const std::string target = Dotfiles() + "/orbvault.conf";
+    Link(target, FilePath());
+    {
+        StderrCapture err;
+        config_init();
+        ExpectDefaults();
+        config_set_music_control(0);
+        config_flush();
+        EXPECT_EQ("orbvault: The settings file " + FilePath() + " is a link to " + target
+                + ", which is missing. Orb Vault starts with the default settings and saves them there.\n",
+            err.Text());
+    }
+    EXPECT_TRUE(IsLink(FilePath()));
+    EXPECT_NE(std::string::npos, ReadAt(target).find("Music=0"));
+
+    delete wxConfigBase::Set(nullptr);
+    unlink(FilePath().c_str());
+    const std::string other = mConfigDir + "/other.conf";
+    Link(other, FilePath());
+    Link(FilePath(), other);
+    config_forget_trouble();
+    StderrCapture err;
+    config_init();
+    ExpectDefaults();
+    config_set_music_control(0);
+    config_flush();
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ("orbvault: Orb Vault cannot follow the link " + FilePath()
+            + " to its settings (Too many levels of symbolic links). It plays with the default settings and "
+              "leaves the link as it is.\n",
+        err.Text());
+    EXPECT_TRUE(IsLink(FilePath()));
+    EXPECT_TRUE(IsLink(other));
+    EXPECT_EQ(2u, DirEntries(mConfigDir).size());
+
+    // A link into a folder that is gone: the folder is not made, nothing is written.
+    unlink(FilePath().c_str());
+    unlink(other.c_str());
+    Link(mRoot + "/gone/orbvault.conf", FilePath());
+    config_forget_trouble();
+    StderrCapture gone;
+    config_init();
+    config_set_music_control(0);
+    config_flush();
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_NE(std::string::npos, gone.Text().find("(No such file or directory)")) << gone.Text();
+    struct stat st;
+    EXPECT_NE(0, stat((mRoot + "/gone").c_str(), &st));
+}
+
+// A FIFO would block the first open for good; a device or a socket is no file of settings either.
+TEST_F(SettingsThroughLinks, SpecialFilesAreNeverOpenedAndGiveTheDefaults)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        { "a FIFO", [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0644)); } },
+        { "a device", [](const std::string& p) { ASSERT_EQ(0, symlink("/dev/zero", p.c_str())); } },
+        { "a socket",
+            [](const std::string& p)
+            {
+                const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address {};
+                address.sun_family = AF_UNIX;
+                std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+                ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+                close(fd);
+            } },
+    };
+    // A blocked open would hang the test; an alarm turns that into a failure.
+    std::signal(SIGALRM, SIG_DFL);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        delete wxConfigBase::Set(nullptr);
+        unlink(FilePath().c_str());
+        c.make(FilePath());
+        struct stat before;
+        ASSERT_EQ(0, lstat(FilePath().c_str(), &before));
+        config_forget_trouble();
+        StderrCapture err;
+        alarm(10);
+        config_init();
+        ExpectDefaults();
+        config_set_music_control(0);
+        config_flush();
+        delete wxConfigBase::Set(nullptr);
+        alarm(0);
+        EXPECT_NE(std::string::npos, err.Text().find("(it is not a regular file). It plays with the default"))
+            << err.Text();
+        struct stat after;
+        ASSERT_EQ(0, lstat(FilePath().c_str(), &after));
+        EXPECT_EQ(before.st_mode, after.st_mode);
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_EQ(std::vector<std::string> { kFileName }, DirEntries(mConfigDir));
+    }
+}
+
+// Every key with the values a player or a damaged file may leave: what is read is always a value the
+// menus could have stored, so every menu shows it and the session plays with it.
+TEST_F(Settings, HostileValuesOfEveryKeyReadAsPlayableValues)
+{
+    const char* const hostile[] = { "-1", "-2147483648", "2147483647", "999999", "7", "abc", "", "1e3" };
+    struct Playable
+    {
+        SettingId id;
+        int min, max;
+    };
+    // What the game can play with; the rest (agreement, display geometry) is checked where it is used.
+    const Playable playable[] = { { kSettingPlayerDifficulty, 0, 2 }, { kSettingMusicControl, 0, 2 },
+        { kSettingHasRunTutorial, 0, 1 }, { kSettingControlSpeed, 0, 2 }, { kSettingControlDirection, 0, 1 },
+        { kSettingCurrentStageEasy, 0, INT_MAX }, { kSettingCurrentStageMedium, 0, INT_MAX },
+        { kSettingCurrentStageHard, 0, INT_MAX }, { kSettingCurrentLevelEasy, 0, INT_MAX },
+        { kSettingCurrentLevelMedium, 0, INT_MAX }, { kSettingCurrentLevelHard, 0, INT_MAX },
+        { kSettingMaxLevelEasy, 0, 40 }, { kSettingMaxLevelMedium, 0, 40 }, { kSettingMaxLevelHard, 0, 40 },
+        { kSettingHighScoresEasy, 0, INT_MAX }, { kSettingHighScoresMedium, 0, INT_MAX },
+        { kSettingHighScoresHard, 0, INT_MAX }, { kSettingDisplayIndex, -1, 255 },
+        { kSettingMusicVolume, 0, 100 }, { kSettingEffectsVolume, 0, 100 }, { kSettingBubbleSymbols, 0, 1 },
+        { kSettingWindowed, 0, 1 }, { kSettingDisplayRefresh, 0, 1000 } };
+    for (const char* value : hostile)
+        for (const SettingKey& k : kSettingKeys)
+        {
+            SCOPED_TRACE(std::string(k.key) + " = \"" + value + "\"");
+            // The whole file holds only this key, in its group, every entry of an array set.
+            std::string key = k.key;
+            const size_t slash = key.rfind('/');
+            std::string file = "[" + key.substr(1, slash - 1) + "]\n";
+            std::string name = key.substr(slash + 1);
+            for (unsigned i = 1; i <= k.count; ++i)
+            {
+                std::string entry = name;
+                const size_t marker = entry.find("%1");
+                if (marker != std::string::npos)
+                    entry.replace(marker, 2, std::to_string(i));
+                file += entry + "=" + value + "\n";
+            }
+            config_init_from_bytes(file);
+            for (const Playable& p : playable)
+                for (unsigned i = 0; i < kSettingKeys[p.id].count; ++i)
+                {
+                    const int v = kSettingKeys[p.id].field[i];
+                    EXPECT_TRUE(v >= p.min && v <= p.max) << kSettingKeys[p.id].key << " reads " << v;
+                }
+            const int keys[]
+                = { config_get_control_fire(), config_get_control_left(), config_get_control_right() };
+            EXPECT_TRUE(keys[0] != keys[1] && keys[0] != keys[2] && keys[1] != keys[2]);
+            for (int code : keys)
+                EXPECT_TRUE((code >= 32 && code <= 255) || (code >= 300 && code <= 500) || code == 8
+                    || code == 9 || code == 13)
+                    << code;
+        }
+}
+
+TEST_F(Settings, KeysThatNoKeyboardSendsOrThatShareACodeGoBackToTheDefaultKeys)
+{
+    const struct
+    {
+        const char* keys;
+        int fire, left, right;
+    } cases[] = {
+        { "Fire=65\nLeft=66\nRight=67\n", 65, 66, 67 }, // letters are kept
+        { "Fire=999999\n", 32, 314, 316 }, { "Left=-1\n", 32, 314, 316 },
+        { "Right=2147483647\n", 32, 314, 316 }, { "Fire=27\n", 32, 314, 316 }, // Escape leaves the level
+        { "Fire=0\n", 32, 314, 316 }, { "Fire=65\nLeft=-1\n", 65, 314, 316 }, // only the bad one goes back
+        { "Fire=314\n", 32, 314, 316 }, // the drop key on the left arrow: all three go back
+        { "Left=65\nRight=65\n", 32, 314, 316 },
+        { "Fire=13\nLeft=340\nRight=9\n", 13, 340, 9 }, // Return, F1 and Tab are keys
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        config_init_from_bytes(std::string("[Control]\n") + c.keys);
+        EXPECT_EQ(c.fire, config_get_control_fire());
+        EXPECT_EQ(c.left, config_get_control_left());
+        EXPECT_EQ(c.right, config_get_control_right());
+    }
+}
+
+// The toolkit drops every write of a key marked '!' in the file; the player's next choice must still be kept.
+TEST_F(Settings, KeyMarkedUnchangeableInTheFileIsSavedAgain)
+{
+    WriteFile("[Player]\r!Music=0\n  !!Difficulty=2\n[Game/Hard]\n\\!HighScore40=5\n");
+    config_init();
+    EXPECT_EQ(0, config_get_music_control());
+    EXPECT_EQ(2, config_get_player_difficulty());
+    EXPECT_EQ(5, config_array_get_high_scores_hard()[39]);
+    config_set_music_control(1);
+    config_set_player_difficulty(0);
+    config_set_high_scores_hard(39, 4);
+    config_flush();
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ(1, ReadFromDisk("/Player/Music"));
+    EXPECT_EQ(0, ReadFromDisk("/Player/Difficulty"));
+    EXPECT_EQ(4, ReadFromDisk("/Game/Hard/HighScore40"));
+    EXPECT_EQ(std::string::npos, ReadFile().find('!'));
+}
+
+// The settings folder named by XDG_CONFIG_HOME is a file: the game says where it looked and plays on.
+TEST_F(Settings, UnusableSettingsFolderIsSaidAndNothingIsWritten)
+{
+    const std::string file = mRoot + "/not-a-folder";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fputs("keep me\n", f);
+        std::fclose(f);
+    }
+    setenv("XDG_CONFIG_HOME", file.c_str(), 1);
+    StderrCapture err;
+    config_init();
+    ExpectDefaults();
+    config_set_music_control(0);
+    config_flush();
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ("orbvault: Orb Vault cannot read its settings file " + file + "/" + kFileName
+            + " (Not a directory). It plays with the default settings and leaves the file as it is.\n",
+        err.Text());
+    struct stat st;
+    ASSERT_EQ(0, stat(file.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(8, st.st_size);
 }

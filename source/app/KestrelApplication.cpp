@@ -106,10 +106,13 @@ namespace
 bool sQuitRequested = false;
 // The box that says why the game cannot start, while it is up: a signal closes it.
 wxMessageDialog* sFailureBox = nullptr;
+// Set when the player declined the agreement.
+bool sAgreementDeclined = false;
 
-// The pictures without which no menu or level can be seen.
+// The pictures without which no menu or level can be seen, or a level cannot be played: the stars are
+// a level's goal, the digits count the bubbles left, the backgrounds clear each frame.
 const char* const kEssentialImages[] = { "button_normal", "button_focused", "button_selected", "bubble",
-    "center", "dispenser", "stages", "levels" };
+    "center", "dispenser", "stages", "levels", "star", "text_numbers", "backgrounds" };
 
 // A signal (logout, shutdown, kill) ends the game as Quit does: the menus and screens unwind, the
 // session saves, the sound closes and the program exits with 0.
@@ -163,6 +166,11 @@ std::vector<std::string> IconFiles()
     return files;
 }
 } // namespace
+
+bool KestrelApplication_AgreementDeclined()
+{
+    return sAgreementDeclined;
+}
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(CKestrelApplication, wxApp)
@@ -235,7 +243,17 @@ wxEND_EVENT_TABLE()
             result = KestrelEngine_ShowModalWithPads(dialog);
         }
         if (result != wxID_OK)
+        {
+            // A signal closed the agreement: the game ends as Quit does. Declined, it ends unstarted.
+            if (sQuitRequested)
+            {
+                mEnded = true;
+                mExitCode = 0;
+                return true;
+            }
+            sAgreementDeclined = true;
             return false;
+        }
         config_set_eula_version(1);
         config_flush();
     }
@@ -288,6 +306,7 @@ bool CKestrelApplication::AnotherCopyRuns()
 void CKestrelApplication::FailStartup(const std::string& reason)
 {
     std::fprintf(stderr, "orbvault: %s\n", reason.c_str());
+    std::fflush(stderr);
     if (!sQuitRequested)
     {
         wxMessageDialog box(nullptr, wxString::FromUTF8(reason.c_str()), "Orb Vault", wxOK | wxICON_ERROR);

@@ -19,6 +19,15 @@ extern const char kLicenseAgreement[];
 // The application name, and the name of its resources folder under the data folder.
 extern const char kApplicationResourceName[];
 
+// The exit code of a declined agreement: the toolkit's own for a start that OnInit refused.
+const int kExitDeclined = 255;
+// Exit codes: 0 a normal end (Quit, a signal, a lost display, after the session is saved), 1 a start-up
+// failure, 2 a bad command line, kExitDeclined the agreement declined.
+const int kExitStartupFailed = 1;
+
+// True once the player declined the agreement, which ends the start as the toolkit's refused start.
+bool KestrelApplication_AgreementDeclined();
+
 class CKestrelApplication : public wxApp
 {
 public:

@@ -65,5 +65,13 @@ int main(int argc, char** argv)
     if (answered >= 0)
         return answered;
     PlatformLifecycle_NameProgram(kPrefAppName);
-    return wxEntry(argc, argv);
+    const int code = wxEntry(argc, argv);
+    // The toolkit ends both a declined agreement and a start it could not make (no display) with -1.
+    if (code == -1 && !KestrelApplication_AgreementDeclined())
+    {
+        std::fprintf(
+            stderr, "orbvault: Orb Vault could not start: no display could be opened (is DISPLAY set?)\n");
+        return kExitStartupFailed;
+    }
+    return code == -1 ? kExitDeclined : code;
 }

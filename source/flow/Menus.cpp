@@ -4,6 +4,7 @@
 #include "GamePausedMenu.h"
 #include "GameStatisticsMenu.h"
 #include "GameRecordings.h"
+#include "GameSettingsTrouble.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
@@ -73,6 +74,10 @@ void GameRunMenus()
     GameOfferInterruptedLevel();
     while (!Kestrel_WantsQuit())
     {
+        // Trouble with the settings file is told before the menu, once, as soon as it happened.
+        GameShowSettingsTrouble();
+        if (Kestrel_WantsQuit())
+            return;
         switch (RunMainMenu())
         {
         case wxID_EXIT:

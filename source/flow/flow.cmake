@@ -16,4 +16,5 @@ orbvault_library(ov_flow
     GameStatisticsMenu.cpp
     GameRecordings.cpp
     GameWatchRun.cpp
+    GameSettingsTrouble.cpp
   LIBS ov_level_display ov_menus ov_engine ov_sound ov_core ov_foundation)

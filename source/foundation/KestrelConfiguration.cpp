@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 
@@ -167,38 +168,108 @@ bool SyncFolder(const std::string& folder)
     return ok;
 }
 
-// Reads a whole regular file of at most kSettingsFileSizeLimit bytes.
-bool ReadSmallFile(const std::string& path, std::string& bytes)
+// Reads a whole regular file of at most kSettingsFileSizeLimit bytes. On failure reason says why, in
+// words for the player. A FIFO or a device is never opened: a FIFO would block the open for good.
+bool ReadSmallFile(const std::string& path, std::string& bytes, std::string* reason = nullptr)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
+    std::string why;
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kSettingsFileSizeLimit;
-    bytes.clear();
-    char buf[4096];
-    while (ok)
+    bool ok = false;
+    if (lstat(path.c_str(), &st) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = "it is not a regular file";
+    else if (st.st_size > kSettingsFileSizeLimit)
+        why = "it is larger than 1 MB";
+    else
     {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            why = std::strerror(errno);
+        else
         {
-            ok = n == 0;
-            break;
+            ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kSettingsFileSizeLimit;
+            if (!ok)
+                why = "it changed while it was read";
+            bytes.clear();
+            char buf[4096];
+            while (ok)
+            {
+                const ssize_t n = read(fd, buf, sizeof buf);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                {
+                    ok = n == 0;
+                    if (!ok)
+                        why = std::strerror(errno);
+                    break;
+                }
+                bytes.append(buf, static_cast<size_t>(n));
+                ok = bytes.size() <= static_cast<size_t>(kSettingsFileSizeLimit);
+                if (!ok)
+                    why = "it is larger than 1 MB";
+            }
+            close(fd);
         }
-        bytes.append(buf, static_cast<size_t>(n));
-        ok = bytes.size() <= static_cast<size_t>(kSettingsFileSizeLimit);
     }
-    close(fd);
+    if (!ok && reason != nullptr)
+        *reason = why;
     return ok;
+}
+
+// Trouble with the settings file is told once per run: the first line goes to stderr and to the
+// handler the game installed; later trouble in the same run adds nothing the player can act on.
+std::string sTrouble;
+SettingsTroubleHandler sTroubleHandler = nullptr;
+
+void ReportTrouble(const std::string& line)
+{
+    if (!sTrouble.empty())
+        return;
+    sTrouble = line;
+    std::fprintf(stderr, "orbvault: %s\n", line.c_str());
+    if (sTroubleHandler != nullptr)
+        sTroubleHandler(line);
+}
+
+// Follows the symbolic links that path is (dotfile managers link the settings file into a folder of
+// their own) to the name they end at, which may not exist yet. False, with errno set, for a loop, too
+// long a chain or a link that cannot be read.
+bool FollowLinks(const std::string& path, std::string& target)
+{
+    std::string current = path;
+    for (int hops = 0; hops <= 40; ++hops)
+    {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        {
+            target = current;
+            return true;
+        }
+        char link[PATH_MAX];
+        const ssize_t n = readlink(current.c_str(), link, sizeof link);
+        if (n < 0)
+            return false;
+        if (static_cast<size_t>(n) >= sizeof link)
+        {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string next(link, static_cast<size_t>(n));
+        current = !next.empty() && next[0] == '/' ? next : FolderOf(current) + "/" + next;
+    }
+    errno = ELOOP;
+    return false;
 }
 
 // What an interrupted save may have left beside the settings file: our own temporary is adopted
 // when the settings file is gone and the temporary was written to its end (every line of the
 // store ends in a newline), otherwise removed; the toolkit's temporaries (the file's name without
 // ".conf" and six random characters), which older builds left behind, are removed.
-void RecoverInterruptedSave(const std::string& path)
+// The toolkit's are looked for only when leftovers is set: a link's target may sit among the player's
+// own files, where a name of that shape is no leftover of ours.
+void RecoverInterruptedSave(const std::string& path, bool leftovers)
 {
     const std::string temporary = config_temporary_path(path);
     struct stat st;
@@ -213,6 +284,8 @@ void RecoverInterruptedSave(const std::string& path)
             unlink(temporary.c_str());
     }
 
+    if (!leftovers)
+        return;
     const std::string folder = FolderOf(path);
     std::string stem = path.substr(folder.size() + 1);
     if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".conf") == 0)
@@ -243,18 +316,31 @@ class CSettingsStore : public wxFileConfig
 public:
     // A dotted identifier would lose its last part to the toolkit's ".conf" naming, so the file
     // name is given whole; relative names land in the toolkit's default places for both files.
-    CSettingsStore()
+    // The toolkit reads the player's file (through its links); saves go to target, the file the links
+    // end at, so that a link stays a link.
+    explicit CSettingsStore(const std::string& target)
         : wxFileConfig(kPrefAppName, kVendorName, FileName(), FileName(),
             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, CSettingsEncoding())
-        , mPath(Path())
+        , mPath(target)
         , mWritable(true)
     {
         mSaved = Serialise();
     }
 
-    // A store that starts empty and never writes: the settings file is there but unreadable.
-    explicit CSettingsStore(wxInputStream& empty)
-        : wxFileConfig(empty, CSettingsEncoding())
+    // A store read from bytes (the file's, with what the toolkit must not see taken out) that saves to
+    // target; the old file is written over only once something changed.
+    CSettingsStore(wxInputStream& bytes, const std::string& target)
+        : wxFileConfig(bytes, CSettingsEncoding())
+        , mPath(target)
+        , mWritable(true)
+    {
+        mSaved = Serialise();
+    }
+
+    // A store read from bytes that never writes: the settings file is there but unreadable (the bytes
+    // are then empty), or the bytes come from elsewhere.
+    explicit CSettingsStore(wxInputStream& bytes)
+        : wxFileConfig(bytes, CSettingsEncoding())
         , mPath(Path())
         , mWritable(false)
     {
@@ -280,7 +366,12 @@ public:
         if (!wxDirExists(dir))
             wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         if (!config_save_file(mPath, bytes))
+        {
+            ReportTrouble(Format("Orb Vault cannot save its settings to %1 (%2). The progress of this "
+                                 "session is not kept; the file keeps what it held before.",
+                mPath, std::strerror(errno)));
             return false;
+        }
         mSaved = bytes;
         return true;
     }
@@ -291,9 +382,7 @@ public:
         return std::string(GetLocalFile(FileName(), wxCONFIG_USE_LOCAL_FILE).GetFullPath().utf8_str());
     }
 
-private:
-    static wxString FileName() { return wxString::FromUTF8(kPrefAppName) + ".conf"; }
-
+    // The bytes a save writes.
     std::string Serialise()
     {
         wxMemoryOutputStream out;
@@ -303,6 +392,9 @@ private:
             out.CopyTo(&bytes[0], bytes.size());
         return bytes;
     }
+
+private:
+    static wxString FileName() { return wxString::FromUTF8(kPrefAppName) + ".conf"; }
 
     const std::string mPath;
     const bool mWritable;
@@ -360,6 +452,12 @@ constexpr SettingKey Array(SettingId id, const char* key, int32_t (&fields)[N], 
 {
     return { id, key, fields, N, def, INT32_MIN, INT32_MAX, false };
 }
+template <unsigned N>
+constexpr SettingKey ArrayInRange(
+    SettingId id, const char* key, int32_t (&fields)[N], int32_t def, int32_t min, int32_t max)
+{
+    return { id, key, fields, N, def, min, max, false };
+}
 constexpr SettingKey InRange(SettingId id, const char* key, int32_t& field, int32_t def, int32_t min,
     int32_t max, bool checked_on_write)
 {
@@ -383,28 +481,39 @@ template <unsigned N> constexpr SettingKey Counts(SettingId id, const char* key,
 } // namespace
 
 constexpr SettingKey kSettingKeys[kSettingCount] = {
-    Field(kSettingPlayerDifficulty, "/Player/Difficulty", kRecord.player_difficulty, 1),
-    Field(kSettingMusicControl, "/Player/Music", kRecord.music_control, 2),
-    Field(kSettingHasRunTutorial, "/Player/TutorialRun", kRecord.has_run_tutorial, 0),
-    Field(kSettingControlSpeed, "/Control/Speed", kRecord.control_speed, 1),
-    Field(kSettingControlDirection, "/Control/Direction", kRecord.control_direction, 0),
+    // What was read must be playable: a value no menu stores reads as its default. Writes are not
+    // checked; the menus store only what they offer.
+    InRange(kSettingPlayerDifficulty, "/Player/Difficulty", kRecord.player_difficulty, 1, 0, 2, false),
+    InRange(kSettingMusicControl, "/Player/Music", kRecord.music_control, 2, 0, 2, false),
+    InRange(kSettingHasRunTutorial, "/Player/TutorialRun", kRecord.has_run_tutorial, 0, 0, 1, false),
+    InRange(kSettingControlSpeed, "/Control/Speed", kRecord.control_speed, 1, 0, 2, false),
+    InRange(kSettingControlDirection, "/Control/Direction", kRecord.control_direction, 0, 0, 1, false),
     Field(kSettingControlFire, "/Control/Fire", kRecord.control_fire, WXK_SPACE),
     Field(kSettingControlLeft, "/Control/Left", kRecord.control_left, WXK_LEFT),
     Field(kSettingControlRight, "/Control/Right", kRecord.control_right, WXK_RIGHT),
-    Field(kSettingCurrentStageEasy, "/Game/Easy/SelectedStage", kRecord.current_stage_easy, 0),
-    Field(kSettingCurrentStageMedium, "/Game/Medium/SelectedStage", kRecord.current_stage_medium, 0),
-    Field(kSettingCurrentStageHard, "/Game/Hard/SelectedStage", kRecord.current_stage_hard, 0),
-    Array(kSettingCurrentLevelEasy, "/Game/Easy/SelectedLevel%1", kRecord.current_level_easy, 0),
-    Array(kSettingCurrentLevelMedium, "/Game/Medium/SelectedLevel%1", kRecord.current_level_medium, 0),
-    Array(kSettingCurrentLevelHard, "/Game/Hard/SelectedLevel%1", kRecord.current_level_hard, 0),
-    Field(kSettingMaxLevelEasy, "/Game/Easy/MaximumLevel", kRecord.max_level_easy, 0),
-    Field(kSettingMaxLevelMedium, "/Game/Medium/MaximumLevel", kRecord.max_level_medium, 0),
-    Field(kSettingMaxLevelHard, "/Game/Hard/MaximumLevel", kRecord.max_level_hard, 0),
-    Array(kSettingHighScoresEasy, "/Game/Easy/HighScore%1", kRecord.high_scores_easy, 0),
-    Array(kSettingHighScoresMedium, "/Game/Medium/HighScore%1", kRecord.high_scores_medium, 0),
-    Array(kSettingHighScoresHard, "/Game/Hard/HighScore%1", kRecord.high_scores_hard, 0),
+    // The session clamps a stage above 3 and a level above 9 itself.
+    InRange(kSettingCurrentStageEasy, "/Game/Easy/SelectedStage", kRecord.current_stage_easy, 0, 0, INT32_MAX,
+        false),
+    InRange(kSettingCurrentStageMedium, "/Game/Medium/SelectedStage", kRecord.current_stage_medium, 0, 0,
+        INT32_MAX, false),
+    InRange(kSettingCurrentStageHard, "/Game/Hard/SelectedStage", kRecord.current_stage_hard, 0, 0, INT32_MAX,
+        false),
+    ArrayInRange(
+        kSettingCurrentLevelEasy, "/Game/Easy/SelectedLevel%1", kRecord.current_level_easy, 0, 0, INT32_MAX),
+    ArrayInRange(kSettingCurrentLevelMedium, "/Game/Medium/SelectedLevel%1", kRecord.current_level_medium, 0,
+        0, INT32_MAX),
+    ArrayInRange(
+        kSettingCurrentLevelHard, "/Game/Hard/SelectedLevel%1", kRecord.current_level_hard, 0, 0, INT32_MAX),
+    InRange(kSettingMaxLevelEasy, "/Game/Easy/MaximumLevel", kRecord.max_level_easy, 0, 0, 40, false),
+    InRange(kSettingMaxLevelMedium, "/Game/Medium/MaximumLevel", kRecord.max_level_medium, 0, 0, 40, false),
+    InRange(kSettingMaxLevelHard, "/Game/Hard/MaximumLevel", kRecord.max_level_hard, 0, 0, 40, false),
+    ArrayInRange(kSettingHighScoresEasy, "/Game/Easy/HighScore%1", kRecord.high_scores_easy, 0, 0, INT32_MAX),
+    ArrayInRange(
+        kSettingHighScoresMedium, "/Game/Medium/HighScore%1", kRecord.high_scores_medium, 0, 0, INT32_MAX),
+    ArrayInRange(kSettingHighScoresHard, "/Game/Hard/HighScore%1", kRecord.high_scores_hard, 0, 0, INT32_MAX),
     Field(kSettingEulaVersion, "/Registration/EulaVersion", kRecord.eula_version, 0),
-    Field(kSettingDisplayIndex, "/Display/Index", kRecord.display_index, -1),
+    // The display configuration checks the display and mode against those the desktop has.
+    InRange(kSettingDisplayIndex, "/Display/Index", kRecord.display_index, -1, -1, 255, false),
     Field(kSettingDisplayClientTop, "/Display/Top", kRecord.display_client_top, 0),
     Field(kSettingDisplayClientLeft, "/Display/Left", kRecord.display_client_left, 0),
     Field(kSettingDisplayClientWidth, "/Display/Width", kRecord.display_client_width, 0),
@@ -555,6 +664,75 @@ void SettingWrite(SettingId id, unsigned index, int value)
         SettingSet(k.field, k.count, index, k.key, value);
 }
 
+namespace
+{
+bool KeyCodeSent(int code)
+{
+    // Below the space bar only Back, Tab and Return are keys; Escape leaves a level and a menu, so it
+    // can be no key of play.
+    return code == WXK_BACK || code == WXK_TAB || code == WXK_RETURN || (code >= WXK_SPACE && code <= 255)
+        || (code >= WXK_START && code <= WXK_LAUNCH_APP2);
+}
+
+// The toolkit takes a key written with a leading '!' for one the player may not change, and then drops
+// every later write of it without a word, so that setting would never be saved again. The marks are
+// taken off before the store reads the file; true when there were any.
+bool RemoveMarks(std::string& bytes)
+{
+    bool marked = false;
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t start = 0; start < bytes.size();)
+    {
+        // The toolkit ends a line at a carriage return as well.
+        size_t end = bytes.find_first_of("\r\n", start);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        size_t i = start;
+        while (i < end && (bytes[i] == ' ' || bytes[i] == '\t'))
+            ++i;
+        // The toolkit takes "\!" for "!" too.
+        size_t key = i;
+        while (key < end
+            && (bytes[key] == '!' || (bytes[key] == '\\' && key + 1 < end && bytes[key + 1] == '!')))
+            key += bytes[key] == '!' ? 1 : 2;
+        // Only a key's marks: without them the line must still read as a key, not as a group, a
+        // comment or an empty name.
+        const bool name = key < end && std::strchr("[#;= \t\r\n", bytes[key]) == nullptr;
+        if (key > i && name)
+        {
+            marked = true;
+            out.append(bytes, start, i - start);
+            out.append(bytes, key, end - key);
+        }
+        else
+            out.append(bytes, start, end - start);
+        start = end;
+    }
+    if (marked)
+        bytes.swap(out);
+    return marked;
+}
+
+// Every field read from the store, and the checks that need more than one field: a key that no
+// keyboard sends is its default, and keys that share a code all go back to the default keys, so that
+// the keyboard can always turn and drop.
+void LoadAllSettings()
+{
+    for (unsigned id = 0; id < kSettingFirstWindowOption; ++id)
+        SettingLoad(SettingId(id));
+    const SettingId keys[] = { kSettingControlFire, kSettingControlLeft, kSettingControlRight };
+    for (SettingId id : keys)
+        if (!KeyCodeSent(*kSettingKeys[id].field))
+            *kSettingKeys[id].field = kSettingKeys[id].def;
+    ConfigurationSettings& c = gConfigurationSettings;
+    if (c.control_fire == c.control_left || c.control_fire == c.control_right
+        || c.control_left == c.control_right)
+        for (SettingId id : keys)
+            *kSettingKeys[id].field = kSettingKeys[id].def;
+    config_init_window_options();
+}
+} // namespace
+
 void config_init()
 {
     CQuietToolkit quiet;
@@ -562,23 +740,86 @@ void config_init()
     // Opening again replaces the store; the old one writes its changes first.
     delete wxConfigBase::Set(nullptr);
     const std::string path = CSettingsStore::Path();
-    RecoverInterruptedSave(path);
-    // Only a missing file or one read whole may be replaced by our saves. (The toolkit would read a
-    // huge file slowly into memory, and would write a fresh file over an unreadable one.)
+    std::string target;
+    std::string problem;
     std::string bytes;
     struct stat st;
-    const bool missing = stat(path.c_str(), &st) != 0 && errno == ENOENT;
-    if (missing || ReadSmallFile(path, bytes))
-        wxConfigBase::Set(new CSettingsStore());
+    if (!FollowLinks(path, target))
+        problem
+            = Format("Orb Vault cannot follow the link %1 to its settings (%2). It plays with the default "
+                     "settings and leaves the link as it is.",
+                path, std::strerror(errno));
     else
     {
+        RecoverInterruptedSave(target, target == path);
+        // Only a missing file or one read whole may be replaced by our saves. (The toolkit would read a
+        // huge file slowly into memory, would block for good on a FIFO, and would write a fresh file over
+        // an unreadable one.)
+        std::string reason;
+        const bool missing = lstat(target.c_str(), &st) != 0 && errno == ENOENT;
+        // A link into a folder that is gone is left alone: the folder is the player's to make.
+        if (missing && target != path && !(stat(FolderOf(target).c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            problem = Format(
+                "Orb Vault cannot follow the link %1 to its settings (%2). It plays with the default "
+                "settings and leaves the link as it is.",
+                path, std::strerror(ENOENT));
+        else if (missing && target != path)
+            ReportTrouble(Format("The settings file %1 is a link to %2, which is missing. Orb Vault starts "
+                                 "with the default settings and saves them there.",
+                path, target));
+        else if (!missing && !ReadSmallFile(target, bytes, &reason))
+            problem = Format("Orb Vault cannot read its settings file %1 (%2). It plays with the default "
+                             "settings and leaves the file as it is.",
+                target, reason);
+    }
+    if (problem.empty() && RemoveMarks(bytes))
+    {
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        wxConfigBase::Set(new CSettingsStore(in, target));
+    }
+    else if (problem.empty())
+        wxConfigBase::Set(new CSettingsStore(target));
+    else
+    {
+        ReportTrouble(problem);
         wxMemoryInputStream empty("", 0);
         wxConfigBase::Set(new CSettingsStore(empty));
     }
+    LoadAllSettings();
+}
 
-    for (unsigned id = 0; id < kSettingFirstWindowOption; ++id)
-        SettingLoad(SettingId(id));
-    config_init_window_options();
+void config_init_from_bytes(const std::string& bytes)
+{
+    CQuietToolkit quiet;
+    delete wxConfigBase::Set(nullptr);
+    std::string unmarked = bytes;
+    RemoveMarks(unmarked);
+    wxMemoryInputStream in(unmarked.data(), unmarked.size());
+    wxConfigBase::Set(new CSettingsStore(in));
+    LoadAllSettings();
+}
+
+std::string config_serialise()
+{
+    CQuietToolkit quiet;
+    if (CSettingsStore* store = dynamic_cast<CSettingsStore*>(wxConfigBase::Get(false)))
+        return store->Serialise();
+    return std::string();
+}
+
+std::string config_trouble()
+{
+    return sTrouble;
+}
+
+void config_set_trouble_handler(SettingsTroubleHandler handler)
+{
+    sTroubleHandler = handler;
+}
+
+void config_forget_trouble()
+{
+    sTrouble.clear();
 }
 
 void config_set_save_hook(SettingsSaveHook hook)
@@ -621,7 +862,10 @@ bool config_save_file(const std::string& path, const std::string& bytes)
     ok = ok && StepAllowed(kSaveRename) && rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok)
     {
+        // The caller tells the player why the step failed.
+        const int error = errno;
         unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     return SyncFolder(FolderOf(path));

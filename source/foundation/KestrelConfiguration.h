@@ -55,8 +55,30 @@ extern ConfigurationSettings gConfigurationSettings;
 // kSettingsFileSizeLimit, gives the defaults and is never written.
 void config_init();
 // Writes the store's changes to its file atomically and durably; a failure leaves the old file whole
-// and is otherwise ignored. Does nothing when nothing changed since the last save.
+// and is told as trouble (see config_trouble). Does nothing when nothing changed since the last save.
 void config_flush();
+
+// The settings file is the player's name for it; when that name is a symbolic link (a chain of them
+// too), the file is read through the links and saves replace the file they end at, so the links stay.
+// A value read that no menu stores (out of range, a key no keyboard sends, two keys on one code) reads
+// as its default. A link that loops, a file that cannot be read, a FIFO, device, socket or folder in
+// its place, or a file above kSettingsFileSizeLimit gives the defaults, is never opened for writing,
+// and is told as trouble.
+
+// Called once, with the first trouble of the run, as one line for the player (without "orbvault: ").
+typedef void (*SettingsTroubleHandler)(const std::string& line);
+// Installs the handler that shows the player the first trouble with the settings file; null shows nothing.
+void config_set_trouble_handler(SettingsTroubleHandler handler);
+// The first trouble of this run with the settings file (it also went to stderr); empty when none.
+std::string config_trouble();
+// Forgets the trouble told, so the next trouble is told again; for tests.
+void config_forget_trouble();
+
+// Opens a store over bytes as if they were the settings file and loads every field as config_init does;
+// the store never writes a file.
+void config_init_from_bytes(const std::string& bytes);
+// The bytes a save of the store would write now; empty when no store is open.
+std::string config_serialise();
 
 // Settings files above this size are refused unread; a real one is a few kilobytes.
 constexpr long kSettingsFileSizeLimit = 1024 * 1024;

@@ -18,6 +18,10 @@
 
 CSoundEngine* gSoundEngineInternal = nullptr;
 CMusicEngine* gMusicEngineInternal = nullptr;
+// Lock order, everywhere: an audio device's own lock (SDL holds it around every callback) before
+// gSoundEngineLock. The callback takes gSoundEngineLock inside the device's lock, so the main thread never
+// calls into AudioOutput (open, start, stop, remove a callback, release), which takes the device's lock,
+// while it holds gSoundEngineLock.
 wxCriticalSection gSoundEngineLock;
 wxCriticalSection gMusicEngineLock;
 int gSoundMusicEngineInitCount = 0;
@@ -990,10 +994,17 @@ void KestrelSound_Start()
     {
         if (gSoundEngineActiveCount == 0)
         {
-            wxCriticalSectionLocker lock(gSoundEngineLock);
-            sound->mTargetVolume[0] = 1.0f;
-            sound->mIsClosing = false;
-            if (!sound->mIsOpen)
+            bool closed;
+            {
+                wxCriticalSectionLocker lock(gSoundEngineLock);
+                sound->mTargetVolume[0] = 1.0f;
+                sound->mIsClosing = false;
+                closed = !sound->mIsOpen;
+            }
+            // Outside the engine lock (see gSoundEngineLock): opening takes the device's lock. Once
+            // closing is cleared the callback no longer closes the channel, and a closed channel has
+            // no callback that could run before the stream starts.
+            if (closed)
                 sound->OpenChannel();
         }
         ++gSoundEngineActiveCount;

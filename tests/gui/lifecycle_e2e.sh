@@ -2,11 +2,15 @@
 # The real game's ways out, each from a fresh home that has accepted the agreement:
 #   SIGTERM during a level, SIGINT and SIGHUP at the main menu: exit 0 with the session's values on disk;
 #   the X display going away: exit 0 with the session's values on disk (on a private X server);
+#   SIGTERM, SIGINT or SIGHUP during the agreement: exit 0; Cancel: exit 255, nothing accepted;
+#   a FIFO or a looping link as the settings file: one line on stderr, the game starts;
+#   odd values in the settings file: a level opens, Space drops a bubble, the left arrow turns;
 #   a second copy: exits 0 and brings the minimised first one back, one game window in all;
 #   a lock file naming an unrelated process: that process is left alone and the game starts;
 #   the game window: WM_CLASS and _GTK_APPLICATION_ID name the desktop entry, icons at six sizes;
 #   no OpenGL, no resource folder, a damaged resource: one message box, one line on stderr, exit 1;
-#   SIGTERM while that box is up: the box closes and the game ends, with exit 1 still.
+#   SIGTERM while that box is up: the box closes and the game ends, with exit 1 still;
+#   no display: one line on stderr, exit 1.
 # Usage: lifecycle_e2e.sh <orbvault executable>. Needs Xvfb, xdotool and ImageMagick; with a window
 # manager on $DISPLAY the second copy also finds the first one minimised.
 set -u
@@ -82,6 +86,99 @@ for case in "TERM level" "INT menu" "HUP menu"; do
   fi
   grep -q '^EulaVersion=1$' "$settings" || fail "SIG$1 lost the agreement"
 done
+
+# The agreement: a signal ends the game as Quit does (0), Cancel declines it as the game always has
+# (the toolkit's failed start, 255); nothing is accepted either way.
+for case in TERM INT HUP Cancel; do
+  fresh_home
+  printf '[Player]\nTutorialRun=1\n' >"$settings"
+  start
+  box="$(wait_window "License Agreement")" || fail "$case: no agreement"
+  if [ "$case" = Cancel ]; then
+    for _ in 1 2 3; do
+      focus "$box"
+      xdotool key Escape
+      wait_until 5 game_ended && break
+    done
+    expected=255
+  else
+    kill -s "$case" "$pid"
+    expected=0
+  fi
+  wait_exit
+  [ "$rc" -eq "$expected" ] || fail "$case during the agreement ended the game with $rc"
+  grep -q '^EulaVersion' "$settings" && fail "$case accepted the agreement"
+done
+
+# Settings files the game cannot use: a FIFO (which would block the first open), a file that is not
+# the player's to read, a link that loops. The game says so on stderr, in a menu of its own, and plays.
+for case in fifo loop; do
+  fresh_home
+  rm -f "$settings"
+  if [ "$case" = fifo ]; then
+    mkfifo "$settings"
+  else
+    ln -s "$settings.other" "$settings"
+    ln -s "$settings" "$settings.other"
+  fi
+  start
+  box="$(wait_window "License Agreement")" || fail "$case: no agreement (the start blocked?)"
+  kill -s TERM "$pid"
+  wait_exit
+  [ "$rc" -eq 0 ] || fail "$case: exit code $rc"
+  [ "$(grep -c '^orbvault: ' "$home/out.log")" -eq 1 ] || fail "$case: not one line on stderr"
+  grep -q '^orbvault: .*settings' "$home/out.log" || fail "$case: the line does not name the settings"
+  [ "$case" = fifo ] && { [ -p "$settings" ] || fail "the FIFO was replaced"; }
+  [ "$case" = loop ] && { [ -L "$settings" ] || fail "the link was replaced"; }
+done
+
+# Values a player may type into the file: the game still plays. Level 1 opens with Return, Space
+# drops the bubble waiting in the dropper's nozzle, the left arrow turns the dropper.
+nozzle="56x56+484+92"
+nozzle_inside="30x30+497+105"
+keep_grab() { cp "$work/now.xwd" "$work/$1.xwd"; }
+nozzle_moved() { compare -metric AE -fuzz 10% "xwd:$work/$1.xwd[$nozzle]" "xwd:$work/now.xwd[$nozzle]" null: 2>&1; }
+nozzle_loaded() {
+  [ "$(convert "xwd:$work/now.xwd" -crop "$nozzle_inside" -colorspace gray -format '%[fx:standard_deviation>0.003]' info: 2>/dev/null)" = 1 ]
+}
+nozzle_left() { grab; [ "$(nozzle_moved "$1")" -gt 600 ]; }
+nozzle_ready() {
+  grab
+  nozzle_loaded || return 1
+  keep_grab ready
+  sleep 0.25
+  grab
+  [ "$(nozzle_moved ready)" -lt 60 ]
+}
+fresh_home
+printf '[Registration]\nEulaVersion=1\n[Player]\nTutorialRun=1\nDifficulty=7\nMusic=-1\n[Control]\nFire=999999\nLeft=-1\nRight=2147483647\nSpeed=-5\nDirection=9\n[Game/Medium]\nSelectedStage=-3\nSelectedLevel1=-1\nMaximumLevel=999\n' >"$settings"
+start
+wait_for 30 main_menu_up || fail "odd values: no main menu"
+enter_level || fail "odd values: no level"
+wait_for 10 nozzle_ready || fail "odd values: no bubble in the dropper"
+keep_grab loaded
+xdotool key space
+wait_for 5 nozzle_left loaded || fail "odd values: Space dropped nothing"
+wait_for 5 nozzle_ready || fail "odd values: no next bubble"
+# Turning moves the world under the dropper; untouched, once the dropped bubble has settled, the
+# level stands still.
+level_still() {
+  grab
+  keep_grab still
+  sleep 0.4
+  grab
+  [ "$(compare -metric AE -fuzz 10% "xwd:$work/still.xwd" "xwd:$work/now.xwd" null: 2>&1)" -lt 1000 ]
+}
+wait_for 10 level_still || fail "odd values: the level never stands still"
+xdotool keydown Left
+sleep 1
+xdotool keyup Left
+grab
+[ "$(compare -metric AE -fuzz 10% "xwd:$work/still.xwd" "xwd:$work/now.xwd" null: 2>&1)" -gt 20000 ] \
+  || fail "odd values: the left arrow did not turn the dropper"
+kill -s TERM "$pid"
+wait_exit
+[ "$rc" -eq 0 ] || fail "odd values: exit code $rc"
 
 # A second copy raises the first and leaves.
 fresh_home
@@ -179,4 +276,18 @@ wait_exit
 cp -r "$resources" "$prefix/share/orbvault"
 echo "not a picture" >"$prefix/share/orbvault/button_normal.png"
 expect_failure "a damaged resource" "button_normal.png"
+cp "$resources/button_normal.png" "$prefix/share/orbvault/button_normal.png"
+# The pictures that carry a level's meaning are as essential: the stars (its goal), the digits (the
+# bubbles left), the backgrounds.
+for name in star text_numbers backgrounds; do
+  head -c 300 "$resources/$name.png" >"$prefix/share/orbvault/$name.png"
+  expect_failure "$name.png cut short" "$name.png"
+  cp "$resources/$name.png" "$prefix/share/orbvault/$name.png"
+done
+# No display at all: one line on stderr, exit code 1.
+fresh_home
+env -u DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" "$exe" >"$home/out.log" 2>&1
+rc=$?
+[ "$rc" -eq 1 ] || fail "no display: exit code $rc"
+grep -q '^orbvault: .*display' "$home/out.log" || fail "no display: no line on stderr"
 echo "lifecycle passed"

@@ -222,7 +222,8 @@ wait_for 30 has_window_named "License Agreement" || fail "no agreement dialog"
 focus "$(window_named "License Agreement")"
 key alt+a
 wait_for 10 sh -c "! xdotool search --onlyvisible --name '^License Agreement$' >/dev/null" || fail "agreement still up"
-expect_setting Registration EulaVersion 1
+# The dialog is gone a moment before the acceptance is saved.
+wait_for 10 setting_is Registration EulaVersion 1 || expect_setting Registration EulaVersion 1
 
 begin "main menu"
 wait_for 30 have_dialog || fail "no main menu"

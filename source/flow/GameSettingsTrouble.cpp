@@ -1,0 +1,37 @@
+#include "GameSettingsTrouble.h"
+
+#include "KestrelConfiguration.h"
+#include "KestrelEngine.h"
+#include "KestrelMenu.h"
+
+namespace
+{
+// The player is told once; the line on stderr was written when the trouble happened.
+bool sShown = false;
+} // namespace
+
+void GameShowSettingsTrouble()
+{
+    const std::string trouble = config_trouble();
+    if (sShown || trouble.empty() || Kestrel_WantsQuit())
+        return;
+    sShown = true;
+    int result;
+    do
+    {
+        CKestrelMenu menu(wxID_OK, wxID_OK);
+        menu.mRelayoutResult = kMenuRelayoutId;
+        menu.AddBitmap("text_settings", 0.75, 0.2);
+        menu.AddSpace(0, 0.05);
+        menu.AddWrappedText(wxString::FromUTF8(trouble.c_str()), 0.8, 0.35, true);
+        menu.AddSpace(0, 0.05);
+        menu.BeginGroup(false, false);
+        menu.AddStretch(1);
+        menu.AddButton(wxID_OK, "OK");
+        menu.AddStretch(1);
+        menu.EndGroup();
+        result = menu.ShowModal();
+    } while (result == kMenuRelayoutId);
+    if (result == wxID_EXIT)
+        Kestrel_PropogateQuit();
+}
