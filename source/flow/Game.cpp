@@ -223,7 +223,11 @@ uint32_t GamePlayLevel(GameConfig& config)
             GameLogicInitState(state, random, config);
         }
         playing.recorder.Flush(state);
-        playing.writer.Start(GameRecordings_InterruptedPath(), playing.recorder.Bytes());
+        // The daily level is not kept to be continued: a recording names a campaign level, and
+        // continuing it there would count a daily win as that level's.
+        const bool kept = config.level_seed == 0;
+        if (kept)
+            playing.writer.Start(GameRecordings_InterruptedPath(), playing.recorder.Bytes());
         playing.recorder.MarkWritten();
         sLevelInPlay = &playing;
 
@@ -278,9 +282,9 @@ uint32_t GamePlayLevel(GameConfig& config)
                     : state.state == kLevelLost ? kRecordingLost
                                                 : kRecordingAbandoned);
         playing.writer.Finish();
-        if (!interrupted)
+        if (!interrupted && kept)
             GameRecordings_DiscardInterrupted();
-        GameRecordings_SetWonRun(state.state == kLevelWon && playing.recorder.Ended()
+        GameRecordings_SetWonRun(kept && state.state == kLevelWon && playing.recorder.Ended()
                 ? playing.recorder.Bytes()
                 : std::vector<uint8_t>());
 

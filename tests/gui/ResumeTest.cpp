@@ -142,6 +142,28 @@ TEST(LevelResume, DiscardRemovesTheInterruptedLevel)
     EXPECT_FALSE(Exists(path));
 }
 
+TEST(LevelResume, TheDailyLevelIsNeverKeptToBeContinued)
+{
+    // A recording names a campaign level: continuing a daily there would count its win as that level's.
+    GameRecordings_DiscardInterrupted();
+    int frames = 0;
+    SetScript({ On(GameEventHandler), [&] { return ++frames > 90; },
+        []
+        {
+            Kestrel_PropogateQuit();
+            return false;
+        } });
+    GameConfig config {};
+    config.difficulty = 0;
+    config.stage = 3;
+    config.level = 4;
+    config.level_seed = 12345;
+    EXPECT_EQ(GamePlayLevel(config), kLevelQuit);
+    ClearScript();
+    ResetQuit();
+    EXPECT_FALSE(Exists(GameRecordings_InterruptedPath()));
+}
+
 TEST(LevelResume, AWonRunIsKeptAsTheBestAndWatchedToTheWonScreen)
 {
     // A won run, recorded headless: the first level, a turning bot that drops every 20 frames.
