@@ -62,7 +62,7 @@ struct LevelInPlay
     {
         recorder.Flush(*state);
         const std::vector<uint8_t>& bytes = recorder.Bytes();
-        writer.Append(std::vector<uint8_t>(bytes.begin() + long(recorder.PendingOffset()), bytes.end()));
+        writer.QueueBytes(std::vector<uint8_t>(bytes.begin() + long(recorder.PendingOffset()), bytes.end()));
         recorder.MarkWritten();
         since_flush = 0;
     }
@@ -227,7 +227,7 @@ uint32_t GamePlayLevel(GameConfig& config)
         // continuing it there would count a daily win as that level's.
         const bool kept = config.level_seed == 0;
         if (kept)
-            playing.writer.Start(GameRecordings_InterruptedPath(), playing.recorder.Bytes());
+            playing.writer.OpenFile(GameRecordings_InterruptedPath(), playing.recorder.Bytes());
         playing.recorder.MarkWritten();
         sLevelInPlay = &playing;
 
@@ -281,7 +281,7 @@ uint32_t GamePlayLevel(GameConfig& config)
                 state.state == kLevelWon        ? kRecordingWon
                     : state.state == kLevelLost ? kRecordingLost
                                                 : kRecordingAbandoned);
-        playing.writer.Finish();
+        playing.writer.FinishFile();
         if (!interrupted && kept)
             GameRecordings_DiscardInterrupted();
         GameRecordings_SetWonRun(kept && state.state == kLevelWon && playing.recorder.Ended()

@@ -200,12 +200,12 @@ bool GameRecordings_HasBestRun(unsigned difficulty, unsigned stage, unsigned lev
 
 CRecordingFileWriter::~CRecordingFileWriter()
 {
-    Finish();
+    FinishFile();
 }
 
-void CRecordingFileWriter::Start(const std::string& path, std::vector<uint8_t> bytes)
+void CRecordingFileWriter::OpenFile(const std::string& path, std::vector<uint8_t> bytes)
 {
-    Finish();
+    FinishFile();
     mPath = path;
     mStop = false;
     mQueue.clear();
@@ -213,7 +213,7 @@ void CRecordingFileWriter::Start(const std::string& path, std::vector<uint8_t> b
     mThread = std::thread(&CRecordingFileWriter::Run, this);
 }
 
-void CRecordingFileWriter::Append(std::vector<uint8_t> bytes)
+void CRecordingFileWriter::QueueBytes(std::vector<uint8_t> bytes)
 {
     if (!mThread.joinable() || bytes.empty())
         return;
@@ -224,7 +224,7 @@ void CRecordingFileWriter::Append(std::vector<uint8_t> bytes)
     mWake.notify_one();
 }
 
-void CRecordingFileWriter::Finish()
+void CRecordingFileWriter::FinishFile()
 {
     if (!mThread.joinable())
         return;

@@ -51,11 +51,11 @@ public:
     // Waits for everything queued and stops.
     ~CRecordingFileWriter();
     // Starts writing a new file at path with `bytes`, replacing any file there.
-    void Start(const std::string& path, std::vector<uint8_t> bytes);
+    void OpenFile(const std::string& path, std::vector<uint8_t> bytes);
     // Queues bytes to append.
-    void Append(std::vector<uint8_t> bytes);
+    void QueueBytes(std::vector<uint8_t> bytes);
     // Waits until everything queued is written and synced, and stops the thread.
-    void Finish();
+    void FinishFile();
 
 private:
     void Run();
