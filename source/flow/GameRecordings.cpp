@@ -1,6 +1,6 @@
 #include "GameRecordings.h"
 
-#include "Game.h"
+#include "GameConfig.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
@@ -134,7 +134,7 @@ void GameRecordings_DiscardInterrupted()
         RemoveDurably(path);
 }
 
-void GameOfferInterruptedLevel()
+void GameOfferInterruptedLevel(void (*run_session)())
 {
     // A temporary left by a kill while the level's first bytes were saved holds nothing to continue.
     const std::string path = GameRecordings_InterruptedPath();
@@ -152,7 +152,7 @@ void GameOfferInterruptedLevel()
     if (result == kContinueId)
     {
         sResume = std::move(recording);
-        GameRunGame();
+        run_session();
         sResume.reset();
     }
     else if (result == kDiscardId)

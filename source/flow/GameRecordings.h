@@ -27,8 +27,9 @@ bool GameRecordings_Load(const std::string& path, LevelRecording& recording);
 void GameRecordings_DiscardInterrupted();
 
 // Offers to continue the level left unfinished, if its recording replays; Continue plays it on
-// (through GameRunGame) and Discard removes it. Returns once the player chose.
-void GameOfferInterruptedLevel();
+// through run_session (the session, GameRunGame, which takes it up) and Discard removes it. Returns
+// once the player chose.
+void GameOfferInterruptedLevel(void (*run_session)());
 // The recording of the level to continue, while GameRunGame is about to play it; null otherwise.
 const LevelRecording* GameRecordings_PendingResume();
 // Hands over the recording to continue when it is of the level config names; null otherwise.

@@ -71,7 +71,7 @@ int RunMainMenu()
 
 void GameRunMenus()
 {
-    GameOfferInterruptedLevel();
+    GameOfferInterruptedLevel(GameRunGame);
     while (!Kestrel_WantsQuit())
     {
         // Trouble with the settings file is told before the menu, once, as soon as it happened.

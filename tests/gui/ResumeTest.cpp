@@ -121,7 +121,7 @@ TEST(LevelResume, AQuitLevelIsOfferedAndContinuesWhereItStoodPaused)
             return true;
         } });
     EndNextMenu(kContinueId);
-    GameOfferInterruptedLevel();
+    GameOfferInterruptedLevel(GameRunGame);
     EXPECT_TRUE(ScriptDone());
     ClearScript();
     EXPECT_EQ(atQuit, rebuilt);
@@ -136,7 +136,7 @@ TEST(LevelResume, DiscardRemovesTheInterruptedLevel)
     ASSERT_TRUE(Exists(path));
     SetScript({ [] { return gEngineData->handler == GameEventHandler; } });
     EndNextMenu(kDiscardId);
-    GameOfferInterruptedLevel();
+    GameOfferInterruptedLevel(GameRunGame);
     EXPECT_FALSE(ScriptDone()) << "no level was played";
     ClearScript();
     EXPECT_FALSE(Exists(path));

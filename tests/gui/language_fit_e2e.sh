@@ -48,6 +48,7 @@ for size in 1024x768 640x480; do
     printf '[Registration]\nEulaVersion=1\n[Display]\nIndex=0\nWidth=%s\nHeight=%s\nGameWidth=%s\nGameHeight=%s\nDepth=24\n' \
       "$w" "$h" "$w" "$h" >"$home/.config/net.amberlantern.OrbVault.conf"
     LANG="$lang" LANGUAGE="" LC_ALL="" LC_MESSAGES="" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+      XDG_DATA_HOME="$home/.local/share" \
       XDG_RUNTIME_DIR="$home/run" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=none GDK_BACKEND=x11 \
       "$exe" >"$work/out.log" 2>&1 &
     pid=$!

@@ -55,7 +55,7 @@ bus_says() { # inhibits uninhibits
   [ -z "$service_pid" ] && return 0
   [ "$(asked 'inhibit Orb Vault Playing ')" -eq "$1" ] && [ "$(asked 'uninhibit ')" -eq "$2" ]
 }
-env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" "$exe" >"$home/out.log" 2>&1 &
+env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" "$exe" >"$home/out.log" 2>&1 &
 pid=$!
 
 main_menu_up() { has_window_named "Orb Vault" && have_dialog; }
