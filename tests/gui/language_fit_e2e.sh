@@ -60,11 +60,21 @@ for size in 1024x768 640x480; do
     main="$(dialog_window)"
     sleep 0.5
     check "$w" "$h" "$lang" "main menu"
-    focus "$main"
-    xdotool key --delay 80 Down
-    sleep 0.3
-    xdotool key --delay 80 Return
-    if ! wait_for 20 another_dialog "$main"; then
+    # On a loaded machine the first keys can reach the menu before its buttons take them; while the
+    # main menu is still up, they are sent again.
+    opened=0
+    for _ in 1 2 3; do
+      focus "$main"
+      xdotool key --delay 80 Down
+      sleep 0.3
+      xdotool key --delay 80 Return
+      if wait_for 10 another_dialog "$main"; then
+        opened=1
+        break
+      fi
+      [ "$(dialog_window)" = "$main" ] || break
+    done
+    if [ "$opened" -ne 1 ]; then
       echo "FAIL: $lang at $size: no settings menu" >&2
       exit 1
     fi
