@@ -48,7 +48,6 @@ for size in 1024x768 640x480; do
     printf '[Registration]\nEulaVersion=1\n[Display]\nIndex=0\nWidth=%s\nHeight=%s\nGameWidth=%s\nGameHeight=%s\nDepth=24\n' \
       "$w" "$h" "$w" "$h" >"$home/.config/net.amberlantern.OrbVault.conf"
     LANG="$lang" LANGUAGE="" LC_ALL="" LC_MESSAGES="" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-      XDG_DATA_HOME="$home/.local/share" \
       XDG_RUNTIME_DIR="$home/run" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=none GDK_BACKEND=x11 \
       "$exe" >"$work/out.log" 2>&1 &
     pid=$!
@@ -60,21 +59,11 @@ for size in 1024x768 640x480; do
     main="$(dialog_window)"
     sleep 0.5
     check "$w" "$h" "$lang" "main menu"
-    # On a loaded machine the first keys can reach the menu before its buttons take them; while the
-    # main menu is still up, they are sent again.
-    opened=0
-    for _ in 1 2 3; do
-      focus "$main"
-      xdotool key --delay 80 Down
-      sleep 0.3
-      xdotool key --delay 80 Return
-      if wait_for 10 another_dialog "$main"; then
-        opened=1
-        break
-      fi
-      [ "$(dialog_window)" = "$main" ] || break
-    done
-    if [ "$opened" -ne 1 ]; then
+    focus "$main"
+    xdotool key --delay 80 Down
+    sleep 0.3
+    xdotool key --delay 80 Return
+    if ! wait_for 20 another_dialog "$main"; then
       echo "FAIL: $lang at $size: no settings menu" >&2
       exit 1
     fi
