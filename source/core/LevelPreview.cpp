@@ -197,6 +197,9 @@ void CLandingPreview::Advance(
         mShown = false;
         return;
     }
+    // A frame too short to step in says nothing about the drop.
+    if (!(frameTime > 1e-9))
+        return;
     const Key key = KeyOf(state, random);
     if (mWorking && !SameKey(mRunning, key))
         mWorking = false;

@@ -16,6 +16,7 @@
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "KestrelScreen.h"
+#include "LevelPreview.h"
 #include "PlayStatistics.h"
 #include "Settings.h"
 #include "ui/Geometry.h"
@@ -232,6 +233,10 @@ uint32_t GamePlayLevel(GameConfig& config)
         sLevelInPlay = &playing;
 
         GameDisplayInitState(state, random, config);
+        // Off, the level does no work for it at all.
+        std::unique_ptr<CLandingPreview> preview;
+        if (config_get_landing_preview() == 1)
+            preview.reset(new CLandingPreview);
         const KestrelScreenAwake awake;
         const uint32_t bubbles = state.bubbles_remaining;
         const uint32_t stars = state.stars_remaining;
@@ -261,13 +266,15 @@ uint32_t GamePlayLevel(GameConfig& config)
                     return;
                 playing.recorder.AddFrame(state, seconds);
                 GameLogicRunLogic(state, random, seconds);
+                if (preview)
+                    preview->Advance(state, random, seconds);
                 playing.since_flush += seconds;
                 if (playing.since_flush >= 1)
                     playing.Flush();
             },
             [&]
             {
-                GameDisplayDrawFrame(state);
+                GameDisplayDrawFrame(state, preview ? preview->Mark(state) : nullptr);
                 drawn = true;
             });
         if (state.state < kLevelEnded)
