@@ -250,6 +250,21 @@ TEST(LandingPreview, MarksOnlyAFinishedPredictionForTheAimOnScreen)
     preview.Advance(*level, level.random, kFrame, 0);
     EXPECT_NE(preview.Mark(*level), nullptr);
 
+    // A ball falling fast somewhere would meet the drop wherever it had got to: no mark meanwhile.
+    GameState::Ball* falling = level->balls[level->ball_count - 1];
+    falling->fixed = false;
+    falling->velocity = CVector(0, -0.05);
+    level->moving_count++;
+    EXPECT_EQ(preview.Mark(*level), nullptr);
+    preview.Advance(*level, level.random, kFrame, perFrame);
+    EXPECT_EQ(preview.Mark(*level), nullptr);
+    falling->fixed = true;
+    falling->velocity = CVector(0, 0);
+    level->moving_count--;
+    for (unsigned i = 0; i < needed; i++)
+        preview.Advance(*level, level.random, kFrame, perFrame);
+    EXPECT_NE(preview.Mark(*level), nullptr);
+
     level->dropper_angle = 0.23;
     EXPECT_EQ(preview.Mark(*level), nullptr);
     const LandingPrediction turned = PredictLanding(*level, level.random, kFrame);

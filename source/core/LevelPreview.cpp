@@ -24,10 +24,24 @@ bool InPlay(const GameState& state, const Ball* ball)
 // little further out still lands alike, so the prediction is renewed only past this much drift.
 const double kDistanceDrift = 0.002;
 
-// The player aims while the level is in play and a bubble rests in the nozzle.
+// Balls falling or rolling faster than this (a bubble's width in four seconds) would meet the drop
+// wherever they had got to by the time it came; slower ones, such as a bubble that jiggles in a notch
+// for ever, hardly change it.
+const double kBusySpeed2 = 0.01 * 0.01;
+
+// The player aims while the level is in play, a bubble rests in the nozzle and nothing moves fast.
 bool Aiming(const GameState& state)
 {
-    return state.state == kLevelPlaying && LandingDropReady(state);
+    if (state.state != kLevelPlaying || !LandingDropReady(state))
+        return false;
+    for (unsigned int i = 0; state.moving_count > 0 && i < state.ball_count; i++)
+    {
+        const Ball* ball = state.balls[i];
+        if (!ball->fixed
+            && ball->velocity.x * ball->velocity.x + ball->velocity.y * ball->velocity.y >= kBusySpeed2)
+            return false;
+    }
+    return true;
 }
 
 CLandingPreview::Key AimOf(const GameState& state)

@@ -93,13 +93,15 @@ const unsigned kLandingPreviewFramesPerFrame = 24;
 
 // The landing mark of a level in play, kept up to date a bounded number of steps per frame. Work starts
 // again whenever the aim (the dropper's angle, the bubble in the nozzle, the balls in play) or what the
-// drop would meet (the generator, the view's distance) has changed, and over and over while balls are
-// loose; the mark is given only for a prediction made for the aim as it is now.
+// drop would meet (the generator, the view's distance) has changed, and over and over while slow balls
+// are loose; the mark is given only for a prediction made for the aim as it is now. A prediction made
+// while nothing is loose is exactly where the drop comes to rest when the frames step alike.
 class CLandingPreview
 {
 public:
     // Called once a frame after the logic step, with the frame time the level steps with. Does nothing
-    // but forget the mark while the player cannot aim (no bubble in the nozzle, the level not in play).
+    // but forget the mark while the player cannot aim (no bubble in the nozzle, the level not in play)
+    // or balls fall or roll fast enough that the drop would meet them anywhere.
     void Advance(const GameState& state, const CRandom& random, double frameTime,
         unsigned frames = kLandingPreviewFramesPerFrame);
     // The landing to mark for the state as it is now (kSettles or kBursts), or null.

@@ -55,6 +55,7 @@ namespace
 struct LevelInPlay
 {
     GameState* state;
+    CLandingPreview* preview = nullptr; // while the landing preview is on
     CLevelRecorder recorder;
     CRecordingFileWriter writer;
     double since_flush = 0;
@@ -70,6 +71,13 @@ struct LevelInPlay
 };
 LevelInPlay* sLevelInPlay = nullptr;
 } // namespace
+
+const LandingPrediction* GameLevelLandingMark()
+{
+    if (!sLevelInPlay || !sLevelInPlay->preview)
+        return nullptr;
+    return sLevelInPlay->preview->Mark(*sLevelInPlay->state);
+}
 
 static void PauseLevel(GameState& state)
 {
@@ -237,6 +245,7 @@ uint32_t GamePlayLevel(GameConfig& config)
         std::unique_ptr<CLandingPreview> preview;
         if (config_get_landing_preview() == 1)
             preview.reset(new CLandingPreview);
+        playing.preview = preview.get();
         const KestrelScreenAwake awake;
         const uint32_t bubbles = state.bubbles_remaining;
         const uint32_t stars = state.stars_remaining;
