@@ -11,6 +11,7 @@
 #include "KestrelDisplay.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
+#include "LevelPreview.h"
 #include "util/Random.h"
 
 #include <GL/gl.h>
@@ -183,6 +184,27 @@ void LevelFrame(BusyLevel& level)
     KestrelEngine_EndFrame();
 }
 
+// The busiest level at rest with the landing preview on, its dropper full and a bubble in the nozzle.
+struct PreviewLevel : BusyLevel
+{
+    PreviewLevel()
+    {
+        for (int i = 0; i < 240; ++i)
+            GameLogicRunLogic(*state, random, 1 / 60.0);
+    }
+    CLandingPreview preview;
+};
+
+void PreviewFrame(PreviewLevel& level)
+{
+    KestrelEngine_Idle();
+    KestrelEngine_BeginFrame();
+    GameLogicRunLogic(*level.state, level.random, 1 / 60.0);
+    level.preview.Advance(*level.state, level.random, 1 / 60.0);
+    GameDisplayDrawFrame(*level.state, level.preview.Mark(*level.state));
+    KestrelEngine_EndFrame();
+}
+
 // The check picture of a level: drawn into the back buffer and read back before the swap.
 struct Picture
 {
@@ -325,6 +347,15 @@ int RunBench()
     if (restPicture.lit < 0.5 || busyPicture.lit < 0.5)
         return Fail("the check picture is blank");
 
+    // The preview turning: the dropper moves every frame, so every frame copies the level and starts
+    // its prediction again. Aimed: the dropper stands still and the mark, once worked out, stays.
+    std::unique_ptr<PreviewLevel> turning(new PreviewLevel);
+    std::unique_ptr<PreviewLevel> aimed(new PreviewLevel);
+    for (int i = 0; i < 200 && !aimed->preview.Mark(*aimed->state); ++i)
+        PreviewFrame(*aimed);
+    if (!aimed->preview.Mark(*aimed->state))
+        return Fail("the preview shows no mark");
+
     // The busy level is rebuilt whenever its balls have settled or flown off.
     int busyFrames = 0;
     std::vector<Case> cases = {
@@ -353,6 +384,14 @@ int RunBench()
             },
             {}, {} },
         { "stage carousel", CarouselFrames, {}, {} },
+        { "preview turning",
+            [&](double s)
+            {
+                return TimeFrames(
+                    s, [&] { turning->state->mouse_motion = 4; }, [&] { PreviewFrame(*turning); });
+            },
+            {}, {} },
+        { "preview aimed", [&](double s) { return TimeFrames(s, [&] { PreviewFrame(*aimed); }); }, {}, {} },
     };
     for (int r = 0; r < kRepetitions; ++r)
         for (Case& c : cases)
@@ -378,6 +417,8 @@ int RunBench()
 
     rest.reset();
     busy.reset();
+    turning.reset();
+    aimed.reset();
     KestrelEngine_Terminate();
     KestrelSound_Terminate();
     return 0;

@@ -340,3 +340,63 @@ TEST(Collisions, EnablingALayoutAtOnceMatchesOneByOne)
         }
     }
 }
+
+// A copy made over a busier broadphase holds exactly its source's state: under the same changes from
+// then on both report the same pairs in the same order, with the same pair bytes, and a change to the
+// source alone leaves the copy as it was.
+TEST(Collisions, ACopyGoesOnAsItsSourceAndForgetsWhatItHeld)
+{
+    const unsigned int count = 64;
+    CKestrelCollisions source(2, count), copy(2, count);
+    for (CKestrelCollisions* c : { &source, &copy })
+    {
+        c->EnableCollisionType(0, 0, true);
+        c->EnableCollisionType(0, 1, true);
+        for (unsigned int i = 0; i < count; i++)
+            c->AllocateObject(i % 5 == 0 ? 1 : 0, i, nullptr);
+    }
+    std::mt19937 rng(777);
+    std::uniform_real_distribution<double> coordinate(0, 6), size(0.1, 2.5);
+    // One random change (move, switch, exclude or include) to objects below `limit`.
+    auto change = [&](unsigned int limit, std::initializer_list<CKestrelCollisions*> targets)
+    {
+        const unsigned int i = rng() % limit, j = rng() % limit, action = rng() % 10;
+        const double x = coordinate(rng), y = coordinate(rng);
+        const CRect box = Box(x, y, x + size(rng), y + size(rng));
+        for (CKestrelCollisions* c : targets)
+        {
+            if (action < 6)
+                c->SetObjectBounds(i, box);
+            else if (action < 8)
+                c->SetObjectEnabled(i, !c->IsObjectEnabled(i));
+            else if (i != j)
+                c->EnableCollision(i, j, action == 9);
+        }
+    };
+    for (int step = 0; step < 3000; step++)
+        change(count, { &copy });
+    for (int step = 0; step < 300; step++)
+        change(16, { &source });
+    Reported(copy);
+
+    copy.CopyFrom(source);
+    const Pairs atCopy = Reported(copy);
+    EXPECT_EQ(atCopy, Reported(source));
+    source.SetObjectBounds(3, Box(0, 0, 6, 6));
+    source.SetObjectEnabled(3, true);
+    EXPECT_EQ(Reported(copy), atCopy);
+    copy.SetObjectBounds(3, Box(0, 0, 6, 6));
+    copy.SetObjectEnabled(3, true);
+
+    for (int step = 0; step < 3000; step++)
+    {
+        change(count, { &source, &copy });
+        if (step % 5 != 0)
+            continue;
+        ASSERT_EQ(Reported(copy), Reported(source)) << "at step " << step;
+        for (unsigned int a = 0; a < count; a++)
+            for (unsigned int b = a + 1; b < count; b++)
+                ASSERT_EQ(copy.GetPairState(a, b), source.GetPairState(a, b))
+                    << a << ", " << b << " at step " << step;
+    }
+}

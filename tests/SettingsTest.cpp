@@ -1052,6 +1052,7 @@ TEST_F(Settings, OptionsReadTheirDefaultsForMissingOrOddValuesAndSurviveAReload)
     EXPECT_EQ(100, config_get_music_volume());
     EXPECT_EQ(100, config_get_effects_volume());
     EXPECT_EQ(0, config_get_bubble_symbols());
+    EXPECT_EQ(0, config_get_landing_preview());
     delete wxConfigBase::Set(nullptr);
 
     const struct
@@ -1069,12 +1070,14 @@ TEST_F(Settings, OptionsReadTheirDefaultsForMissingOrOddValuesAndSurviveAReload)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.music);
+        // The landing preview is an on-off choice like the symbols, read from the same kind of value.
         WriteFile(std::string("[Options]\nMusicVolume=") + c.music + "\nEffectsVolume=" + c.effects
-            + "\nBubbleSymbols=" + c.symbols + "\n");
+            + "\nBubbleSymbols=" + c.symbols + "\nLandingPreview=" + c.symbols + "\n");
         config_init();
         EXPECT_EQ(c.music_volume, config_get_music_volume());
         EXPECT_EQ(c.effects_volume, config_get_effects_volume());
         EXPECT_EQ(c.bubble_symbols, config_get_bubble_symbols());
+        EXPECT_EQ(c.bubble_symbols, config_get_landing_preview());
         // The original settings are untouched by the new group.
         EXPECT_EQ(2, config_get_music_control());
         delete wxConfigBase::Set(nullptr);
@@ -1084,15 +1087,18 @@ TEST_F(Settings, OptionsReadTheirDefaultsForMissingOrOddValuesAndSurviveAReload)
     config_set_music_volume(30);
     config_set_effects_volume(0);
     config_set_bubble_symbols(1);
+    config_set_landing_preview(1);
     config_flush();
     EXPECT_EQ(30, ReadFromDisk("/Options/MusicVolume"));
     EXPECT_EQ(0, ReadFromDisk("/Options/EffectsVolume"));
     EXPECT_EQ(1, ReadFromDisk("/Options/BubbleSymbols"));
+    EXPECT_EQ(1, ReadFromDisk("/Options/LandingPreview"));
     std::memset(&gConfigurationSettings, 0, sizeof gConfigurationSettings);
     config_init();
     EXPECT_EQ(30, config_get_music_volume());
     EXPECT_EQ(0, config_get_effects_volume());
     EXPECT_EQ(1, config_get_bubble_symbols());
+    EXPECT_EQ(1, config_get_landing_preview());
 }
 
 // The language choice: 0 (the desktop's) when missing or odd, kept across a reload.

@@ -13,3 +13,5 @@ orbvault_test(core_soak_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CoreSoakTest.cp
 orbvault_test(core_daily_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DailyLevelTest.cpp LIBS ov_core)
 # Recordings of play: the format's refusals and playback against the live run, frame by frame.
 orbvault_test(core_recording_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LevelRecordingTest.cpp LIBS ov_core)
+# The level copy and the landing preview: predictions against the real drops.
+orbvault_test(core_preview_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LevelPreviewTest.cpp LIBS ov_core)

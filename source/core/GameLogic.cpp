@@ -745,6 +745,11 @@ void GameLogicFreeState(GameState& state)
     state.propagation_scratch = nullptr;
 }
 
+void GameLogicNewPropagationScratch(GameState& state)
+{
+    state.propagation_scratch = new GameState::PropagationScratch;
+}
+
 void JoinNeighboringBalls(GameState& state, Ball* a, Ball* b)
 {
     if (a->neighbor_count < 6)

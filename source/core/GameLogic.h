@@ -154,6 +154,9 @@ void GameLogicInitState(GameState& state, CRandom& random, const GameConfig& con
 void GameLogicRunLogic(GameState& state, CRandom& random, double frameTime);
 // Destroys the broadphase and the propagation's memory, if any; the display frees its own resources.
 void GameLogicFreeState(GameState& state);
+// Gives the state propagation memory of its own (a copied state must not share its source's); the
+// memory holds nothing that outlives a step, so fresh memory steps exactly as the source's would.
+void GameLogicNewPropagationScratch(GameState& state);
 
 // Links a and b as neighbours (each list only if it has room) and excludes the pair from the broadphase.
 void JoinNeighboringBalls(GameState& state, GameState::Ball* a, GameState::Ball* b);

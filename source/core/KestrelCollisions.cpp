@@ -69,6 +69,7 @@ CKestrelCollisions::CKestrelCollisions(unsigned char typeCount, unsigned int cap
     , mPairRoom(0)
     , mStrayPairBits(false)
     , mUntouched(true)
+    , mPairHighWater(0)
 {
     try
     {
@@ -402,6 +403,9 @@ void CKestrelCollisions::MoveBounds(unsigned int index, const CRect& box)
 
 void CKestrelCollisions::NameNodes(unsigned int index)
 {
+    // Only named objects take part in pairs.
+    if (index >= mPairHighWater)
+        mPairHighWater = index + 1;
     RangeNode* nodes = &mRangeNodes[size_t(index) * 4];
     for (unsigned int kind = 0; kind < 4; kind++)
     {
@@ -498,6 +502,8 @@ void CKestrelCollisions::EnableCollision(unsigned int a, unsigned int b, bool en
     mUntouched = false;
     if (a > b)
         std::swap(a, b);
+    if (b >= mPairHighWater)
+        mPairHighWater = b + 1;
     uint8_t& state = mPairTable[PairIndex(a, b)];
     if (!enable)
     {
@@ -789,4 +795,73 @@ bool CKestrelCollisions::EnableObjectsAtOnce(
         mObjectEnabled[indices[k] >> 6] |= uint64_t(1) << (indices[k] & 63);
     mUntouched = false;
     return true;
+}
+
+void CKestrelCollisions::CopyFrom(const CKestrelCollisions& other)
+{
+    if (&other == this)
+        return;
+    if (other.mTypeCount != mTypeCount || other.mCapacity != mCapacity)
+        throw "{5B0E2C71-9D4A-4f3e-8C61-2A7F0D93B4E8}";
+
+    if (other.mPairCount > mPairRoom)
+    {
+        void* memory = std::realloc(mPairs, size_t(other.mPairRoom) * sizeof(IntersectionNode));
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        mPairs = static_cast<IntersectionNode*>(memory);
+        mPairRoom = other.mPairRoom;
+    }
+    if (other.mPairCount != 0)
+        std::memcpy(mPairs, other.mPairs, size_t(other.mPairCount) * sizeof(IntersectionNode));
+    mPairCount = other.mPairCount;
+
+    std::memcpy(mTypePairEnabled, other.mTypePairEnabled, (size_t(mTypeCount) * mTypeCount + 63) / 64 * 8);
+    std::memcpy(mObjectEnabled, other.mObjectEnabled, (size_t(mCapacity) + 63) / 64 * 8);
+    std::memcpy(mObjectType, other.mObjectType, mCapacity);
+    std::memcpy(mObjectData, other.mObjectData, size_t(mCapacity) * sizeof(uint32_t));
+    std::memcpy(mObjectPtr, other.mObjectPtr, size_t(mCapacity) * sizeof(void*));
+
+    // The lists link nodes by address: each link is taken over at the same place in this copy.
+    const RangeNode* const base = other.mRangeNodes;
+    const RangeNode* const end = base + size_t(mCapacity) * 4;
+    auto link = [&](const RangeNode* node) -> RangeNode*
+    {
+        if (node >= base && node < end)
+            return mRangeNodes + (node - base);
+        if (node == &other.mXHead)
+            return &mXHead;
+        if (node == &other.mXTail)
+            return &mXTail;
+        if (node == &other.mYHead)
+            return &mYHead;
+        if (node == &other.mYTail)
+            return &mYTail;
+        return nullptr;
+    };
+    auto copyNode = [&](RangeNode& to, const RangeNode& from)
+    {
+        to.value = from.value;
+        to.next = link(from.next);
+        to.previous = link(from.previous);
+        to.object = from.object;
+        to.kind = from.kind;
+    };
+    // Nodes past both object counts were never touched in either and are still zero.
+    const size_t nodes = size_t(mObjectCount > other.mObjectCount ? mObjectCount : other.mObjectCount) * 4;
+    for (size_t k = 0; k < nodes; k++)
+        copyNode(mRangeNodes[k], base[k]);
+    copyNode(mXHead, other.mXHead);
+    copyNode(mXTail, other.mXTail);
+    copyNode(mYHead, other.mYHead);
+    copyNode(mYTail, other.mYTail);
+
+    // Past the higher of the two marks both tables are zero; below it this one takes the other's bytes.
+    const uint32_t mark = mPairHighWater > other.mPairHighWater ? mPairHighWater : other.mPairHighWater;
+    std::memcpy(mPairTable, other.mPairTable, PairTableSize(mark));
+
+    mObjectCount = other.mObjectCount;
+    mStrayPairBits = other.mStrayPairBits;
+    mUntouched = other.mUntouched;
+    mPairHighWater = other.mPairHighWater;
 }

@@ -72,6 +72,12 @@ public:
     CKestrelCollisions(const CKestrelCollisions&) = delete;
     CKestrelCollisions& operator=(const CKestrelCollisions&) = delete;
 
+    // Makes this broadphase an exact copy of `other` (same type count and capacity, else throws its
+    // site's GUID string): objects, boxes, list orders, pair states and candidates, so that both report
+    // the same pairs in the same order from now on. User pointers are copied as they are; point them at
+    // the copy's own records with SetObjectPtr. Memory already held is reused.
+    void CopyFrom(const CKestrelCollisions& other);
+
     // Allows or forbids reporting pairs of types t1 and t2 (symmetric); affects pairs that overlap later.
     void EnableCollisionType(unsigned char t1, unsigned char t2, bool enable);
     // Adds a disabled object with a zero box; returns its index (allocation order).
@@ -82,6 +88,8 @@ public:
     unsigned int GetObjectData(unsigned int index) const { return mObjectData[index]; }
     // The user pointer given at allocation.
     void* GetObjectPtr(unsigned int index) const { return mObjectPtr[index]; }
+    // Replaces the user pointer of an allocated object (a copy's objects name the copy's records).
+    void SetObjectPtr(unsigned int index, void* ptr) { mObjectPtr[index] = ptr; }
     // Sets the object's box, enabled or not.
     void SetObjectBounds(unsigned int index, const CRect& box)
     {
@@ -130,6 +138,9 @@ public:
 
     // Number of objects allocated so far.
     unsigned int GetObjectCount() const { return mObjectCount; }
+    // The number of object types and of objects it was made for.
+    unsigned char GetTypeCount() const { return mTypeCount; }
+    unsigned int GetCapacity() const { return mCapacity; }
     // The object's current box (as last set).
     CRect GetObjectBounds(unsigned int index) const;
     // Raw state byte of a pair: counter in bits 0-5, excluded 64, listed 128.
@@ -185,4 +196,7 @@ private:
     bool mStrayPairBits;
     // Nothing was enabled or excluded yet: every pair byte is still zero and the lists are empty.
     bool mUntouched;
+    // Every pair byte ever written is of two objects below this index, so a copy need only take the
+    // part of the pair table that holds their pairs.
+    uint32_t mPairHighWater;
 };

@@ -6,6 +6,7 @@ orbvault_library(ov_core
     KestrelUtility.cpp
     GameLogic.cpp
     GameStateHash.cpp
+    LevelPreview.cpp
     LevelRecording.cpp
     GameSoundCues.cpp
     LevelWonSimulation.cpp

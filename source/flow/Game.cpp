@@ -16,6 +16,7 @@
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "KestrelScreen.h"
+#include "LevelPreview.h"
 #include "PlayStatistics.h"
 #include "Settings.h"
 #include "ui/Geometry.h"
@@ -54,6 +55,7 @@ namespace
 struct LevelInPlay
 {
     GameState* state;
+    CLandingPreview* preview = nullptr; // while the landing preview is on
     CLevelRecorder recorder;
     CRecordingFileWriter writer;
     double since_flush = 0;
@@ -69,6 +71,13 @@ struct LevelInPlay
 };
 LevelInPlay* sLevelInPlay = nullptr;
 } // namespace
+
+const LandingPrediction* GameLevelLandingMark()
+{
+    if (!sLevelInPlay || !sLevelInPlay->preview)
+        return nullptr;
+    return sLevelInPlay->preview->Mark(*sLevelInPlay->state);
+}
 
 static void PauseLevel(GameState& state)
 {
@@ -232,6 +241,11 @@ uint32_t GamePlayLevel(GameConfig& config)
         sLevelInPlay = &playing;
 
         GameDisplayInitState(state, random, config);
+        // Off, the level does no work for it at all.
+        std::unique_ptr<CLandingPreview> preview;
+        if (config_get_landing_preview() == 1)
+            preview.reset(new CLandingPreview);
+        playing.preview = preview.get();
         const KestrelScreenAwake awake;
         const uint32_t bubbles = state.bubbles_remaining;
         const uint32_t stars = state.stars_remaining;
@@ -261,13 +275,15 @@ uint32_t GamePlayLevel(GameConfig& config)
                     return;
                 playing.recorder.AddFrame(state, seconds);
                 GameLogicRunLogic(state, random, seconds);
+                if (preview)
+                    preview->Advance(state, random, seconds);
                 playing.since_flush += seconds;
                 if (playing.since_flush >= 1)
                     playing.Flush();
             },
             [&]
             {
-                GameDisplayDrawFrame(state);
+                GameDisplayDrawFrame(state, preview ? preview->Mark(state) : nullptr);
                 drawn = true;
             });
         if (state.state < kLevelEnded)

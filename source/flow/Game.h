@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct LandingPrediction;
+
 // The screens a session runs, called through this table so that a test can script a session.
 struct GameSessionScreens
 {
@@ -22,6 +24,9 @@ extern GameSessionScreens gGameSessionScreens;
 
 // Plays the level config.stage, config.level to its end; sets config.level_time and returns the state code.
 uint32_t GamePlayLevel(GameConfig& config);
+
+// The landing mark the level in play shows now (the landing preview on, the player aiming), or null.
+const LandingPrediction* GameLevelLandingMark();
 
 // Today's number for the daily level: days since 1970-01-01 by the UTC calendar.
 int32_t GameToday();

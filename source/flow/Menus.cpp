@@ -30,6 +30,7 @@ const char* kDisplayChoices[] = { TranslateNoop("Full screen"), TranslateNoop("W
 const char* kVolumeChoices[]
     = { "0%", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%", nullptr };
 const char* kSymbolChoices[] = { TranslateNoop("Off"), TranslateNoop("On"), nullptr };
+const char* kPreviewChoices[] = { TranslateNoop("Off"), TranslateNoop("On"), nullptr };
 
 // "System" follows the desktop; then every language by its own name, in the order of kGameLanguages.
 const char** LanguageChoices()
@@ -113,6 +114,7 @@ void GameRunSettingsMenu()
     int effectsVolume = VolumeChoice(config_get_effects_volume());
     int symbols = config_get_bubble_symbols();
     int language = config_get_language();
+    int preview = config_get_landing_preview();
     int displayBefore = KestrelEngine_IsWindowed() ? 1 : 0;
     int display = displayBefore;
 
@@ -164,6 +166,8 @@ void GameRunSettingsMenu()
         menu.EndGrid();
         menu.AddChoice(TranslatedText("Speed:"), &speed, kSpeedChoices);
         menu.AddChoice(TranslatedText("Direction:"), &direction, kDirectionChoices);
+        menu.AddChoice(TranslatedText("Landing preview:"), &preview, kPreviewChoices);
+        wxWindow* previewChoice = menu.GetChildren().GetLast()->GetData();
         menu.EndSection();
 
         menu.AddStretch(1);
@@ -171,9 +175,13 @@ void GameRunSettingsMenu()
         menu.BeginGroup(false, false);
         menu.AddButton(wxID_OK, TranslatedText("OK"));
         menu.AddButton(wxID_CANCEL, TranslatedText("Cancel"));
-        // The language comes last in the keys' order, so Tab reaches every other choice as it always has.
+        // The language and then the landing preview come last in the keys' order, so Tab reaches every
+        // other choice as it always has.
         if (wxWindow* cancel = menu.FindWindow(wxID_CANCEL))
+        {
             languageChoice->MoveAfterInTabOrder(cancel);
+            previewChoice->MoveAfterInTabOrder(languageChoice);
+        }
         menu.EndGroup();
         menu.EndGroup();
         menu.EndGroup();
@@ -194,6 +202,7 @@ void GameRunSettingsMenu()
         config_set_effects_volume(effectsVolume * 10);
         config_set_bubble_symbols(symbols);
         config_set_language(language);
+        config_set_landing_preview(preview);
         config_flush();
         // The next screen, the main menu first, speaks the language chosen.
         Language_Apply(language);

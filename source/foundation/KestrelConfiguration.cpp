@@ -581,6 +581,8 @@ constexpr SettingKey kSettingKeys[kSettingCount] = {
     Field(kSettingWindowHeight, "/Options/WindowHeight", kWindow.window_height, 0),
     InRange(kSettingDisplayRefresh, "/Options/DisplayRefresh", kWindow.display_refresh, 0, 0, 1000, true),
     InRange(kSettingLanguage, "/Options/Language", kRecord.language, 0, 0, kLanguageChoiceMax, false),
+    InRange(kSettingLandingPreview, "/Options/LandingPreview", kRecord.landing_preview,
+        kDefaultLandingPreview, 0, 1, false),
 };
 
 namespace
@@ -912,6 +914,7 @@ SETTING_ACCESSORS(music_volume, kSettingMusicVolume)
 SETTING_ACCESSORS(effects_volume, kSettingEffectsVolume)
 SETTING_ACCESSORS(bubble_symbols, kSettingBubbleSymbols)
 SETTING_ACCESSORS(language, kSettingLanguage)
+SETTING_ACCESSORS(landing_preview, kSettingLandingPreview)
 SETTING_ACCESSORS(windowed, kSettingWindowed)
 SETTING_ACCESSORS(display_refresh, kSettingDisplayRefresh)
 #undef SETTING_ACCESSORS

@@ -44,6 +44,7 @@ struct ConfigurationSettings
     int32_t effects_volume; // percent, 0..100 in steps of 10
     int32_t bubble_symbols; // 0 Off, 1 On: a symbol on every bubble tells its colour apart
     int32_t language; // 0 follows the desktop; 1.. one of the settings menu's languages
+    int32_t landing_preview; // 0 Off, 1 On: a mark where the bubble in the nozzle would come to rest
 };
 
 // The settings record; all zero until config_init fills it.
@@ -204,6 +205,7 @@ enum SettingId
     kSettingWindowHeight,
     kSettingDisplayRefresh,
     kSettingLanguage,
+    kSettingLandingPreview,
     kSettingCount,
     kSettingFirstWindowOption = kSettingWindowed
 };
@@ -371,6 +373,13 @@ const int kLanguageChoiceMax = 9;
 int config_get_language();
 // Sets the language choice and writes it to the store.
 void config_set_language(int value);
+
+// The landing preview, stored under /Options/: 0 Off (the default, play as it always was), 1 On.
+const int kDefaultLandingPreview = 0;
+// Returns the landing preview setting: 0 Off, 1 On.
+int config_get_landing_preview();
+// Sets the landing preview setting and writes it to the store.
+void config_set_landing_preview(int value);
 
 // Returns the selected level of the easy stage (stage below 4).
 int config_get_current_level_easy(unsigned stage);

@@ -7,6 +7,7 @@
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
+#include "LevelPreview.h"
 #include "ui/Geometry.h"
 
 #include <cmath>
@@ -273,7 +274,37 @@ struct ViewBounds
     double half_width, half_height, c, s, distance;
 };
 
-void GameDisplayDrawFrame(GameState& state)
+// The landing mark: a faint ghost of the bubble in the nozzle inside a ring of dashes, the ring
+// sparking outward where the drop would burst its group. Nothing in it moves by itself, so a still
+// level stays a still picture.
+static void DrawLandingMark(GameState& state, const LandingPrediction& mark, double lineWidth)
+{
+    const double* color = BallColor(state.dropper_queue[0].color);
+    kgl_PushMatrix();
+    kgl_Translate(mark.position.x, mark.position.y);
+    kgl_color(color[0], color[1], color[2], 0.35);
+    kgl_draw_textured_quad(state.bubble_texture, -0.02, -0.02, 0.02, 0.02, 1, 1, 0, 0);
+    const bool bursts = mark.outcome == LandingPrediction::kBursts;
+    kgl_color(1, 1, 1, bursts ? 0.9 : 0.7);
+    const int dashes = 12;
+    const double radius = 0.0205;
+    for (int i = 0; i < dashes; ++i)
+    {
+        // Each dash covers half of its twelfth of the circle.
+        const double a0 = kTwoPi * i / dashes, a1 = kTwoPi * (i + 0.5) / dashes;
+        kgl_draw_line(radius * std::cos(a0), radius * std::sin(a0), radius * std::cos(a1),
+            radius * std::sin(a1), lineWidth);
+        if (bursts)
+        {
+            const double a = 0.5 * (a0 + a1);
+            kgl_draw_line(0.025 * std::cos(a), 0.025 * std::sin(a), 0.031 * std::cos(a), 0.031 * std::sin(a),
+                lineWidth);
+        }
+    }
+    kgl_PopMatrix();
+}
+
+void GameDisplayDrawFrame(GameState& state, const LandingPrediction* mark)
 {
     PlayRequestedSounds(state);
 
@@ -309,6 +340,12 @@ void GameDisplayDrawFrame(GameState& state)
         const GameState::Ball& ball = *state.balls[i];
         if (view.Sees(ball.position, 0.02))
             GameDrawBall(state, ball.color, ball.position, 1, ball.has_star);
+    }
+    if (mark && state.dropper_count > 0 && view.Sees(mark->position, 0.032))
+    {
+        // Lines are as wide in device pixels as a tenth of a bubble's radius, and never thinner than one.
+        const double lineWidth = 0.002 * (5 * size.height / 3) * KestrelEngine_GetPixelScale();
+        DrawLandingMark(state, *mark, lineWidth < 1 ? 1 : lineWidth);
     }
     for (unsigned i = 0; i < state.freed_star_count; ++i)
     {

@@ -7,6 +7,7 @@
 struct GameState;
 struct GameConfig;
 struct Texture;
+struct LandingPrediction;
 class CRandom;
 
 // The twelve bubble colours (red, green, blue); colour number c is entry c - 1.
@@ -15,8 +16,9 @@ extern const double kBallColors[12][3];
 // Turns mouse-delta mode on and loads the level's images and sounds into the state.
 void GameDisplayInitState(GameState& state, CRandom& random, const GameConfig& config);
 
-// Plays the sounds the logic requested (clearing the requests) and draws one frame of the level.
-void GameDisplayDrawFrame(GameState& state);
+// Plays the sounds the logic requested (clearing the requests) and draws one frame of the level, with
+// the landing mark where `mark` says (null draws none).
+void GameDisplayDrawFrame(GameState& state, const LandingPrediction* mark = nullptr);
 
 // Draws one bubble of the given colour (0 draws nothing) at a position in the current frame.
 void GameDrawBall(GameState& state, unsigned char color, CPoint position, double scale, bool star);

@@ -45,6 +45,8 @@ enum
     kSymbolsChoice,
     kSpeedChoice,
     kDirectionChoice,
+    kLanguageChoice,
+    kPreviewChoice,
 };
 
 CKestrelMenuChoice* Choice(CKestrelMenu& menu, int index)
@@ -65,9 +67,10 @@ void Click(CKestrelMenu& menu, const char* title)
 }
 
 // Changes every value of the settings menu: difficulty Hard, music Off, music volume 70 %, effects volume
-// 90 %, bubble symbols On, keys A, D and Return, speed Fast, direction Reverse.
+// 90 %, bubble symbols On, keys A, D and Return, speed Fast, direction Reverse, landing preview On.
 void EditEverything(CKestrelMenu& menu)
 {
+    SendChar(Choice(menu, kPreviewChoice), WXK_RIGHT);
     SendChar(Choice(menu, kDifficultyChoice), WXK_RIGHT);
     SendChar(Choice(menu, kMusicChoice), WXK_LEFT);
     SendChar(Choice(menu, kMusicChoice), WXK_LEFT);
@@ -102,6 +105,7 @@ const Stored kDefaultsWritten[] = {
     { "/Options/MusicVolume", "100" },
     { "/Options/EffectsVolume", "100" },
     { "/Options/BubbleSymbols", "0" },
+    { "/Options/LandingPreview", "0" },
 };
 
 TEST_F(MenusTest, SettingsMenuShowsTheStoredValues)
@@ -150,7 +154,8 @@ TEST_F(MenusTest, SettingsOkStoresEveryValueAndFlushes)
             { { "/Player/Difficulty", "2" }, { "/Player/Music", "0" }, { "/Control/Speed", "2" },
                 { "/Control/Direction", "1" }, { "/Control/Left", "65" }, { "/Control/Right", "68" },
                 { "/Control/Fire", "83" }, { "/Options/MusicVolume", "70" },
-                { "/Options/EffectsVolume", "90" }, { "/Options/BubbleSymbols", "1" } } },
+                { "/Options/EffectsVolume", "90" }, { "/Options/BubbleSymbols", "1" },
+                { "/Options/LandingPreview", "1" } } },
         { "Return reaching the dialog confirms like OK",
             [](CKestrelMenu& menu)
             {
@@ -291,6 +296,40 @@ TEST_F(MenusTest, SettingsAreEditableWithTheKeyboardAlone)
     EXPECT_EQ('X', config_get_control_fire());
     EXPECT_EQ(314, config_get_control_left());
     EXPECT_EQ("88", mStore->Read("/Control/Fire"));
+}
+
+// The landing preview is the last stop of Tab, after the language: every other path is as it was.
+TEST_F(MenusTest, TheLandingPreviewComesLastInTheKeysOrder)
+{
+    ScriptMenus({ [](CKestrelMenu& menu)
+        {
+            EXPECT_EQ(FindButton(&menu, "OK"), wxWindow::FindFocus());
+            wxUIActionSimulator keyboard;
+            keyboard.MouseMove(menu.GetScreenRect().GetPosition() + menu.GetSize() / 2);
+            Pump();
+            auto press = [&](int key, int modifiers = 0)
+            {
+                keyboard.Char(key, modifiers);
+                Pump();
+            };
+            press(WXK_TAB); // Cancel
+            press(WXK_TAB); // Language
+            press(WXK_TAB); // Landing preview
+            EXPECT_EQ(Choice(menu, kPreviewChoice), wxWindow::FindFocus());
+            press(WXK_RIGHT); // On
+            press(WXK_TAB); // round to the difficulty
+            EXPECT_EQ(Choice(menu, kDifficultyChoice), wxWindow::FindFocus());
+            press(WXK_TAB, wxMOD_SHIFT);
+            press(WXK_TAB, wxMOD_SHIFT); // Language
+            press(WXK_TAB, wxMOD_SHIFT); // Cancel
+            press(WXK_TAB, wxMOD_SHIFT); // OK
+            press(WXK_RETURN);
+        } });
+    GameRunSettingsMenu();
+    EXPECT_EQ(1, config_get_landing_preview());
+    EXPECT_EQ("1", mStore->Read("/Options/LandingPreview"));
+    EXPECT_EQ(0, config_get_language());
+    EXPECT_EQ(1, config_get_player_difficulty());
 }
 
 // A key another action has is swapped with it, and both buttons show their new keys at once; the keys

@@ -10,6 +10,8 @@
 #include "GameTutorial.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
+#include "KestrelScreen.h"
+#include "LevelPreview.h"
 #include "support/PlayHarness.h"
 #include "support/Screenshots.h"
 #include "util/Random.h"
@@ -559,4 +561,134 @@ TEST_F(ScreenPictures, SymbolsAndTheLossPlateWithTheRealArt)
     LevelWonFreeImages(*won);
     EXPECT_EQ(won->symbols_texture, nullptr);
     LevelWonFreeState(*won);
+}
+
+namespace
+{
+void IgnoreEvents(void*, unsigned int, void*) { }
+
+// The busiest level with the real art, its dropper full, turned to where the bubble rolls off a peak,
+// and left until the view has come to rest.
+struct AimedLevel
+{
+    AimedLevel()
+        : state(new GameState())
+        , random(7)
+    {
+        config = Config(2, 3, 9, 0);
+        GameLogicInitState(*state, random, config);
+        GameDisplayInitState(*state, random, config);
+        state->dropper_angle = 0.03;
+        for (int i = 0; i < 60 * 14; ++i)
+            GameLogicRunLogic(*state, random, 1.0 / 60);
+    }
+    ~AimedLevel()
+    {
+        GameLogicFreeState(*state);
+        GameDisplayFreeState(*state);
+    }
+    // The world point on the screen, in pixels from the bottom left.
+    void ToScreen(const CPoint& p, int& x, int& y) const
+    {
+        const CScreenSize size = KestrelEngine_GetSize();
+        const double scale = 5 * size.height / 3;
+        const double c = std::cos(2 * M_PI * state->dropper_angle),
+                     sn = std::sin(2 * M_PI * state->dropper_angle);
+        x = (int)std::lround(size.width / 2 + (c * p.x - sn * p.y) * scale);
+        y = (int)std::lround(size.height / 2 + (sn * p.x + c * p.y - state->dropper_target) * scale);
+    }
+    std::unique_ptr<GameState> state;
+    CRandom random;
+    GameConfig config;
+};
+} // namespace
+
+// The landing mark drawn over the level: the picture changes around the predicted point and nowhere
+// else. With ORBVAULT_SCREENSHOTS set it is saved as play-landing-preview-<width>x<height>.png.
+TEST_F(ScreenPictures, TheLandingMarkStandsWhereTheBubbleWouldSettle)
+{
+    AimedLevel level;
+    CLandingPreview preview;
+    for (int i = 0; i < 200 && !preview.Mark(*level.state); ++i)
+        preview.Advance(*level.state, level.random, 1.0 / 60);
+    const LandingPrediction* mark = preview.Mark(*level.state);
+    ASSERT_NE(mark, nullptr);
+
+    Frame without, with;
+    kgl_clear_screen();
+    GameDisplayDrawFrame(*level.state);
+    without.Read();
+    kgl_clear_screen();
+    GameDisplayDrawFrame(*level.state, mark);
+    with.Read();
+    const CScreenSize size = KestrelEngine_GetSize();
+    with.Save(
+        ("play-landing-preview-" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png")
+            .c_str());
+
+    int mx, my;
+    level.ToScreen(mark->position, mx, my);
+    ASSERT_TRUE(mx >= 0 && my >= 0 && mx < size.width && my < size.height) << "the mark is in view";
+    const double reach = 0.032 * 5 * size.height / 3 + 2;
+    int changedNear = 0, changedFar = 0;
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+        {
+            if (std::memcmp(with.At(x, y), without.At(x, y), 3) == 0)
+                continue;
+            if (std::hypot(x - mx, y - my) <= reach)
+                ++changedNear;
+            else
+                ++changedFar;
+        }
+    EXPECT_GT(changedNear, 0.05 * reach * reach);
+    EXPECT_EQ(changedFar, 0);
+}
+
+// In the screen loop a still level with the preview on is presented when its mark appears and then not
+// again while nothing changes; a turn takes the mark away at once.
+TEST(LandingPreviewScreen, TheMarkIsPresentedWhenItAppearsAndNothingAfter)
+{
+    AimedLevel level;
+    CLandingPreview preview;
+    const int turnAt = 60, frames = 90;
+    int frame = 0;
+    std::vector<bool> presented, marked;
+    unsigned long before = KestrelEngine_GetPresentedFrameCount();
+    KestrelEngine_RunScreen(
+        IgnoreEvents, nullptr, KestrelScreenOrder::kStepFirst, [&] { return frame == frames; },
+        [&](double)
+        {
+            if (frame > 0)
+            {
+                const unsigned long now = KestrelEngine_GetPresentedFrameCount();
+                presented.push_back(now != before);
+                before = now;
+            }
+            if (frame == turnAt)
+                level.state->mouse_motion = 30;
+            GameLogicRunLogic(*level.state, level.random, 1.0 / 60);
+            // Few steps a frame, so that the mark takes some frames to come.
+            preview.Advance(*level.state, level.random, 1.0 / 60, 16);
+            marked.push_back(preview.Mark(*level.state) != nullptr);
+        },
+        [&]
+        {
+            GameDisplayDrawFrame(*level.state, preview.Mark(*level.state));
+            ++frame;
+        });
+    presented.push_back(KestrelEngine_GetPresentedFrameCount() != before);
+
+    ASSERT_EQ(presented.size(), size_t(frames));
+    int first = -1;
+    for (int i = 0; i < turnAt && first < 0; ++i)
+        if (marked[i])
+            first = i;
+    ASSERT_GT(first, 1) << "the mark needs a few frames of work";
+    for (int i = 0; i < turnAt; ++i)
+        EXPECT_EQ(presented[i], i == 0 || i == first) << "frame " << i;
+    for (int i = first; i < turnAt; ++i)
+        EXPECT_TRUE(marked[i]) << "frame " << i;
+    EXPECT_FALSE(marked[turnAt]) << "a stale mark after the turn";
+    EXPECT_TRUE(presented[turnAt]);
 }

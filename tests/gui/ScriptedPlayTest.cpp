@@ -9,6 +9,7 @@
 #include "GameStageMenu.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
+#include "LevelPreview.h"
 #include "support/PlayHarness.h"
 #include "support/Screenshots.h"
 #include "util/Random.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace PlayHarness;
 
@@ -129,6 +131,75 @@ struct Player
     }
     int drops = 0;
     uint32_t last_frame = 0;
+};
+
+// The same player with the landing preview on: when aimed it waits for the mark, drops, and follows
+// each bubble to where it comes to rest. A mark worked out while nothing else moves is exact; one worked
+// out while other balls were still loose is the latest guess, counted apart.
+struct MarkedPlayer
+{
+    struct Drop
+    {
+        GameState::Ball* ball;
+        LandingPrediction mark;
+        bool still; // nothing else was loose when it was dropped
+    };
+    bool Step()
+    {
+        if (gEngineData->handler != GameEventHandler)
+            return false;
+        GameState& state = *Current<GameState>();
+        if (gEngineData->frame_count == last_frame || state.mouse_motion != 0 || state.fire_requested)
+            return false;
+        last_frame = gEngineData->frame_count;
+        // A record that leaves play goes to the end of the pool, where the next drop takes it: each is
+        // looked at before the next drop.
+        for (size_t i = 0; i < drops.size();)
+        {
+            const Drop& d = drops[i];
+            const bool inPlay = d.ball->index < state.ball_count && state.balls[d.ball->index] == d.ball;
+            if (inPlay && !d.ball->fixed)
+            {
+                ++i;
+                continue;
+            }
+            const bool on
+                = d.mark.outcome == (inPlay ? LandingPrediction::kSettles : LandingPrediction::kBursts)
+                && d.ball->position.x == d.mark.position.x && d.ball->position.y == d.mark.position.y;
+            (d.still ? still : moving)++;
+            if (!on)
+                (d.still ? missedStill : missedMoving)++;
+            drops.erase(drops.begin() + long(i));
+        }
+        if (state.state != 0 || state.dropper_count == 0 || state.dropper_queue[0].position < 0.99)
+            return false;
+        double angle = 0;
+        if (!ChooseTarget(state, angle))
+            return false;
+        const double turn = angle - state.dropper_angle;
+        if (std::fabs(turn) > 0.0005)
+        {
+            CVector motion(turn * state.dropper_distance / (5e-5 * state.turn_speed), 0);
+            gEngineData->handler(gEngineData->handler_data, kEventMouseDelta, &motion);
+            waited = 0;
+            return false;
+        }
+        // A drop that never comes to rest has no mark; it is dropped after a while all the same.
+        const LandingPrediction* mark = GameLevelLandingMark();
+        if (!mark && ++waited < 600)
+            return false;
+        waited = 0;
+        if (mark)
+            drops.push_back({ state.balls[state.ball_count], *mark, state.moving_count == 0 });
+        else
+            ++unmarked;
+        Send(kEventChar, config_get_control_fire());
+        return false;
+    }
+    uint32_t last_frame = 0;
+    int waited = 0;
+    std::vector<Drop> drops;
+    int still = 0, moving = 0, missedStill = 0, missedMoving = 0, unmarked = 0;
 };
 
 class ScriptedPlayTest : public ::testing::Test
@@ -317,4 +388,57 @@ TEST_F(ScriptedPlayTest, ALevelIsLostWhenTheBubblesRunOut)
     EXPECT_EQ(config_get_max_level_hard(), 30);
     EXPECT_EQ(config_get_current_stage_hard(), 3);
 }
+}
+
+// With the landing preview on the level plays as before, and every bubble dropped on a mark comes to
+// rest on that very point (or bursts there) as the game steps it frame by frame.
+TEST_F(ScriptedPlayTest, WithTheLandingPreviewEveryDropComesToRestOnItsMark)
+{
+    config_set_landing_preview(1);
+    gGameSessionScreens.level_won = [](GameConfig&) {};
+    MarkedPlayer player;
+    uint32_t final_state = 99;
+    SetScript({ On(StageMenu::MenuEventHandler),
+        []
+        {
+            Type(WXK_RETURN);
+            return true;
+        },
+        On(LevelMenu::MenuEventHandler),
+        []
+        {
+            Type(WXK_RETURN);
+            return true;
+        },
+        On(GameEventHandler),
+        [&]
+        {
+            if (gEngineData->handler != GameEventHandler)
+                return true;
+            final_state = Current<GameState>()->state;
+            return player.Step();
+        },
+        On(LevelMenu::MenuEventHandler),
+        []
+        {
+            Type(WXK_ESCAPE);
+            return true;
+        },
+        On(StageMenu::MenuEventHandler),
+        []
+        {
+            Type(WXK_ESCAPE);
+            return true;
+        } });
+    GameRunGame();
+    config_set_landing_preview(0);
+
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(final_state, 7u);
+    EXPECT_GE(player.still, 5);
+    EXPECT_EQ(player.missedStill, 0) << "of " << player.still;
+    RecordProperty("drops_still", player.still);
+    RecordProperty("drops_while_moving", player.moving);
+    RecordProperty("missed_while_moving", player.missedMoving);
+    RecordProperty("drops_unmarked", player.unmarked);
 }
