@@ -1,11 +1,15 @@
 // The tutorial: its fixed level and its step rules, driven through its own input handler.
 #include "GameTutorial.h"
 
+#include "Game.h"
+
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/defs.h>
 
 #include <cmath>
 #include <memory>
@@ -203,6 +207,36 @@ TEST_F(TutorialScreen, TurningWithTheKeysReachesTheAimAndADropAdvancesAtOnce)
     Frame();
     EXPECT_EQ(state.step, 5u);
     EXPECT_EQ(state.moving_count, 1u) << "advanced before the bubble landed";
+}
+
+// Shift, Control, Alt and the keypad's keys send no character of their own code, only a press: bound
+// to Drop, the press drops, in the tutorial as in play, or the keyboard alone could never drop.
+TEST_F(TutorialScreen, ADropKeyWithoutACharacterDropsOnItsPress)
+{
+    const int swapped[][3] = { { WXK_SHIFT, WXK_LEFT, WXK_RIGHT }, { WXK_NUMPAD_INSERT, 'A', 'D' },
+        { WXK_LEFT, WXK_SPACE, WXK_RIGHT } };
+    for (const auto& keys : swapped)
+    {
+        SCOPED_TRACE(keys[0]);
+        gConfigurationSettings.control_fire = keys[0];
+        gConfigurationSettings.control_left = keys[1];
+        gConfigurationSettings.control_right = keys[2];
+        state.fire_requested = false;
+        Send(kEventKeyDown, keys[0]);
+        EXPECT_TRUE(state.fire_requested);
+        EXPECT_FALSE(state.left_held || state.right_held);
+        // The turn keys turn and do not drop.
+        state.fire_requested = false;
+        Press(keys[1]);
+        EXPECT_TRUE(state.left_held);
+        EXPECT_FALSE(state.fire_requested);
+        Send(kEventKeyUp, keys[1]);
+
+        std::unique_ptr<GameState> level(new GameState());
+        int key = keys[0];
+        ::GameEventHandler(level.get(), kEventKeyDown, &key);
+        EXPECT_TRUE(level->fire_requested);
+    }
 }
 
 TEST_F(TutorialScreen, TwoWellAimedBlueBubblesBurstTheMarkedOne)

@@ -78,6 +78,9 @@ void GameEventHandler(void* data, unsigned code, void* payload)
             state.left_held = true;
         if (key == config_get_control_right())
             state.right_held = true;
+        // As in play: a drop key that sends no character of its own drops on its press.
+        if (key == config_get_control_fire())
+            state.fire_requested = true;
         break;
     }
     case kEventKeyUp:
