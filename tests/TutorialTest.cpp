@@ -338,18 +338,18 @@ TEST_F(TutorialScreen, PlateTextsInOrder)
 {
     EXPECT_STREQ(kTutorialStrings[0],
         "Welcome to Orb Vault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\nPress "
-        "Return to Continue.");
+        "Return or click (A on a gamepad) to Continue.");
     EXPECT_STREQ(kTutorialStrings[7],
         "Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!\n\n"
-        "Press Return to Continue.");
+        "Press Return or click (A on a gamepad) to Continue.");
     EXPECT_EQ(kTutorialStrings[8], nullptr);
 }
 
 // The plates a player reads: the dropper has one readable name, the game its own, and every plate that
-// waits for Return says so.
+// waits for Return says so, with the click and the gamepad's A that continue as well.
 TEST_F(TutorialScreen, PlatesNameTheDropperAndSayWhenReturnContinues)
 {
-    const std::string continueLine = "Press Return to Continue.";
+    const std::string continueLine = "Press Return or click (A on a gamepad) to Continue.";
     for (int i = 0; i < 8; ++i)
     {
         SCOPED_TRACE(i + 1);
@@ -364,4 +364,11 @@ TEST_F(TutorialScreen, PlatesNameTheDropperAndSayWhenReturnContinues)
     }
     for (int i : { 1, 2, 6 })
         EXPECT_NE(std::string(kTutorialStrings[i]).find("Bubble Dropper"), std::string::npos) << i + 1;
+    // The turning and dropping plates name every way to do it: the mouse, the keys and the gamepad's
+    // stick, d-pad and A, which the pad gives in play.
+    const std::string turning = kTutorialStrings[2], dropping = kTutorialStrings[3];
+    for (const char* way : { "mouse", "arrow keys", "gamepad's stick or d-pad" })
+        EXPECT_NE(turning.find(way), std::string::npos) << way;
+    for (const char* way : { "clicking the mouse", "space bar", "gamepad's A button" })
+        EXPECT_NE(dropping.find(way), std::string::npos) << way;
 }
