@@ -47,7 +47,8 @@ TEST_F(TutorialPlates, ReboundKeysAreNamedOnTheirPlates)
 TEST_F(TutorialPlates, EveryLanguageNamesTheBoundKeysInItsOwnWords)
 {
     Language_Apply(2);
-    EXPECT_EQ("Du wirfst Blasen mit einem Mausklick oder der Taste Links ab.\n\nWirf eine Blase ab.",
+    EXPECT_EQ("Du wirfst Blasen mit einem Mausklick, der Taste Links oder der A-Taste eines Gamepads ab.\n\n"
+              "Wirf eine Blase ab.",
         TutorialPlateText(4, WXK_LEFT, WXK_RIGHT, WXK_LEFT));
     Language_Apply(9);
     EXPECT_NE(std::string::npos, TutorialPlateText(4, WXK_LEFT, WXK_RIGHT, WXK_LEFT).find("клавишей Влево"));

@@ -17,7 +17,8 @@
 #include <memory>
 
 // The plates as the player reads them: the dropper is called the Bubble Dropper throughout, the game
-// Orb Vault, and the last plate says which key ends the tutorial. The mouse and a gamepad work every
+// Orb Vault, and the last plate says which key ends the tutorial. The counter's plate is one paragraph
+// short of the others so that it keeps to its box. The mouse and a gamepad work every
 // step as the keys do (the pad's A is the mouse button, its d-pad the turn keys), so the plates say so.
 // clang-format off
 const char* const kTutorialStrings[9] = {
@@ -32,7 +33,7 @@ const char* const kTutorialStrings[9] = {
     TranslateNoop("Getting three bubbles of the same color together causes them to burst.\n\n"
     "Try bursting this blue bubble."),
     TranslateNoop("You free a star by popping the bubble trapping it.\n\nTry releasing this star."),
-    TranslateNoop("The Bubble Dropper can only generate a limited number of bubbles.\n\n"
+    TranslateNoop("The Bubble Dropper can only generate a limited number of bubbles. "
     "This indicator shows the number of bubbles remaining.\n\nPress Return or click (A on a gamepad) to Continue."),
     TranslateNoop("Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!\n\n"
     "Press Return or click (A on a gamepad) to Continue."),
