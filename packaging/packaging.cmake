@@ -75,7 +75,7 @@ function(orbvault_install_layout)
   foreach(lang IN LISTS ORBVAULT_LANGUAGES)
     install(FILES ${ORBVAULT_LOCALE_DIR}/${lang}/LC_MESSAGES/orbvault.mo
             DESTINATION ${L_DATAROOTDIR}/locale/${lang}/LC_MESSAGES ${opts})
-    foreach(name IN LISTS ORBVAULT_WORD_PICTURES)
+    foreach(name IN LISTS ORBVAULT_WORD_PICTURES ORBVAULT_CARD_PICTURES)
       install(FILES ${ORBVAULT_SHARE_DIR}/${lang}/${name}.png DESTINATION ${L_DATADIR}/orbvault/${lang} ${opts})
     endforeach()
   endforeach()

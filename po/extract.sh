@@ -13,7 +13,7 @@ orbvault_extract_template() {
   (cd "$root" && xgettext --its=po/svg.its --no-wrap --join-existing --output="$out" \
     art/pictures/text_settings.svg art/pictures/text_paused.svg art/pictures/text_completed.svg \
     art/pictures/text_level.svg art/pictures/text_out_of_bubbles.svg art/pictures/text_statistics.svg \
-    art/pictures/daily.svg)
+    art/pictures/daily.svg art/pictures/stages.svg)
   # The desktop entry and the metainfo, merged back by msgfmt at build time.
   (cd "$root" && xgettext --no-wrap --join-existing --output="$out" \
     packaging/net.amberlantern.OrbVault.desktop packaging/net.amberlantern.OrbVault.metainfo.xml.in)
