@@ -32,6 +32,9 @@ for f in \
   usr/share/icons/hicolor/256x256/apps/orbvault.png \
   usr/share/metainfo/net.amberlantern.OrbVault.metainfo.xml \
   usr/share/man/man6/orbvault.6 \
+  usr/share/man/de/man6/orbvault.6 \
+  usr/share/man/pt_BR/man6/orbvault.6 \
+  usr/share/games/orbvault/ru/stages.png \
   usr/share/doc/orbvault/LICENSE \
   usr/share/doc/orbvault/copyright; do
   [ -f "$stage/$f" ] || fail "$f is not installed; the tree: $(cd "$stage" && find . -type f | sort)"
