@@ -39,6 +39,19 @@ fail() {
 
 key() { xdotool key --delay 80 "$@"; }
 focus_frame() { focus "$(frame_window)"; }
+focus_dialog() { focus "$(dialog_window)"; }
+# first_key FOCUS KEY CHECK...: the first key a window gets, sent again while what it should do has
+# not happened: a loaded machine can lose a key sent the moment the window is up.
+first_key() {
+    local focus_it="$1" k="$2"
+    shift 2
+    for _ in 1 2 3; do
+        $focus_it
+        key "$k"
+        wait_for 5 "$@" && return 0
+    done
+    return 1
+}
 # Key codes as the settings file stores them (the toolkit's WXK_ codes).
 readonly kSpace=32 kLeft=314 kRight=316
 # Turns the dropper by an amount in mouse pixels (1000 a second of a turn key) by holding the right
@@ -79,17 +92,14 @@ LANG=C LANGUAGE="" LC_ALL="" LC_MESSAGES="" HOME="$home" XDG_CONFIG_HOME="$home/
     GDK_BACKEND=x11 "$game" >"$work/game.log" 2>&1 &
 pid=$!
 wait_for 30 have_dialog || fail "no main menu"
-focus "$(dialog_window)"
-key Return # Play has the focus
+first_key focus_dialog Return no_dialog || fail "the main menu did not close" # Play has the focus
 
 begin "stage screen"
-wait_for 15 no_dialog || fail "the main menu did not close"
 wait_for 10 screen_lit || fail "no stage screen"
-focus_frame
-key Return
+# The tutorial stands in front on a first run.
+first_key focus_frame Return plate_shown || fail "no tutorial plate"
 
 begin "welcome and dropper plates"
-wait_for 10 plate_shown || fail "no tutorial plate"
 for plate in welcome dropper; do
     shown="$(plate_now)"
     key Return
@@ -131,7 +141,7 @@ plate_shown && fail "the tutorial's plate is still up"
 focus_frame
 key Escape
 wait_for 15 have_dialog || fail "the main menu did not come back"
-focus "$(dialog_window)"
+focus_dialog
 key Escape
 wait_game_exit 20 || fail "the game did not end"
 [ "$rc" -eq 0 ] || fail "the game ended with status $rc"
