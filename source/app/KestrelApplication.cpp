@@ -175,8 +175,8 @@ void KestrelApplication_UseDesktopLanguage()
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     const std::string executable = length > 0 ? std::string(path, size_t(length)) : std::string();
-    Language_SetLocaleFolder(ResolveDataFolder(executable, ORBVAULT_INSTALL_BINDIR, ORBVAULT_INSTALL_DATAROOTDIR,
-        ORBVAULT_INSTALL_FULL_DATAROOTDIR, "locale"));
+    Language_SetLocaleFolder(ResolveDataFolder(executable, ORBVAULT_INSTALL_BINDIR,
+        ORBVAULT_INSTALL_DATAROOTDIR, ORBVAULT_INSTALL_FULL_DATAROOTDIR, "locale"));
     Language_Apply(0);
 }
 

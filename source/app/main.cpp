@@ -34,15 +34,16 @@ int AnswerInfoOption(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     {
         const std::string help = Translate(kUsage) + std::string("\n")
-            + Format(Translate("%1 %2: drop bubbles round a small world and free the trapped stars.\n"
-                               "The game runs full screen; hold Alt while it starts to choose the display mode\n"
-                               "again. Ctrl+Q quits (during play it opens the pause menu).\n"
-                               "\n"
-                               "  --help     show this text and exit\n"
-                               "  --version  show the version and exit\n"
-                               "\n"
-                               "Settings and progress: $XDG_CONFIG_HOME/%3.conf\n"
-                               "(~/.config/%3.conf when XDG_CONFIG_HOME is not set).\n"),
+            + Format(
+                Translate("%1 %2: drop bubbles round a small world and free the trapped stars.\n"
+                          "The game runs full screen; hold Alt while it starts to choose the display mode\n"
+                          "again. Ctrl+Q quits (during play it opens the pause menu).\n"
+                          "\n"
+                          "  --help     show this text and exit\n"
+                          "  --version  show the version and exit\n"
+                          "\n"
+                          "Settings and progress: $XDG_CONFIG_HOME/%3.conf\n"
+                          "(~/.config/%3.conf when XDG_CONFIG_HOME is not set).\n"),
                 kApplicationFriendlyName, kApplicationVersion, kPrefAppName);
         std::fputs(help.c_str(), stdout);
         return 0;
@@ -54,8 +55,9 @@ int AnswerInfoOption(int argc, char** argv)
             odd = argv[i];
             break;
         }
-    const std::string complaint = odd[0] == '-' ? Format(Translate("orbvault: unknown option '%1'\n"), odd)
-                                                : Format(Translate("orbvault: unexpected argument '%1'\n"), odd);
+    const std::string complaint = odd[0] == '-'
+        ? Format(Translate("orbvault: unknown option '%1'\n"), odd)
+        : Format(Translate("orbvault: unexpected argument '%1'\n"), odd);
     std::fputs(complaint.c_str(), stderr);
     std::fputs(Translate(kUsage), stderr);
     std::fputs(Translate("Try 'orbvault --help' for more information.\n"), stderr);

@@ -18,8 +18,8 @@
 
 // The plates as the player reads them: the dropper is called the Bubble Dropper throughout, the game
 // Orb Vault, and the last plate says which key ends the tutorial. The counter's plate is one paragraph
-// short of the others so that it keeps to its box. The mouse and a gamepad work every
-// step as the keys do (the pad's A is the mouse button, its d-pad the turn keys), so the plates say so.
+// short of the others so that it keeps to its box. The mouse and a gamepad work every step as the keys
+// do (the pad's A is the mouse button, its stick the mouse, its d-pad the turn keys), so the plates say so.
 // clang-format off
 const char* const kTutorialStrings[9] = {
     TranslateNoop("Welcome to Orb Vault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\n"
@@ -118,8 +118,9 @@ std::string TutorialPlateText(int step, int left, int right, int fire)
     // The plates that name the turning and dropping keys say the player's own where they differ.
     if (step == 3 && (left != WXK_LEFT || right != WXK_RIGHT))
         return Format(
-            Translate("You rotate the Bubble Dropper around the world with the mouse, the %1 and %2 keys or a "
-                      "gamepad's stick or d-pad.\n\nTry rotating the Bubble Dropper to aim at this bubble."),
+            Translate(
+                "You rotate the Bubble Dropper around the world with the mouse, the %1 and %2 keys or a "
+                "gamepad's stick or d-pad.\n\nTry rotating the Bubble Dropper to aim at this bubble."),
             name(left), name(right));
     if (step == 4 && fire != WXK_SPACE)
         return Format(Translate("You drop bubbles by clicking the mouse, by pressing the %1 key or with a "
