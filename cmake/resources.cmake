@@ -48,6 +48,7 @@ endforeach()
 # translated from the same catalogue as the game's texts and shrunk when it would not fit.
 set(ORBVAULT_WORD_PICTURES text_settings text_paused text_completed text_level text_out_of_bubbles text_statistics
   daily)
+set(ORBVAULT_CARD_PICTURES stages)
 find_program(MSGGREP msggrep)
 if(NOT MSGGREP)
   message(FATAL_ERROR "msggrep not found: install gettext (scripts/common.sh)")
@@ -68,6 +69,21 @@ foreach(lang IN LISTS ORBVAULT_LANGUAGES)
               -DRSVG=${RSVG_CONVERT} -DMSGGREP=${MSGGREP} -DINK=$<TARGET_FILE:ov_ink_extent> -DWORK=${work}
               -P ${ORBVAULT_ART_DIR}/tools/translate-picture.cmake
       DEPENDS ${src} ${ORBVAULT_PO_DIR}/${lang}.po ${ORBVAULT_ART_DIR}/tools/translate-picture.cmake ov_ink_extent
+      COMMENT "Rendering ${lang}/${name}.png"
+      VERBATIM)
+    list(APPEND ORBVAULT_WORD_PICTURE_FILES ${out})
+  endforeach()
+  # Pictures of several cards, each word translated and fitted to its own card.
+  foreach(name IN LISTS ORBVAULT_CARD_PICTURES)
+    set(src ${ORBVAULT_ART_DIR}/pictures/${name}.svg)
+    set(out ${ORBVAULT_SHARE_DIR}/${lang}/${name}.png)
+    set(work ${CMAKE_BINARY_DIR}/art/words/${lang}/${name})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ORBVAULT_SHARE_DIR}/${lang} ${work}
+      COMMAND ${CMAKE_COMMAND} -DSVG=${src} -DPO=${ORBVAULT_PO_DIR}/${lang}.po -DOUT=${out}
+              -DRSVG=${RSVG_CONVERT} -DMSGGREP=${MSGGREP} -DINK=$<TARGET_FILE:ov_ink_extent> -DWORK=${work}
+              -P ${ORBVAULT_ART_DIR}/tools/translate-cards.cmake
+      DEPENDS ${src} ${ORBVAULT_PO_DIR}/${lang}.po ${ORBVAULT_ART_DIR}/tools/translate-cards.cmake ov_ink_extent
       COMMENT "Rendering ${lang}/${name}.png"
       VERBATIM)
     list(APPEND ORBVAULT_WORD_PICTURE_FILES ${out})

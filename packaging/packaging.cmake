@@ -55,6 +55,31 @@ add_custom_command(OUTPUT ${ORBVAULT_METAINFO}
   VERBATIM)
 add_custom_target(ov_desktop_files ALL DEPENDS ${ORBVAULT_DESKTOP_FILE} ${ORBVAULT_METAINFO})
 configure_file(${ORBVAULT_PACKAGING_DIR}/orbvault.6.in ${ORBVAULT_MAN_PAGE} @ONLY)
+# The man page in every language of the catalogues: po4a puts each paragraph's translation in place of
+# the English one (an untranslated paragraph stays English), then the version and paths are written in.
+find_program(PO4A_TRANSLATE po4a-translate)
+if(NOT PO4A_TRANSLATE)
+  message(FATAL_ERROR "po4a-translate not found: install po4a (scripts/common.sh)")
+endif()
+set(ORBVAULT_MAN_PAGES "")
+foreach(lang IN LISTS ORBVAULT_LANGUAGES)
+  set(translated_in ${CMAKE_BINARY_DIR}/packaging/man/${lang}/orbvault.6.in)
+  set(page ${CMAKE_BINARY_DIR}/share/man/${lang}/man6/orbvault.6)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging/man/${lang}
+            ${CMAKE_BINARY_DIR}/share/man/${lang}/man6
+    COMMAND ${PO4A_TRANSLATE} -f man -M UTF-8 -L UTF-8 -k 0 -m ${ORBVAULT_PACKAGING_DIR}/orbvault.6.in
+            -p ${ORBVAULT_PO_DIR}/${lang}.po -l ${translated_in}
+    COMMAND ${CMAKE_COMMAND} -DIN=${translated_in} -DOUT=${page} -DPROJECT_VERSION=${PROJECT_VERSION}
+            -DORBVAULT_RESOURCES_FULL_DIR=${ORBVAULT_RESOURCES_FULL_DIR} -DORBVAULT_DOC_FULL_DIR=${ORBVAULT_DOC_FULL_DIR}
+            -P ${ORBVAULT_PACKAGING_DIR}/configure-man.cmake
+    DEPENDS ${ORBVAULT_PACKAGING_DIR}/orbvault.6.in ${ORBVAULT_PO_DIR}/${lang}.po
+            ${ORBVAULT_PACKAGING_DIR}/configure-man.cmake
+    COMMENT "Translating the man page into ${lang}"
+    VERBATIM)
+  list(APPEND ORBVAULT_MAN_PAGES ${page})
+endforeach()
+add_custom_target(ov_man_pages ALL DEPENDS ${ORBVAULT_MAN_PAGES})
 
 # orbvault_install_layout(EXECUTABLE target BINDIR dir DATADIR dir DATAROOTDIR dir
 #                         [COMPONENT name] [EXCLUDE_FROM_ALL])
@@ -75,7 +100,7 @@ function(orbvault_install_layout)
   foreach(lang IN LISTS ORBVAULT_LANGUAGES)
     install(FILES ${ORBVAULT_LOCALE_DIR}/${lang}/LC_MESSAGES/orbvault.mo
             DESTINATION ${L_DATAROOTDIR}/locale/${lang}/LC_MESSAGES ${opts})
-    foreach(name IN LISTS ORBVAULT_WORD_PICTURES)
+    foreach(name IN LISTS ORBVAULT_WORD_PICTURES ORBVAULT_CARD_PICTURES)
       install(FILES ${ORBVAULT_SHARE_DIR}/${lang}/${name}.png DESTINATION ${L_DATADIR}/orbvault/${lang} ${opts})
     endforeach()
   endforeach()
@@ -87,6 +112,9 @@ function(orbvault_install_layout)
   endforeach()
   install(FILES ${ORBVAULT_METAINFO} DESTINATION ${L_DATAROOTDIR}/metainfo ${opts})
   install(FILES ${ORBVAULT_MAN_PAGE} DESTINATION ${L_DATAROOTDIR}/man/man6 ${opts})
+  foreach(lang IN LISTS ORBVAULT_LANGUAGES)
+    install(FILES ${CMAKE_BINARY_DIR}/share/man/${lang}/man6/orbvault.6 DESTINATION ${L_DATAROOTDIR}/man/${lang}/man6 ${opts})
+  endforeach()
   # MIT asks for the notice with every copy; the copyright file also carries the font's OFL notice.
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${ORBVAULT_PACKAGING_DIR}/copyright
           DESTINATION ${L_DATAROOTDIR}/doc/orbvault ${opts})

@@ -1,7 +1,7 @@
 # The template of every player text in the code, written to the file given (po/orbvault.pot when
 # none is): the message ids are the English texts marked with Translate, TranslatedText or
-# TranslateNoop, the words drawn as pictures, the desktop entry and the metainfo. Sourced by scripts/update-po.sh and the
-# suite's check; needs xgettext (gettext).
+# TranslateNoop, the words drawn as pictures, the desktop entry, the metainfo and the man page. Sourced by
+# scripts/update-po.sh and the suite's check; needs xgettext (gettext) and po4a.
 orbvault_extract_template() {
   local root="$1" out="$2"
   (cd "$root" && find source -name '*.cpp' -o -name '*.h' | LC_ALL=C sort > "$out.files")
@@ -13,9 +13,13 @@ orbvault_extract_template() {
   (cd "$root" && xgettext --its=po/svg.its --no-wrap --join-existing --output="$out" \
     art/pictures/text_settings.svg art/pictures/text_paused.svg art/pictures/text_completed.svg \
     art/pictures/text_level.svg art/pictures/text_out_of_bubbles.svg art/pictures/text_statistics.svg \
-    art/pictures/daily.svg)
+    art/pictures/daily.svg art/pictures/stages.svg)
   # The desktop entry and the metainfo, merged back by msgfmt at build time.
   (cd "$root" && xgettext --no-wrap --join-existing --output="$out" \
     packaging/net.amberlantern.OrbVault.desktop packaging/net.amberlantern.OrbVault.metainfo.xml.in)
-  rm -f "$out.files"
+  # The man page's paragraphs, by po4a (its deprecation notice is no news).
+  (cd "$root" && po4a-updatepo -f man -M UTF-8 -m packaging/orbvault.6.in -p "$out.man.pot" \
+    --msgmerge-opt --no-wrap >/dev/null 2>&1)
+  msgcat --no-wrap --use-first --output-file="$out" "$out" "$out.man.pot"
+  rm -f "$out.files" "$out.man.pot"
 }

@@ -15,8 +15,8 @@ PACKAGES_BUILD=(
   libxss-dev
   # resources made at build time: pictures, sound effects, music, the font in the pictures
   librsvg2-bin sox abcmidi fonts-comfortaa
-  # the catalogues of the player texts (msgfmt; xgettext for the template check)
-  gettext
+  # the catalogues of the player texts (msgfmt; xgettext for the template check), the translated man pages
+  gettext po4a
 )
 PACKAGES_RUN=(
   # the General MIDI SoundFont for the music, an OpenGL driver, a plain font for the toolkit's text

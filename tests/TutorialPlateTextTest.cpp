@@ -31,11 +31,14 @@ TEST_F(TutorialPlates, DefaultKeysKeepThePlatesAsTheyAlwaysWere)
 TEST_F(TutorialPlates, ReboundKeysAreNamedOnTheirPlates)
 {
     // Drop on Left: the drop plate says so, the turning plate still names the arrows.
-    EXPECT_EQ("You drop bubbles by clicking the mouse or by pressing the Left key.\n\nTry dropping a bubble.",
+    EXPECT_EQ(
+        "You drop bubbles by clicking the mouse, by pressing the Left key or with a gamepad's A button.\n\n"
+        "Try dropping a bubble.",
         TutorialPlateText(4, WXK_LEFT, WXK_RIGHT, WXK_LEFT));
     EXPECT_EQ(kTutorialStrings[2], TutorialPlateText(3, WXK_LEFT, WXK_RIGHT, WXK_LEFT));
-    EXPECT_EQ("You rotate the Bubble Dropper around the world by using the mouse or the A and D keys.\n\n"
-              "Try rotating the Bubble Dropper to aim at this bubble.",
+    EXPECT_EQ(
+        "You rotate the Bubble Dropper around the world with the mouse, the A and D keys or a gamepad's "
+        "stick or d-pad.\n\nTry rotating the Bubble Dropper to aim at this bubble.",
         TutorialPlateText(3, 'A', 'D', WXK_SPACE));
     // One of the pair rebound is enough to name both.
     EXPECT_NE(std::string::npos, TutorialPlateText(3, WXK_LEFT, WXK_NUMPAD6, WXK_SPACE).find("Num Pad 6"));
@@ -46,7 +49,8 @@ TEST_F(TutorialPlates, ReboundKeysAreNamedOnTheirPlates)
 TEST_F(TutorialPlates, EveryLanguageNamesTheBoundKeysInItsOwnWords)
 {
     Language_Apply(2);
-    EXPECT_EQ("Du wirfst Blasen mit einem Mausklick oder der Taste Links ab.\n\nWirf eine Blase ab.",
+    EXPECT_EQ("Du wirfst Blasen mit einem Mausklick, der Taste Links oder der A-Taste eines Gamepads ab.\n\n"
+              "Wirf eine Blase ab.",
         TutorialPlateText(4, WXK_LEFT, WXK_RIGHT, WXK_LEFT));
     Language_Apply(9);
     EXPECT_NE(std::string::npos, TutorialPlateText(4, WXK_LEFT, WXK_RIGHT, WXK_LEFT).find("клавишей Влево"));

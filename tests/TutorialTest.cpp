@@ -1,11 +1,15 @@
 // The tutorial: its fixed level and its step rules, driven through its own input handler.
 #include "GameTutorial.h"
 
+#include "Game.h"
+
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/defs.h>
 
 #include <cmath>
 #include <memory>
@@ -205,6 +209,36 @@ TEST_F(TutorialScreen, TurningWithTheKeysReachesTheAimAndADropAdvancesAtOnce)
     EXPECT_EQ(state.moving_count, 1u) << "advanced before the bubble landed";
 }
 
+// Shift, Control, Alt and the keypad's keys send no character of their own code, only a press: bound
+// to Drop, the press drops, in the tutorial as in play, or the keyboard alone could never drop.
+TEST_F(TutorialScreen, ADropKeyWithoutACharacterDropsOnItsPress)
+{
+    const int swapped[][3] = { { WXK_SHIFT, WXK_LEFT, WXK_RIGHT }, { WXK_NUMPAD_INSERT, 'A', 'D' },
+        { WXK_LEFT, WXK_SPACE, WXK_RIGHT } };
+    for (const auto& keys : swapped)
+    {
+        SCOPED_TRACE(keys[0]);
+        gConfigurationSettings.control_fire = keys[0];
+        gConfigurationSettings.control_left = keys[1];
+        gConfigurationSettings.control_right = keys[2];
+        state.fire_requested = false;
+        Send(kEventKeyDown, keys[0]);
+        EXPECT_TRUE(state.fire_requested);
+        EXPECT_FALSE(state.left_held || state.right_held);
+        // The turn keys turn and do not drop.
+        state.fire_requested = false;
+        Press(keys[1]);
+        EXPECT_TRUE(state.left_held);
+        EXPECT_FALSE(state.fire_requested);
+        Send(kEventKeyUp, keys[1]);
+
+        std::unique_ptr<GameState> level(new GameState());
+        int key = keys[0];
+        ::GameEventHandler(level.get(), kEventKeyDown, &key);
+        EXPECT_TRUE(level->fire_requested);
+    }
+}
+
 TEST_F(TutorialScreen, TwoWellAimedBlueBubblesBurstTheMarkedOne)
 {
     // The marked bubble has no blue neighbour: the first blue settles beside it, the second must go
@@ -304,18 +338,18 @@ TEST_F(TutorialScreen, PlateTextsInOrder)
 {
     EXPECT_STREQ(kTutorialStrings[0],
         "Welcome to Orb Vault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\nPress "
-        "Return to Continue.");
+        "Return or click (A on a gamepad) to Continue.");
     EXPECT_STREQ(kTutorialStrings[7],
         "Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!\n\n"
-        "Press Return to Continue.");
+        "Press Return or click (A on a gamepad) to Continue.");
     EXPECT_EQ(kTutorialStrings[8], nullptr);
 }
 
 // The plates a player reads: the dropper has one readable name, the game its own, and every plate that
-// waits for Return says so.
+// waits for Return says so, with the click and the gamepad's A that continue as well.
 TEST_F(TutorialScreen, PlatesNameTheDropperAndSayWhenReturnContinues)
 {
-    const std::string continueLine = "Press Return to Continue.";
+    const std::string continueLine = "Press Return or click (A on a gamepad) to Continue.";
     for (int i = 0; i < 8; ++i)
     {
         SCOPED_TRACE(i + 1);
@@ -330,4 +364,11 @@ TEST_F(TutorialScreen, PlatesNameTheDropperAndSayWhenReturnContinues)
     }
     for (int i : { 1, 2, 6 })
         EXPECT_NE(std::string(kTutorialStrings[i]).find("Bubble Dropper"), std::string::npos) << i + 1;
+    // The turning and dropping plates name every way to do it: the mouse, the keys and the gamepad's
+    // stick, d-pad and A, which the pad gives in play.
+    const std::string turning = kTutorialStrings[2], dropping = kTutorialStrings[3];
+    for (const char* way : { "mouse", "arrow keys", "gamepad's stick or d-pad" })
+        EXPECT_NE(turning.find(way), std::string::npos) << way;
+    for (const char* way : { "clicking the mouse", "space bar", "gamepad's A button" })
+        EXPECT_NE(dropping.find(way), std::string::npos) << way;
 }

@@ -15,9 +15,10 @@
 namespace
 {
 const char* const kWords[] = { "text_settings", "text_paused", "text_completed", "text_level",
-    "text_out_of_bubbles", "text_statistics", "daily" };
+    "text_out_of_bubbles", "text_statistics", "daily", "stages" };
+// The stage cards are known by their first word.
 const char* const kEnglish[]
-    = { "Settings", "Paused", "Completed", "Level", "Out of bubbles", "Statistics", "Daily" };
+    = { "Settings", "Paused", "Completed", "Level", "Out of bubbles", "Statistics", "Daily", "Tutorial" };
 
 std::vector<std::string> Languages()
 {

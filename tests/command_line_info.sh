@@ -28,6 +28,22 @@ for word in "$version" "--version" "Alt" "Ctrl+Q" "XDG_CONFIG_HOME"; do
   grep -qF -- "$word" <<<"$out" || fail "--help does not mention $word"
 done
 [ ! -s "$home/err" ] || fail "--help wrote to stderr: $(cat "$home/err")"
+# In the desktop's language where there is a catalogue for it, as gettext reads the variables; the
+# options, the version and the file names stay as they are. A plain locale is English.
+english="$(LANGUAGE="" LC_ALL="" LC_MESSAGES="" LANG=C run --help 2>/dev/null)"
+[ "$english" = "$out" ] || fail "--help under LANG=C differs from the plain run: '$english'"
+german="$(LANGUAGE="" LC_ALL="" LC_MESSAGES="" LANG=de_DE.UTF-8 run --help 2>"$home/err")"
+case "$german" in
+  "Aufruf: orbvault [--help | --version]"*) ;;
+  *) fail "--help under LANG=de_DE.UTF-8 printed '$german'" ;;
+esac
+for word in "$version" "--version" "Strg+Q" "XDG_CONFIG_HOME" "net.amberlantern.OrbVault.conf" "Vollbild"; do
+  grep -qF -- "$word" <<<"$german" || fail "the German --help does not mention $word"
+done
+[ ! -s "$home/err" ] || fail "the German --help wrote to stderr: $(cat "$home/err")"
+german="$(LANGUAGE="" LC_ALL="" LC_MESSAGES="" LANG=de_DE.UTF-8 run --bogus 2>&1 >/dev/null)"
+grep -qx "orbvault: unbekannte Option '--bogus'" <<<"$german" || fail "the German refusal said: $german"
+rm -f "$home/err"
 # Unknown options and stray arguments: one "orbvault: " line naming it, the usage, exit 2, nothing
 # on stdout. With a display set (even one that does not exist) the game must not start either.
 for args in "--bogus" "-x" "level3" "--help --bogus" "--version extra"; do

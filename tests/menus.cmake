@@ -11,6 +11,8 @@ orbvault_test(menus_test
 orbvault_test(text_bitmaps_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/TextBitmapsTest.cpp
   LIBS ov_test_menus ov_flow GUI)
+target_compile_definitions(text_bitmaps_test PRIVATE ORBVAULT_LOCALE_DIR="${ORBVAULT_LOCALE_DIR}")
+add_dependencies(text_bitmaps_test ov_catalogues)
 orbvault_test(menu_screenshots_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/MenuScreenshotsTest.cpp
   LIBS ov_test_menus ov_flow GUI)

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <unistd.h>
+
 #include <wx/apptrait.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
@@ -166,6 +168,17 @@ std::vector<std::string> IconFiles()
     return files;
 }
 } // namespace
+
+void KestrelApplication_UseDesktopLanguage()
+{
+    // The toolkit's standard paths need a running application; the kernel knows the path as well.
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    const std::string executable = length > 0 ? std::string(path, size_t(length)) : std::string();
+    Language_SetLocaleFolder(ResolveDataFolder(executable, ORBVAULT_INSTALL_BINDIR,
+        ORBVAULT_INSTALL_DATAROOTDIR, ORBVAULT_INSTALL_FULL_DATAROOTDIR, "locale"));
+    Language_Apply(0);
+}
 
 bool KestrelApplication_AgreementDeclined()
 {

@@ -25,6 +25,10 @@ const int kExitDeclined = 255;
 // failure, 2 a bad command line, kExitDeclined the agreement declined.
 const int kExitStartupFailed = 1;
 
+// Puts the desktop's language in force before the toolkit starts (for --help and the command line's
+// complaints), with the catalogues found beside the executable as the game finds them.
+void KestrelApplication_UseDesktopLanguage();
+
 // True once the player declined the agreement, which ends the start as the toolkit's refused start.
 bool KestrelApplication_AgreementDeclined();
 

@@ -1,9 +1,12 @@
 #include "KestrelApplication.h"
 #include "KestrelVersion.h"
+#include "Language.h"
 #include "Lifecycle.h"
+#include "string/format.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 wxIMPLEMENT_APP_NO_MAIN(CKestrelApplication);
 
@@ -12,11 +15,12 @@ namespace
 // The exit code of a command line the game does not understand, as command-line tools use it.
 constexpr int kExitUsage = 2;
 
-const char kUsage[] = "Usage: orbvault [--help | --version]\n";
+const char kUsage[] = TranslateNoop("Usage: orbvault [--help | --version]\n");
 
 // Answers --help and --version before the toolkit starts, so that they work without a display, and
 // turns down anything else: the game takes no other options, and the toolkit's own would start it
-// with a surprise. Returns the exit code, or -1 when the game is to start.
+// with a surprise. Both speak the desktop's language. Returns the exit code, or -1 when the game is
+// to start.
 int AnswerInfoOption(int argc, char** argv)
 {
     if (argc < 2)
@@ -26,20 +30,22 @@ int AnswerInfoOption(int argc, char** argv)
         std::printf("%s %s\n", kApplicationFriendlyName, kApplicationVersion);
         return 0;
     }
+    KestrelApplication_UseDesktopLanguage();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     {
-        std::printf("%s"
-                    "\n"
-                    "%s %s: drop bubbles round a small world and free the trapped stars.\n"
-                    "The game runs full screen; hold Alt while it starts to choose the display mode\n"
-                    "again. Ctrl+Q quits (during play it opens the pause menu).\n"
-                    "\n"
-                    "  --help     show this text and exit\n"
-                    "  --version  show the version and exit\n"
-                    "\n"
-                    "Settings and progress: $XDG_CONFIG_HOME/%s.conf\n"
-                    "(~/.config/%s.conf when XDG_CONFIG_HOME is not set).\n",
-            kUsage, kApplicationFriendlyName, kApplicationVersion, kPrefAppName, kPrefAppName);
+        const std::string help = Translate(kUsage) + std::string("\n")
+            + Format(
+                Translate("%1 %2: drop bubbles round a small world and free the trapped stars.\n"
+                          "The game runs full screen; hold Alt while it starts to choose the display mode\n"
+                          "again. Ctrl+Q quits (during play it opens the pause menu).\n"
+                          "\n"
+                          "  --help     show this text and exit\n"
+                          "  --version  show the version and exit\n"
+                          "\n"
+                          "Settings and progress: $XDG_CONFIG_HOME/%3.conf\n"
+                          "(~/.config/%3.conf when XDG_CONFIG_HOME is not set).\n"),
+                kApplicationFriendlyName, kApplicationVersion, kPrefAppName);
+        std::fputs(help.c_str(), stdout);
         return 0;
     }
     const char* odd = argv[1];
@@ -49,11 +55,12 @@ int AnswerInfoOption(int argc, char** argv)
             odd = argv[i];
             break;
         }
-    if (odd[0] == '-')
-        std::fprintf(stderr, "orbvault: unknown option '%s'\n", odd);
-    else
-        std::fprintf(stderr, "orbvault: unexpected argument '%s'\n", odd);
-    std::fprintf(stderr, "%sTry 'orbvault --help' for more information.\n", kUsage);
+    const std::string complaint = odd[0] == '-'
+        ? Format(Translate("orbvault: unknown option '%1'\n"), odd)
+        : Format(Translate("orbvault: unexpected argument '%1'\n"), odd);
+    std::fputs(complaint.c_str(), stderr);
+    std::fputs(Translate(kUsage), stderr);
+    std::fputs(Translate("Try 'orbvault --help' for more information.\n"), stderr);
     return kExitUsage;
 }
 

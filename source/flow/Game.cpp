@@ -125,6 +125,10 @@ void GameEventHandler(void* data, unsigned code, void* payload)
             state.left_held = true;
         if (key == config_get_control_right())
             state.right_held = true;
+        // Shift, Control, Alt, the lock and Windows keys and the keypad's keys send no character of their
+        // own code, so the drop key is taken on its press as well.
+        if (key == config_get_control_fire())
+            state.fire_requested = true;
         break;
     }
     case kEventKeyUp:

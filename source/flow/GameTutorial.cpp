@@ -17,22 +17,26 @@
 #include <memory>
 
 // The plates as the player reads them: the dropper is called the Bubble Dropper throughout, the game
-// Orb Vault, and the last plate says which key ends the tutorial.
+// Orb Vault, and the last plate says which key ends the tutorial. The counter's plate is one paragraph
+// short of the others so that it keeps to its box. The mouse and a gamepad work every step as the keys
+// do (the pad's A is the mouse button, its stick the mouse, its d-pad the turn keys), so the plates say so.
 // clang-format off
 const char* const kTutorialStrings[9] = {
     TranslateNoop("Welcome to Orb Vault!\n\nA BubbleStorm raced through the galaxy and trapped all the Stars.\n\n"
-    "Press Return to Continue."),
-    TranslateNoop("You can free the Stars from their bubbles using this Bubble Dropper.\n\nPress Return to Continue."),
-    TranslateNoop("You rotate the Bubble Dropper around the world by using the mouse or the left and right arrow keys.\n\n"
-    "Try rotating the Bubble Dropper to aim at this bubble."),
-    TranslateNoop("You drop bubbles by clicking the mouse or by pressing the space bar.\n\nTry dropping a bubble."),
+    "Press Return or click (A on a gamepad) to Continue."),
+    TranslateNoop("You can free the Stars from their bubbles using this Bubble Dropper.\n\n"
+    "Press Return or click (A on a gamepad) to Continue."),
+    TranslateNoop("You rotate the Bubble Dropper around the world with the mouse, the left and right arrow keys or "
+    "a gamepad's stick or d-pad.\n\nTry rotating the Bubble Dropper to aim at this bubble."),
+    TranslateNoop("You drop bubbles by clicking the mouse, by pressing the space bar or with a gamepad's A button.\n\n"
+    "Try dropping a bubble."),
     TranslateNoop("Getting three bubbles of the same color together causes them to burst.\n\n"
     "Try bursting this blue bubble."),
     TranslateNoop("You free a star by popping the bubble trapping it.\n\nTry releasing this star."),
-    TranslateNoop("The Bubble Dropper can only generate a limited number of bubbles.\n\n"
-    "This indicator shows the number of bubbles remaining.\n\nPress Return to Continue."),
+    TranslateNoop("The Bubble Dropper can only generate a limited number of bubbles. "
+    "This indicator shows the number of bubbles remaining.\n\nPress Return or click (A on a gamepad) to Continue."),
     TranslateNoop("Free all the stars without running out of bubbles to complete each level.\n\nGood Luck!\n\n"
-    "Press Return to Continue."),
+    "Press Return or click (A on a gamepad) to Continue."),
     nullptr,
 };
 // clang-format on
@@ -78,6 +82,9 @@ void GameEventHandler(void* data, unsigned code, void* payload)
             state.left_held = true;
         if (key == config_get_control_right())
             state.right_held = true;
+        // As in play: a drop key that sends no character of its own drops on its press.
+        if (key == config_get_control_fire())
+            state.fire_requested = true;
         break;
     }
     case kEventKeyUp:
@@ -111,12 +118,13 @@ std::string TutorialPlateText(int step, int left, int right, int fire)
     // The plates that name the turning and dropping keys say the player's own where they differ.
     if (step == 3 && (left != WXK_LEFT || right != WXK_RIGHT))
         return Format(
-            Translate("You rotate the Bubble Dropper around the world by using the mouse or the %1 and "
-                      "%2 keys.\n\nTry rotating the Bubble Dropper to aim at this bubble."),
+            Translate(
+                "You rotate the Bubble Dropper around the world with the mouse, the %1 and %2 keys or a "
+                "gamepad's stick or d-pad.\n\nTry rotating the Bubble Dropper to aim at this bubble."),
             name(left), name(right));
     if (step == 4 && fire != WXK_SPACE)
-        return Format(Translate("You drop bubbles by clicking the mouse or by pressing the %1 key.\n\nTry "
-                                "dropping a bubble."),
+        return Format(Translate("You drop bubbles by clicking the mouse, by pressing the %1 key or with a "
+                                "gamepad's A button.\n\nTry dropping a bubble."),
             name(fire));
     return Translate(kTutorialStrings[step - 1]);
 }

@@ -2,12 +2,14 @@
 #include "GameTutorial.h"
 #include "KestrelEngine.h"
 #include "KestrelUtilityText.h"
+#include "Language.h"
 #include "support/MenuTestSupport.h"
 #include "ui/Image.h"
 #include "ui/Utilities.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 #include <wx/dcmemory.h>
 
@@ -137,6 +139,8 @@ TEST(TextBitmapsTest, TextOnAPictureKeepsItsTransparency)
 }
 // Every tutorial plate keeps its text inside the plate's box, and on a 1024 x 768 screen the text
 // stands at least 18 pixels high.
+// Every plate as the game draws it, in its own text height, in every language, with the arrow keys and
+// the space bar and with long key names in their place, keeps its text inside the plate's box.
 TEST(TextBitmapsTest, TutorialPlatesFitTheirBoxAndReadLargeEnough)
 {
     wxImage clean = LoadPngImage("tutorial_plate");
@@ -144,27 +148,38 @@ TEST(TextBitmapsTest, TutorialPlatesFitTheirBoxAndReadLargeEnough)
     const unsigned w = static_cast<unsigned>(clean.GetWidth()), h = static_cast<unsigned>(clean.GetHeight());
     const unsigned boxLeft = unsigned(w * 0.09375), boxTop = unsigned(h * 0.1875);
     const unsigned boxRight = boxLeft + unsigned(w * 0.8125), boxBottom = boxTop + unsigned(h * 0.625);
-    for (int i = 0; kTutorialStrings[i] != nullptr; ++i)
+    const int keys[][3]
+        = { { WXK_LEFT, WXK_RIGHT, WXK_SPACE }, { WXK_NUMPAD_LEFT, WXK_NUMPAD_RIGHT, WXK_NUMPAD_PAGEDOWN } };
+    Language_SetLocaleFolder(ORBVAULT_LOCALE_DIR);
+    for (int choice = 1; choice <= kGameLanguageCount; ++choice)
     {
-        SCOPED_TRACE(i + 1);
-        BitmapPtr plate(LoadBitmapResourceWithText(
-            "tutorial_plate", kTutorialStrings[i], 0.09375, 0.1875, 0.8125, 0.625));
-        ASSERT_TRUE(plate);
-        unsigned top = h, bottom = 0;
-        int outside = 0;
-        for (unsigned y = 0; y < h; ++y)
-            for (unsigned x = 0; x < w; ++x)
+        Language_Apply(choice);
+        for (const auto& k : keys)
+            for (int step = 1; step <= 8; ++step)
             {
-                const Pixel p = At(plate.get(), x, y);
-                if (p.a < 255 || p.r >= clean.GetRed(x, y) - 40)
-                    continue; // not ink
-                const bool inBox = boxLeft <= x && x < boxRight && boxTop <= y && y < boxBottom;
-                outside += !inBox;
-                top = std::min(top, y), bottom = std::max(bottom, y);
+                SCOPED_TRACE(std::string(kGameLanguages[choice - 1].name) + " plate " + std::to_string(step)
+                    + " fire " + std::to_string(k[2]));
+                const std::string text = TutorialPlateText(step, k[0], k[1], k[2]);
+                BitmapPtr plate(LoadBitmapResourceWithText(
+                    "tutorial_plate", text.c_str(), 0.09375, 0.1875, 0.8125, 0.625, kTutorialTextHeight));
+                ASSERT_TRUE(plate);
+                unsigned top = h, bottom = 0;
+                int outside = 0;
+                for (unsigned y = 0; y < h; ++y)
+                    for (unsigned x = 0; x < w; ++x)
+                    {
+                        const Pixel p = At(plate.get(), x, y);
+                        if (p.a < 255 || p.r >= clean.GetRed(x, y) - 40)
+                            continue; // not ink
+                        const bool inBox = boxLeft <= x && x < boxRight && boxTop <= y && y < boxBottom;
+                        outside += !inBox;
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+                ASSERT_LT(top, bottom);
+                EXPECT_LT(outside, 20) << "text from row " << top << " to " << bottom;
             }
-        ASSERT_LT(top, bottom);
-        EXPECT_LT(outside, 20) << "text from row " << top << " to " << bottom;
     }
+    Language_Apply(1);
 
     wxBitmap scratch(64, 64);
     wxMemoryDC dc(scratch);

@@ -32,11 +32,20 @@ for f in \
   usr/share/icons/hicolor/256x256/apps/orbvault.png \
   usr/share/metainfo/net.amberlantern.OrbVault.metainfo.xml \
   usr/share/man/man6/orbvault.6 \
+  usr/share/man/de/man6/orbvault.6 \
+  usr/share/man/pt_BR/man6/orbvault.6 \
+  usr/share/games/orbvault/ru/stages.png \
   usr/share/doc/orbvault/LICENSE \
   usr/share/doc/orbvault/copyright; do
   [ -f "$stage/$f" ] || fail "$f is not installed; the tree: $(cd "$stage" && find . -type f | sort)"
 done
 [ -x "$stage/usr/games/orbvault" ] || fail "usr/games/orbvault is not executable"
+# The staged binary finds its catalogues from usr/games as well, before any display.
+help="$(env -u DISPLAY LANGUAGE="" LC_ALL="" LC_MESSAGES="" LANG=de_DE.UTF-8 "$stage/usr/games/orbvault" --help 2>&1)"
+case "$help" in
+  "Aufruf: orbvault"*) ;;
+  *) fail "the staged game's --help is not in German: $help" ;;
+esac
 misplaced="$(cd "$stage/usr/share/games" && find . -mindepth 1 -maxdepth 1 ! -name orbvault)"
 [ -z "$misplaced" ] || fail "desktop files under usr/share/games: $misplaced"
 [ ! -e "$stage/usr/bin" ] || fail "something went to usr/bin: $(ls "$stage/usr/bin")"
