@@ -870,6 +870,40 @@ TEST_F(Engine, TheFrameLoopFollowsTheKeyboardFocusOfTheGame)
     }
 }
 
+// The toolkit's word that the game lost the focus comes at its next idle time, which between two menus
+// can come before the next menu has the keyboard: it counts only if no window of the game has it a
+// moment later.
+TEST_F(Engine, TheToolkitsWordOfALostFocusWaitsForTheNextWindow)
+{
+    FocusTheGame();
+    for (int i = 0; i < 200 && !gEngineData->frame->IsActive(); ++i)
+        Pump();
+    if (!gEngineData->frame->IsActive())
+        GTEST_SKIP() << "this display gives no window the keyboard";
+    KestrelEngine_NotifyActivateApp(false);
+    for (wxLongLong start = wxGetLocalTimeMillis(); wxGetLocalTimeMillis() - start < 500;)
+    {
+        Pump();
+        ASSERT_TRUE(gEngineData->active);
+    }
+    // Gone to no window of the game: the game leaves a moment later, and comes back at once.
+    gEngineData->frame->Hide();
+    KestrelEngine_NotifyActivateApp(false);
+    EXPECT_TRUE(gEngineData->active);
+    EXPECT_TRUE(WaitFor([] { return !gEngineData->active; }, 3, Pump));
+    KestrelEngine_NotifyActivateApp(true);
+    EXPECT_TRUE(gEngineData->active);
+    EXPECT_TRUE(gEngineData->frame->IsShown());
+    // A word of loss taken back before the moment is up leaves the game where it is.
+    KestrelEngine_NotifyActivateApp(false);
+    KestrelEngine_NotifyActivateApp(true);
+    for (wxLongLong start = wxGetLocalTimeMillis(); wxGetLocalTimeMillis() - start < 500;)
+    {
+        Pump();
+        ASSERT_TRUE(gEngineData->active);
+    }
+}
+
 struct Motion
 {
     std::vector<CVector> deltas;
