@@ -394,14 +394,21 @@ TEST_P(LanguageFit, MenusOfTheGame)
         [this](CKestrelMenu& menu)
         {
             ExpectMenuFits(menu, "main menu");
-            FindButton(&menu, TranslatedText("Settings"))->HandleClick();
+            CKestrelMenuButton* settings = FindButton(&menu, TranslatedText("Settings"));
+            ASSERT_NE(nullptr, settings);
+            settings->HandleClick();
         },
         [this](CKestrelMenu& menu)
         {
             ExpectMenuFits(menu, "settings menu");
             menu.EndModal(wxID_CANCEL);
         },
-        [](CKestrelMenu& menu) { FindButton(&menu, TranslatedText("Statistics"))->HandleClick(); },
+        [](CKestrelMenu& menu)
+        {
+            CKestrelMenuButton* statistics = FindButton(&menu, TranslatedText("Statistics"));
+            ASSERT_NE(nullptr, statistics);
+            statistics->HandleClick();
+        },
         [this](CKestrelMenu& menu)
         {
             ExpectMenuFits(menu, "statistics menu");
