@@ -287,8 +287,21 @@ TEST_F(TextDrawing, CenteredTextShrinksWhenTooWide)
     const int full = mDc.GetTextExtent(text).GetWidth();
     const int box = full / 2;
     const int right = DrawCenteredTextLimited(&mDc, 10, 0, box, 40, text, 20, 0);
-    EXPECT_EQ(mDc.GetFont().GetPointSize(), box * points / full);
+    // The size in proportion first; text does not scale quite in proportion, so smaller only while it
+    // still runs over the box.
+    const int proportional = box * points / full;
+    const int used = mDc.GetFont().GetPointSize();
     const int shrunk = mDc.GetTextExtent(text).GetWidth();
+    EXPECT_LE(used, proportional);
+    EXPECT_LE(shrunk, box);
+    if (used < proportional)
+    {
+        wxFont larger = mDc.GetFont();
+        larger.SetPointSize(used + 1);
+        wxCoord width = 0, height = 0;
+        mDc.GetTextExtent(text, &width, &height, nullptr, nullptr, &larger);
+        EXPECT_GT(width, box);
+    }
     EXPECT_EQ(right, 10 + (box - shrunk) / 2 + shrunk);
 
     // A text that fits keeps the chosen size and is centred.
