@@ -26,3 +26,11 @@ add_dependencies(tutorial_plate_text_test ov_catalogues)
 # Every language's menus fit a 1024 x 768 and a 640 x 480 screen, in the real game.
 add_test(NAME language_fit_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/language_fit_e2e.sh $<TARGET_FILE:orbvault>)
 set_tests_properties(language_fit_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 400 SKIP_RETURN_CODE 77)
+# Every text of every screen fits its button, line, plate or menu, in every language, at 1024 x 768 and
+# 640 x 480, measured through the screens' own layout code.
+orbvault_test(language_fit_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/LanguageFitTest.cpp
+  LIBS ov_test_menus ov_flow GUI)
+target_compile_definitions(language_fit_test PRIVATE ORBVAULT_LOCALE_DIR="${ORBVAULT_LOCALE_DIR}"
+  ORBVAULT_PO_DIR="${CMAKE_SOURCE_DIR}/po")
+add_dependencies(language_fit_test ov_catalogues)

@@ -340,7 +340,7 @@ void CKestrelApplication::OnStartupMessage(wxCommandEvent&)
 
 void CKestrelApplication::OnActivateApp(wxActivateEvent& event)
 {
-    KestrelEngine_NotifyActivate(event.GetActive());
+    KestrelEngine_NotifyActivateApp(event.GetActive());
     event.Skip();
 }
 

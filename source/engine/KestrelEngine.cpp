@@ -19,6 +19,7 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -499,6 +500,21 @@ void FollowActivation()
     }
 }
 
+// The toolkit says the application lost the focus at its next idle time after the last of the game's
+// windows lost it. Between two menus, or while a menu is built again for a new size, the focus passes
+// through none of them, and on a loaded machine the next menu can take longer than that to come up: the
+// loss counts only when no window has the focus again kFocusLossMs later.
+class CDeactivationCheck : public wxTimer
+{
+public:
+    void Notify() override
+    {
+        if (gEngineData && !AnyWindowActive())
+            KestrelEngine_NotifyActivate(false);
+    }
+};
+CDeactivationCheck* sDeactivationCheck = nullptr;
+
 // Drawing state as the driver last saw it. Changing the bound texture or the blending makes the
 // driver validate its state again before the next quad, which software OpenGL pays for with every
 // quad drawn; so the texture stays bound until another is needed, and blending is off for opaque
@@ -757,6 +773,8 @@ void KestrelEngine_Terminate()
 {
     if (!gEngineData)
         return;
+    if (sDeactivationCheck)
+        sDeactivationCheck->Stop();
     KestrelGamepad_Stop();
     KestrelDisplay_LeaveDisplayMode(gEngineData->frame, false);
     PlatformPointer_SetWindow(nullptr);
@@ -987,6 +1005,20 @@ void KestrelEngine_PopEventHandler()
 }
 
 // Activation.
+
+void KestrelEngine_NotifyActivateApp(bool active)
+{
+    if (active)
+    {
+        if (sDeactivationCheck)
+            sDeactivationCheck->Stop();
+        KestrelEngine_NotifyActivate(true);
+        return;
+    }
+    if (!sDeactivationCheck)
+        sDeactivationCheck = new CDeactivationCheck();
+    sDeactivationCheck->StartOnce(int(kFocusLossMs));
+}
 
 void KestrelEngine_NotifyActivate(bool active)
 {

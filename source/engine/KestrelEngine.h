@@ -147,6 +147,9 @@ void KestrelEngine_PopEventHandler();
 
 // Hides or restores the game when the application is deactivated or activated.
 void KestrelEngine_NotifyActivate(bool active);
+// The toolkit's word that the application was activated (acts at once) or deactivated (acts only when, a
+// moment later, still no window of the game has the focus).
+void KestrelEngine_NotifyActivateApp(bool active);
 // Switches between full screen and a window, and stores the choice; before the engine runs it only stores it.
 void KestrelEngine_SetWindowed(bool windowed);
 // True while the game plays in a window (before the engine runs: the stored choice).

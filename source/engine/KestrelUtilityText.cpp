@@ -12,6 +12,34 @@ namespace
 {
 const int kButtonWidth = 256;
 const int kButtonHeight = 64;
+
+// The label's box on a button picture: inset on every side by a tenth of the height.
+CScreenRect ButtonTextBox(int width, int height)
+{
+    const int inset = height / 10;
+    return CScreenRect(inset, inset, width - 2 * inset, height - 2 * inset);
+}
+
+// The line's box on the twice-sized canvas of a text picture.
+CScreenRect LineTextBox(int doubledWidth, int doubledHeight)
+{
+    return CScreenRect(2, 2, doubledWidth - 4, doubledHeight - 4);
+}
+
+PictureTextFit CenteredFit(wxDC& dc, const CScreenRect& box, const wxString& text)
+{
+    const int height = box.bottom - box.top;
+    const CenteredTextLayout layout
+        = LayoutCenteredTextLimited(&dc, box.left, box.top, box.right - box.left, height, text, height, 0);
+    PictureTextFit fit;
+    fit.boxWidth = box.right - box.left;
+    fit.boxHeight = height;
+    fit.textWidth = layout.width;
+    fit.textHeight = layout.height;
+    fit.shrink = layout.chosenPoints > 0 ? double(layout.points) / layout.chosenPoints : 1;
+    fit.lines.push_back(text);
+    return fit;
+}
 } // namespace
 
 Bitmap* CreateButtonBitmap(const char* label)
@@ -28,12 +56,7 @@ Bitmap* CreateButtonBitmap(const char* label)
     {
         wxMemoryDC dc(picture);
         dc.SetTextForeground(*wxBLACK);
-        int inset = height / 10;
-        CScreenRect box(0, 0, width, height);
-        box.left += inset;
-        box.top += inset;
-        box.right -= inset;
-        box.bottom -= inset;
+        const CScreenRect box = ButtonTextBox(width, height);
         DrawCenteredTextLimited(&dc, box, wxString::FromUTF8(label), box.bottom - box.top, 0);
         dc.SelectObject(wxNullBitmap);
     }
@@ -59,7 +82,7 @@ Bitmap* CreateTextBitmap(const char* text, unsigned width, unsigned height)
         dc.SetBackground(*wxBLACK_BRUSH);
         dc.Clear();
         dc.SetTextForeground(*wxWHITE);
-        CScreenRect box(2, 2, w2 - 4, h2 - 4);
+        const CScreenRect box = LineTextBox(w2, h2);
         DrawCenteredTextLimited(&dc, box, wxString::FromUTF8(text), h2 - 4, 0);
         dc.SelectObject(wxNullBitmap);
     }
@@ -91,4 +114,44 @@ Bitmap* LoadBitmapResourceWithText(
         && clean.GetHeight() == result.GetHeight())
         std::memcpy(result.GetAlpha(), clean.GetAlpha(), static_cast<size_t>(w) * static_cast<size_t>(h));
     return KestrelEngine_CreateBitmap(result);
+}
+
+PictureTextFit FitButtonLabel(const char* label)
+{
+    const int scale = int(KestrelEngine_GetPixelScale());
+    wxBitmap scratch(kButtonWidth * scale, kButtonHeight * scale, 24);
+    wxMemoryDC dc(scratch);
+    return CenteredFit(
+        dc, ButtonTextBox(kButtonWidth * scale, kButtonHeight * scale), wxString::FromUTF8(label));
+}
+
+PictureTextFit FitTextLine(const char* text, unsigned width, unsigned height)
+{
+    const int scale = int(KestrelEngine_GetPixelScale());
+    const int w2 = int(2 * width) * scale, h2 = int(2 * height) * scale;
+    wxBitmap scratch(w2, h2, 24);
+    wxMemoryDC dc(scratch);
+    return CenteredFit(dc, LineTextBox(w2, h2), wxString::FromUTF8(text));
+}
+
+PictureTextFit FitPictureText(
+    const char* name, const char* text, double, double top, double width, double height, int textHeight)
+{
+    // Where the box starts across the picture moves the text, not how it fits.
+    PictureTextFit fit;
+    const wxImage picture = LoadPngImage(name);
+    if (!picture.IsOk())
+        return fit;
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    wxBitmap scratch(w, h, 24);
+    wxMemoryDC dc(scratch);
+    SetDcFontSize(&dc, textHeight);
+    fit.boxWidth = int(w * width);
+    fit.boxHeight = int(h * height);
+    const WrappedTextLayout layout
+        = LayoutWrappedText(dc, wxString::FromUTF8(text), int(h * top), fit.boxWidth, fit.boxHeight);
+    fit.textWidth = layout.widest;
+    fit.textHeight = int(layout.lines.size()) * layout.lineHeight;
+    fit.lines.assign(layout.lines.begin(), layout.lines.end());
+    return fit;
 }

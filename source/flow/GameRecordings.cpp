@@ -18,9 +18,6 @@ namespace
 std::unique_ptr<LevelRecording> sResume;
 std::vector<uint8_t> sWonRun;
 
-const int kContinueId = 10101;
-const int kDiscardId = 10102;
-
 // Makes the folder and any missing parent; true when it exists afterwards.
 bool MakeFolders(const std::string& folder)
 {
@@ -58,12 +55,14 @@ void RemoveDurably(const std::string& path)
     }
 }
 
-int RunResumeMenu()
+} // namespace
+
+int GameRunResumeMenu()
 {
     int result;
     do
     {
-        CKestrelMenu menu(kContinueId, kDiscardId);
+        CKestrelMenu menu(kResumeContinueId, kResumeDiscardId);
         menu.mRelayoutResult = kMenuRelayoutId;
         menu.AddBitmap("text_orbvault", 0.6, 0.16);
         menu.AddSpace(0, 0.02);
@@ -71,15 +70,14 @@ int RunResumeMenu()
         menu.AddSpace(0, 0.01);
         menu.BeginGroup(false, false);
         menu.AddStretch(1);
-        menu.AddButton(kDiscardId, TranslatedText("Discard"));
-        menu.AddButton(kContinueId, TranslatedText("Continue"));
+        menu.AddButton(kResumeDiscardId, TranslatedText("Discard"));
+        menu.AddButton(kResumeContinueId, TranslatedText("Continue"));
         menu.AddStretch(1);
         menu.EndGroup();
         result = menu.ShowModal();
     } while (result == kMenuRelayoutId);
     return result;
 }
-} // namespace
 
 std::string GameRecordings_Folder()
 {
@@ -148,14 +146,14 @@ void GameOfferInterruptedLevel(void (*run_session)())
     // until the next level takes its place.
     if (!LevelRecordingReplay(*recording).matched)
         return;
-    const int result = RunResumeMenu();
-    if (result == kContinueId)
+    const int result = GameRunResumeMenu();
+    if (result == kResumeContinueId)
     {
         sResume = std::move(recording);
         run_session();
         sResume.reset();
     }
-    else if (result == kDiscardId)
+    else if (result == kResumeDiscardId)
         GameRecordings_DiscardInterrupted();
     else if (result == wxID_EXIT)
         Kestrel_PropogateQuit();

@@ -30,6 +30,11 @@ void GameRecordings_DiscardInterrupted();
 // through run_session (the session, GameRunGame, which takes it up) and Discard removes it. Returns
 // once the player chose.
 void GameOfferInterruptedLevel(void (*run_session)());
+// The results of the offer's menu (also wxID_EXIT when the game quits while it is up).
+const int kResumeContinueId = 10101;
+const int kResumeDiscardId = 10102;
+// Shows the offer's menu and returns the player's answer: kResumeContinueId or kResumeDiscardId.
+int GameRunResumeMenu();
 // The recording of the level to continue, while GameRunGame is about to play it; null otherwise.
 const LevelRecording* GameRecordings_PendingResume();
 // Hands over the recording to continue when it is of the level config names; null otherwise.

@@ -3,6 +3,7 @@
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelMenu.h"
+#include "Language.h"
 
 namespace
 {
@@ -16,6 +17,11 @@ void GameShowSettingsTrouble()
     if (sShown || trouble.empty() || Kestrel_WantsQuit())
         return;
     sShown = true;
+    GameRunSettingsTroubleMenu(trouble);
+}
+
+void GameRunSettingsTroubleMenu(const std::string& trouble)
+{
     int result;
     do
     {
@@ -27,7 +33,7 @@ void GameShowSettingsTrouble()
         menu.AddSpace(0, 0.05);
         menu.BeginGroup(false, false);
         menu.AddStretch(1);
-        menu.AddButton(wxID_OK, "OK");
+        menu.AddButton(wxID_OK, TranslatedText("OK"));
         menu.AddStretch(1);
         menu.EndGroup();
         result = menu.ShowModal();

@@ -32,15 +32,15 @@ std::string Seconds(int32_t value)
 
 // A cell of the table in white, smaller than the menus' own text so that every figure fits. Generic
 // text, so that the menu does not widen it to the column of its section labels.
-void AddFigure(CKestrelMenu& menu, const std::string& text, bool right)
+void AddFigure(CKestrelMenu& menu, const std::string& text, bool right, double scale)
 {
     wxGenericStaticText* label = new wxGenericStaticText(&menu, wxID_ANY, wxString::FromUTF8(text.c_str()),
         wxDefaultPosition, wxDefaultSize, right ? wxALIGN_RIGHT : wxALIGN_LEFT);
     const CScreenSize size = KestrelEngine_GetMenuSize();
-    SetWindowFontSize(label, size.height / 36);
+    SetWindowFontSize(label, int(size.height / 36 * scale));
     // The figures stand in columns wide enough for the largest counts, a gap before each.
     if (right)
-        label->SetMinSize(wxSize(size.width / 9, -1));
+        label->SetMinSize(wxSize(int(size.width / 9 * scale), -1));
     label->SetForegroundColour(*wxWHITE);
     menu.AddWindow(label);
 }
@@ -109,6 +109,10 @@ void GameRunStatisticsMenu()
     const int difficulty = config_get_player_difficulty();
     const int32_t today = GameToday();
     int result;
+    // The table's share of the menus' text size: a language whose labels make the menu wider than the game
+    // gets the table in smaller type, step by step, down to kSmallestTable.
+    const double kSmallestTable = 0.6;
+    double table = 1;
     // A new game size builds the menu again for it.
     do
     {
@@ -148,14 +152,14 @@ void GameRunStatisticsMenu()
         };
         const unsigned row_count = sizeof rows / sizeof rows[0];
         menu.BeginGrid(int(row_count) + 1, 4);
-        AddFigure(menu, "", false);
+        AddFigure(menu, "", false, table);
         for (const char* name : kDifficultyNames)
-            AddFigure(menu, Translate(name), true);
+            AddFigure(menu, Translate(name), true, table);
         for (const Row& row : rows)
         {
-            AddFigure(menu, Translate(row.label), false);
+            AddFigure(menu, Translate(row.label), false, table);
             for (int d = 0; d < 3; ++d)
-                AddFigure(menu, row.value(*config_get_play_record(d), today), true);
+                AddFigure(menu, row.value(*config_get_play_record(d), today), true, table);
         }
         menu.EndGrid();
         menu.EndSection();
@@ -185,7 +189,15 @@ void GameRunStatisticsMenu()
         menu.EndGroup();
 
         menu.EndGroup();
+        menu.FinishLayout();
+        if (menu.GetSize().x > size.width && table > kSmallestTable)
+        {
+            table = std::max(kSmallestTable, table * 0.9);
+            result = kMenuRelayoutId;
+            continue;
+        }
         result = menu.ShowModal();
+        table = 1;
     } while (result == kMenuRelayoutId);
 
     if (result == wxID_EXIT)

@@ -173,18 +173,31 @@ void CKestrelMenuButton::OnPaint(wxPaintEvent&)
     if (image.IsOk())
         dc.DrawBitmap(image, 0, 0, true);
 
-    // A pressed button gets a larger inset, so its title shrinks a little with the pressed image.
-    int inset = (selected ? 12 : 10) * h / 100;
-    CScreenRect textRect;
-    textRect.left = inset;
-    textRect.top = inset;
-    textRect.right = w - inset;
-    textRect.bottom = h - inset;
-    DrawButtonEmbelishments(&dc, textRect);
-
+    const CScreenRect textRect = TitleRect(dc, w, h, selected);
     wxString title = GetButtonTitle();
     dc.SetTextForeground(*wxBLACK);
     DrawCenteredTextLimited(&dc, textRect, title, textRect.bottom - textRect.top, 0);
+}
+
+CScreenRect CKestrelMenuButton::TitleRect(wxDC& dc, int width, int height, bool selected)
+{
+    // A pressed button gets a larger inset, so its title shrinks a little with the pressed image.
+    int inset = (selected ? 12 : 10) * height / 100;
+    CScreenRect textRect;
+    textRect.left = inset;
+    textRect.top = inset;
+    textRect.right = width - inset;
+    textRect.bottom = height - inset;
+    DrawButtonEmbelishments(&dc, textRect);
+    return textRect;
+}
+
+CenteredTextLayout CKestrelMenuButton::LayoutTitle(wxDC& dc, const wxString& title, bool selected)
+{
+    const wxSize size = GetClientSize();
+    const CScreenRect r = TitleRect(dc, size.GetWidth(), size.GetHeight(), selected);
+    return LayoutCenteredTextLimited(
+        &dc, r.left, r.top, r.right - r.left, r.bottom - r.top, title, r.bottom - r.top, 0);
 }
 
 void CKestrelMenuButton::OnEraseBackground(wxEraseEvent&) { }
@@ -526,17 +539,21 @@ void CanvasResized(CKestrelMenu* menu, bool size_changed)
 }
 }
 
+void CKestrelMenu::FinishLayout()
+{
+    if (!mLayout)
+        return;
+    if (!mLayout->mSizerStack.empty())
+        AlignLabels(mLayout->mSizerStack.front(), mSections);
+    // Finishing sizes the menu to its contents and centres it over the canvas.
+    CDialogLayout* layout = mLayout;
+    mLayout = nullptr;
+    delete layout;
+}
+
 int CKestrelMenu::ShowModal()
 {
-    if (mLayout)
-    {
-        if (!mLayout->mSizerStack.empty())
-            AlignLabels(mLayout->mSizerStack.front(), mSections);
-        // Finishing sizes the menu to its contents and centres it over the canvas.
-        CDialogLayout* layout = mLayout;
-        mLayout = nullptr;
-        delete layout;
-    }
+    FinishLayout();
     wxWindow* initial = FindWindow(GetAffirmativeId());
     if (!initial || initial == this)
     {

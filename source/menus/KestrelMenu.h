@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/Screen.h"
+#include "ui/Utilities.h"
 #include "utility.h"
 
 #include <list>
@@ -25,6 +26,9 @@ public:
     virtual wxString GetButtonTitle();
     // Draws decoration into the text rectangle and may shrink it to keep the title clear.
     virtual void DrawButtonEmbelishments(wxDC* dc, CScreenRect& rect);
+    // Where a title goes on the button as painted now (pressed when selected), with its decoration drawn
+    // into the dc and the title's font selected there.
+    CenteredTextLayout LayoutTitle(wxDC& dc, const wxString& title, bool selected);
 
     wxString mTitle;
 
@@ -37,6 +41,8 @@ public:
 protected:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
+    // The rectangle the title is centred in on a button of that size, after the decoration took its part.
+    CScreenRect TitleRect(wxDC& dc, int width, int height, bool selected);
 
 private:
     wxDECLARE_EVENT_TABLE();
@@ -140,6 +146,9 @@ public:
     // Gives the window the recommended text height of the menus.
     void SetRecommendedFont(wxWindow* window) const;
 
+    // Finishes the layout: the menu takes the size of its contents, centred over the canvas. ShowModal does
+    // it when it has not been done; afterwards the layout operations are no longer valid.
+    void FinishLayout();
     // Finishes the layout, runs the menu modally over the canvas and returns the id that ended it.
     int ShowModal() override;
     // Paints the black background and the section frames with their titles, as the menu shows them.

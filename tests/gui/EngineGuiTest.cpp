@@ -287,8 +287,21 @@ TEST_F(TextDrawing, CenteredTextShrinksWhenTooWide)
     const int full = mDc.GetTextExtent(text).GetWidth();
     const int box = full / 2;
     const int right = DrawCenteredTextLimited(&mDc, 10, 0, box, 40, text, 20, 0);
-    EXPECT_EQ(mDc.GetFont().GetPointSize(), box * points / full);
+    // The size in proportion first; text does not scale quite in proportion, so smaller only while it
+    // still runs over the box.
+    const int proportional = box * points / full;
+    const int used = mDc.GetFont().GetPointSize();
     const int shrunk = mDc.GetTextExtent(text).GetWidth();
+    EXPECT_LE(used, proportional);
+    EXPECT_LE(shrunk, box);
+    if (used < proportional)
+    {
+        wxFont larger = mDc.GetFont();
+        larger.SetPointSize(used + 1);
+        wxCoord width = 0, height = 0;
+        mDc.GetTextExtent(text, &width, &height, nullptr, nullptr, &larger);
+        EXPECT_GT(width, box);
+    }
     EXPECT_EQ(right, 10 + (box - shrunk) / 2 + shrunk);
 
     // A text that fits keeps the chosen size and is centred.
@@ -867,6 +880,40 @@ TEST_F(Engine, TheFrameLoopFollowsTheKeyboardFocusOfTheGame)
     {
         KestrelEngine_Idle();
         EXPECT_TRUE(gEngineData->active);
+    }
+}
+
+// The toolkit's word that the game lost the focus comes at its next idle time, which between two menus
+// can come before the next menu has the keyboard: it counts only if no window of the game has it a
+// moment later.
+TEST_F(Engine, TheToolkitsWordOfALostFocusWaitsForTheNextWindow)
+{
+    FocusTheGame();
+    for (int i = 0; i < 200 && !gEngineData->frame->IsActive(); ++i)
+        Pump();
+    if (!gEngineData->frame->IsActive())
+        GTEST_SKIP() << "this display gives no window the keyboard";
+    KestrelEngine_NotifyActivateApp(false);
+    for (wxLongLong start = wxGetLocalTimeMillis(); wxGetLocalTimeMillis() - start < 500;)
+    {
+        Pump();
+        ASSERT_TRUE(gEngineData->active);
+    }
+    // Gone to no window of the game: the game leaves a moment later, and comes back at once.
+    gEngineData->frame->Hide();
+    KestrelEngine_NotifyActivateApp(false);
+    EXPECT_TRUE(gEngineData->active);
+    EXPECT_TRUE(WaitFor([] { return !gEngineData->active; }, 3, Pump));
+    KestrelEngine_NotifyActivateApp(true);
+    EXPECT_TRUE(gEngineData->active);
+    EXPECT_TRUE(gEngineData->frame->IsShown());
+    // A word of loss taken back before the moment is up leaves the game where it is.
+    KestrelEngine_NotifyActivateApp(false);
+    KestrelEngine_NotifyActivateApp(true);
+    for (wxLongLong start = wxGetLocalTimeMillis(); wxGetLocalTimeMillis() - start < 500;)
+    {
+        Pump();
+        ASSERT_TRUE(gEngineData->active);
     }
 }
 

@@ -48,26 +48,34 @@ for size in 1024x768 640x480; do
     printf '[Registration]\nEulaVersion=1\n[Display]\nIndex=0\nWidth=%s\nHeight=%s\nGameWidth=%s\nGameHeight=%s\nDepth=24\n' \
       "$w" "$h" "$w" "$h" >"$home/.config/net.amberlantern.OrbVault.conf"
     LANG="$lang" LANGUAGE="" LC_ALL="" LC_MESSAGES="" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-      XDG_RUNTIME_DIR="$home/run" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=none GDK_BACKEND=x11 \
+      XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=none GDK_BACKEND=x11 \
       "$exe" >"$work/out.log" 2>&1 &
     pid=$!
-    if ! wait_for 30 have_dialog; then
+    menu=""
+    if ! wait_for 30 menu_settled; then
       echo "FAIL: $lang at $size: no main menu" >&2
       sed "s/^/game: /" "$work/out.log" >&2
       exit 1
     fi
-    main="$(dialog_window)"
-    sleep 0.5
+    main="$menu"
     check "$w" "$h" "$lang" "main menu"
-    focus "$main"
+    # Down moves the keyboard from Play to Settings, which the menu shows; only then does Return click.
+    before="$(window_digest "$main")"
     xdotool key --delay 80 Down
-    sleep 0.3
+    if ! wait_for 10 window_changed "$main" "$before"; then
+      echo "FAIL: $lang at $size: the main menu did not take the Down key" >&2
+      exit 1
+    fi
     xdotool key --delay 80 Return
     if ! wait_for 20 another_dialog "$main"; then
       echo "FAIL: $lang at $size: no settings menu" >&2
       exit 1
     fi
-    sleep 0.5
+    menu=""
+    if ! wait_for 20 menu_settled; then
+      echo "FAIL: $lang at $size: the settings menu did not settle" >&2
+      exit 1
+    fi
     check "$w" "$h" "$lang" "settings menu"
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null

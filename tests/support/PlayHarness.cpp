@@ -1,4 +1,5 @@
 #include "support/PlayHarness.h"
+
 #include "support/ToolkitEnvironment.h"
 #include "support/WindowManagerSupport.h"
 
@@ -7,6 +8,7 @@
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "KestrelMenu.h"
+#include "Language.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,10 @@ public:
         if (::testing::Test::HasFatalFailure())
             return;
         config_init();
+        // The desktop's language, as the game takes it when nothing is chosen (the tests run in a plain
+        // locale: English).
+        Language_SetLocaleFolder(ORBVAULT_LOCALE_DIR);
+        Language_Apply(0);
 
         KestrelSound_Initialize();
         ASSERT_TRUE(KestrelDisplay_ChooseDisplay(false));

@@ -89,3 +89,31 @@ screen_differs() { [ "$(screen_digest)" != "$1" ]; }
 wait_screen_change() { wait_for "$1" screen_changed "$2"; }
 # wait_screen_differs SECONDS DIGEST: until the screen differs at all (a level moves all the time).
 wait_screen_differs() { wait_for "$1" screen_differs "$2"; }
+
+# The window that has the keyboard, as the X server says.
+focused_window() { xdotool getwindowfocus 2>/dev/null; }
+# A digest of the window's part of the screen, grabbed now; empty when the window is gone.
+window_digest() {
+  local geo
+  geo="$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 0
+  local WIDTH="" HEIGHT="" X="" Y=""
+  eval "$(echo "$geo" | grep -E '^(WIDTH|HEIGHT|X|Y)=[0-9]+$')"
+  [ -n "$WIDTH" ] || return 0
+  grab
+  region_digest "${WIDTH}x${HEIGHT}+${X}+${Y}"
+}
+# A menu that is done coming up: the same dialog in two readings, with the keyboard, its picture unchanged
+# between them. (A menu is built again when the game's window takes its final size after the menu came
+# up, and a key sent to the first one is lost.) Sets `menu` to the dialog.
+menu_settled() {
+  local d a
+  d="$(dialog_window)"
+  [ -n "$d" ] && [ "$(focused_window)" = "$d" ] || return 1
+  a="$(window_digest "$d")"
+  [ -n "$a" ] || return 1
+  sleep 0.4
+  [ "$(dialog_window)" = "$d" ] && [ "$(focused_window)" = "$d" ] && [ "$(window_digest "$d")" = "$a" ] || return 1
+  menu="$d"
+}
+# True when the window's picture differs from the digest given.
+window_changed() { [ "$(window_digest "$1")" != "$2" ]; }

@@ -20,9 +20,10 @@ orbvault_warnings(ov_test_menus)
 add_library(ov_play_harness OBJECT ${CMAKE_CURRENT_LIST_DIR}/PlayHarness.cpp)
 target_link_libraries(ov_play_harness PUBLIC ov_menus ov_sound ov_test_toolkit)
 orbvault_warnings(ov_play_harness)
+target_compile_definitions(ov_play_harness PRIVATE ORBVAULT_LOCALE_DIR="${ORBVAULT_LOCALE_DIR}")
 # They load the game's pictures, sounds and music.
 add_dependencies(ov_test_menus ov_resources)
-add_dependencies(ov_play_harness ov_resources)
+add_dependencies(ov_play_harness ov_resources ov_catalogues)
 
 # The X screen saver's state, read by the scripts that watch the game keep the screen awake.
 pkg_check_modules(TEST_XSS REQUIRED IMPORTED_TARGET xscrnsaver)

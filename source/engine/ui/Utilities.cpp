@@ -7,6 +7,7 @@
 #include <wx/gdicmn.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <vector>
 
 std::map<int, wxFont>& GetCachedFonts()
@@ -69,20 +70,29 @@ void WordWrapText(wxDC& dc, const wxString& text, int width, std::list<wxString>
     }
 }
 
-void DrawWrappedText(wxDC* dc, const wxString& text, int x, int y, int width, int height, bool centred)
+WrappedTextLayout LayoutWrappedText(wxDC& dc, const wxString& text, int y, int width, int height)
 {
-    std::list<wxString> lines;
-    WordWrapText(*dc, text, width, lines);
+    WrappedTextLayout layout;
+    WordWrapText(dc, text, width, layout.lines);
     // The line height is that of the text measured as one line.
     wxString oneLine = text;
     oneLine.Replace("\n", " ");
-    const int lineHeight = dc->GetTextExtent(oneLine.empty() ? wxString(" ") : oneLine).GetHeight();
-    int top = y + (height - int(lines.size()) * lineHeight) / 2;
-    for (const wxString& line : lines)
+    layout.lineHeight = dc.GetTextExtent(oneLine.empty() ? wxString(" ") : oneLine).GetHeight();
+    layout.top = y + (height - int(layout.lines.size()) * layout.lineHeight) / 2;
+    for (const wxString& line : layout.lines)
+        layout.widest = std::max(layout.widest, dc.GetTextExtent(line).GetWidth());
+    return layout;
+}
+
+void DrawWrappedText(wxDC* dc, const wxString& text, int x, int y, int width, int height, bool centred)
+{
+    const WrappedTextLayout layout = LayoutWrappedText(*dc, text, y, width, height);
+    int top = layout.top;
+    for (const wxString& line : layout.lines)
     {
         const int left = centred ? x + (width - dc->GetTextExtent(line).GetWidth()) / 2 : x;
         dc->DrawText(line, left, top);
-        top += lineHeight;
+        top += layout.lineHeight;
     }
 }
 
@@ -128,22 +138,44 @@ void SetWindowFontSize(wxWindow* window, int pixelHeight)
     window->SetFont(dc.GetFont());
 }
 
-int DrawCenteredTextLimited(
+CenteredTextLayout LayoutCenteredTextLimited(
     wxDC* dc, int x, int y, int width, int height, const wxString& text, int pixelHeight, int rightReserve)
 {
     SetDcFontSize(dc, pixelHeight, 6, 75);
+    CenteredTextLayout layout;
+    layout.chosenPoints = layout.points = dc->GetFont().GetPointSize();
     wxCoord textWidth = 0, textHeight = 0;
     dc->GetTextExtent(text, &textWidth, &textHeight);
     if (textWidth > width)
     {
         wxFont font = dc->GetFont();
-        font.SetPointSize(width * font.GetPointSize() / textWidth);
+        font.SetPointSize(std::max(1, width * font.GetPointSize() / textWidth));
         dc->SetFont(font);
         dc->GetTextExtent(text, &textWidth, &textHeight);
+        // Text does not scale quite in proportion to its size (hinting, kerning): what still runs over
+        // shrinks a point at a time, so that nothing is cut at the box's edge.
+        while (textWidth > width && font.GetPointSize() > 1)
+        {
+            font.SetPointSize(font.GetPointSize() - 1);
+            dc->SetFont(font);
+            dc->GetTextExtent(text, &textWidth, &textHeight);
+        }
+        layout.points = font.GetPointSize();
     }
-    const int left = x + (width - textWidth - rightReserve) / 2;
-    dc->DrawText(text, left, y + (height - textHeight) / 2);
-    return left + textWidth;
+    layout.left = x + (width - textWidth - rightReserve) / 2;
+    layout.top = y + (height - textHeight) / 2;
+    layout.width = textWidth;
+    layout.height = textHeight;
+    return layout;
+}
+
+int DrawCenteredTextLimited(
+    wxDC* dc, int x, int y, int width, int height, const wxString& text, int pixelHeight, int rightReserve)
+{
+    const CenteredTextLayout layout
+        = LayoutCenteredTextLimited(dc, x, y, width, height, text, pixelHeight, rightReserve);
+    dc->DrawText(text, layout.left, layout.top);
+    return layout.left + layout.width;
 }
 
 int DrawCenteredTextLimited(
