@@ -61,10 +61,11 @@ Double2 Load2(const double* pair)
 } // namespace
 
 // Working copy of the balls one propagation touches, in the order it meets them: motion in one
-// compact array, links as small indices with the offset to each neighbour and its unit direction
-// (positions and links do not change during a call, so each is worked out once), and the visit
-// counts and queue marks. A record belongs to the call whose generation its stamp holds, so nothing
-// is reset between calls and only the stamps and slots need a value before the first.
+// compact array, and per ball its links, each with the neighbour's slot, the offset to it and its
+// unit direction (positions and links do not change during a call, so each is worked out once, when
+// the ball is first visited), and the visit counts and queue marks. A record belongs to the call
+// whose generation its stamp holds, so nothing is reset between calls and only the stamps and slots
+// need a value before the first.
 struct GameState::PropagationScratch
 {
     struct Motion
@@ -72,23 +73,23 @@ struct GameState::PropagationScratch
         Double2 position;
         Double2 velocity;
     };
-    struct Link
+    // What a visit reads of one link: the approach test the first 24 bytes, a response the rest.
+    struct alignas(64) Link
     {
         Double2 offset; // ball position minus neighbour position
-        Double2 normal; // the offset normalised, once `directions` has its bit
+        Motion* motion; // the neighbour's
+        Double2 normal; // the offset normalised
         Double2 tangent; // the normal turned a quarter clockwise
+        uint16_t neighbor; // the neighbour's slot
+        bool fixed; // the neighbour's
     };
     struct Ball
     {
         GameState::Ball* record;
         uint32_t visits;
         uint8_t neighbor_count;
-        uint8_t directions; // bit j: links[j].normal and tangent are worked out
-        bool linked; // neighbors and links are filled
+        bool linked; // its links are filled
         bool fixed;
-        bool queued;
-        uint16_t neighbors[6];
-        Motion* neighbor_motion[6];
     };
     uint32_t generation = 0;
     uint32_t stamp[kPoolSize] = {}; // by storage record
@@ -96,6 +97,7 @@ struct GameState::PropagationScratch
     unsigned int used = 0;
     Motion motion[kPoolSize];
     Ball balls[kPoolSize];
+    bool queued[kPoolSize]; // by place
     Link links[kPoolSize][6];
     uint16_t ring[kPoolSize];
 };
@@ -120,7 +122,7 @@ inline unsigned int ScratchSlot(PropagationScratch& scratch, GameState& state, G
     ball.visits = 0;
     ball.linked = false;
     ball.fixed = record->fixed;
-    ball.queued = record->queued;
+    scratch.queued[k] = record->queued;
     return k;
 }
 
@@ -791,6 +793,142 @@ void SetDesiredHeight(GameState& state)
     state.dropper_target = m + 0.05;
 }
 
+namespace
+{
+// A visit's response to an approaching neighbour, by the ball's visit count: up to 9 it bounces or
+// exchanges, 10 to 14 it only follows, from 15 on it stops.
+enum Response
+{
+    kExchange,
+    kFollow,
+    kStop
+};
+
+// Appends a ball to the ring unless it is queued already or `wanted` is false. Whether it goes on is
+// too irregular to branch on well, so unless the ring may be nearly full (Guarded), the slot at its
+// tail, past the live entries, is written whether or not the ball is appended.
+template <bool Guarded>
+inline __attribute__((always_inline)) void Append(
+    uint16_t* ring, unsigned int& tail, unsigned int slot, bool& queued, bool wanted)
+{
+    if (Guarded)
+    {
+        if (wanted && !queued)
+        {
+            queued = true;
+            ring[tail++ % kPoolSize] = uint16_t(slot);
+        }
+        return;
+    }
+    const bool join = wanted & !queued;
+    ring[tail % kPoolSize] = uint16_t(slot);
+    tail += join;
+    queued |= join;
+}
+
+// One visit of the ball in place bi, its links filled. b's velocity is kept in a register and
+// written back whenever it changes. A ball never passes its own approach test (the offset is zero),
+// so a neighbour is never b.
+template <Response R, bool Guarded>
+inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, unsigned int bi, unsigned int& tail)
+{
+    PropagationScratch::Motion& bm = scratch.motion[bi];
+    const PropagationScratch::Link* const links = scratch.links[bi];
+    bool* const queued = scratch.queued;
+    uint16_t* const ring = scratch.ring;
+    Double2 v = bm.velocity;
+    const unsigned int neighborCount = scratch.balls[bi].neighbor_count;
+    for (unsigned int j = 0; j < neighborCount; j++)
+    {
+        const PropagationScratch::Link& link = links[j];
+        PropagationScratch::Motion& nm = *link.motion;
+        const Double2 nv = nm.velocity;
+        // Both lanes at once; the sum of the two products is the same as Dot2's.
+        const Double2 approach = (v - nv) * link.offset;
+        if (approach[0] + approach[1] >= kApproachThreshold)
+            continue;
+        const unsigned int ni = link.neighbor;
+        Append<Guarded>(ring, tail, bi, queued[bi], j > 0);
+        Append<Guarded>(ring, tail, ni, queued[ni], !link.fixed);
+
+        if (R == kStop)
+        {
+            v = Double2 { 0, 0 };
+            bm.velocity = v;
+            continue;
+        }
+        const Double2 u = link.normal;
+        const Double2 t = link.tangent;
+        // Each of these is the Dot2 of its pair: the x product plus the y product.
+        const Double2 vu = v * u;
+        const double bn = vu[0] + vu[1];
+        if (R == kFollow)
+        {
+            if (bn < 0)
+            {
+                const Double2 vt = v * t;
+                const Double2 nu = nv * u;
+                const double bt = vt[0] + vt[1];
+                const double nn = nu[0] + nu[1];
+                const double follow = nn < 0 ? nn : 0;
+                v = Double2 { bt, bt } * t + Double2 { follow, follow } * u;
+                bm.velocity = v;
+            }
+            continue;
+        }
+        const Double2 vt = v * t;
+        const double bt = vt[0] + vt[1];
+        if (link.fixed)
+        {
+            const double bounce = 0.2 * bn;
+            v = Double2 { bt, bt } * t - Double2 { bounce, bounce } * u;
+        }
+        else
+        {
+            const Double2 nnnt = PairSums(nv * u, nv * t);
+            const double nn = nnnt[0], nt = nnnt[1];
+            v = Double2 { bt, bt } * t + Double2 { nn, nn } * u;
+            nm.velocity = Double2 { nt, nt } * t + Double2 { bn, bn } * u;
+        }
+        bm.velocity = v;
+    }
+}
+
+template <Response R>
+inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, unsigned int bi, unsigned int head, unsigned int& tail)
+{
+    // A visit appends b once and each neighbour once at most, and may write one slot past its last
+    // append: while that stays clear of the live entries, nothing needs a test.
+    if (tail - head + 8 <= kPoolSize)
+        Visit<R, false>(scratch, bi, tail);
+    else
+        Visit<R, true>(scratch, bi, tail);
+}
+
+void LinkScratchBall(PropagationScratch& scratch, GameState& state, unsigned int bi)
+{
+    PropagationScratch::Ball& b = scratch.balls[bi];
+    PropagationScratch::Motion* const motion = scratch.motion;
+    PropagationScratch::Link* const links = scratch.links[bi];
+    GameState::Ball* const record = b.record;
+    const unsigned int neighborCount = record->neighbor_count;
+    for (unsigned int j = 0; j < neighborCount; j++)
+    {
+        const unsigned int ni = ScratchSlot(scratch, state, record->neighbors[j]);
+        PropagationScratch::Link& link = links[j];
+        link.neighbor = uint16_t(ni);
+        link.motion = &motion[ni];
+        link.fixed = scratch.balls[ni].fixed;
+        link.offset = motion[bi].position - motion[ni].position;
+        const CVector unit = Normalized(link.offset[0], link.offset[1]);
+        link.normal = Double2 { unit.x, unit.y };
+        link.tangent = Double2 { unit.y, -unit.x };
+    }
+    b.neighbor_count = uint8_t(neighborCount);
+    b.linked = true;
+}
+} // namespace
+
 void PropogateCollisions(GameState& state, Ball** list, unsigned count)
 {
     // Loose balls the call never reaches keep the count of the last call that did; only the counts
@@ -802,7 +940,6 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
         scratch.generation = 1;
     }
     scratch.used = 0;
-    PropagationScratch::Motion* const motion = scratch.motion;
     PropagationScratch::Ball* const balls = scratch.balls;
     uint16_t* const ring = scratch.ring;
 
@@ -814,117 +951,26 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
     {
         const unsigned int bi = ring[head++ % kPoolSize];
         PropagationScratch::Ball& b = balls[bi];
-        b.queued = false;
+        scratch.queued[bi] = false;
         const uint32_t visits = ++b.visits;
         if (visits > 20)
             continue;
-        PropagationScratch::Link* const links = scratch.links[bi];
         if (!b.linked)
-        {
-            GameState::Ball* const record = b.record;
-            const unsigned int neighborCount = record->neighbor_count;
-            for (unsigned int j = 0; j < neighborCount; j++)
-            {
-                const unsigned int ni = ScratchSlot(scratch, state, record->neighbors[j]);
-                b.neighbors[j] = uint16_t(ni);
-                b.neighbor_motion[j] = &motion[ni];
-                links[j].offset = motion[bi].position - motion[ni].position;
-            }
-            b.neighbor_count = uint8_t(neighborCount);
-            b.directions = 0;
-            b.linked = true;
-        }
-        // b's velocity is kept in a register and written back whenever it changes. A ball never
-        // passes its own approach test (the offset is zero), so n is never b.
-        PropagationScratch::Motion& bm = motion[bi];
-        Double2 v = bm.velocity;
-        const unsigned int neighborCount = b.neighbor_count;
-        for (unsigned int j = 0; j < neighborCount; j++)
-        {
-            PropagationScratch::Motion& nm = *b.neighbor_motion[j];
-            const Double2 nv = nm.velocity;
-            PropagationScratch::Link& link = links[j];
-            // Both lanes at once; the sum of the two products is the same as Dot2's.
-            const Double2 approach = (v - nv) * link.offset;
-            if (approach[0] + approach[1] >= kApproachThreshold)
-                continue;
-            if (!(b.directions & (1u << j)))
-            {
-                b.directions |= uint8_t(1u << j);
-                const CVector unit = Normalized(link.offset[0], link.offset[1]);
-                link.normal = Double2 { unit.x, unit.y };
-                link.tangent = Double2 { unit.y, -unit.x };
-            }
-            const Double2 u = link.normal;
-            const Double2 t = link.tangent;
-            // Each of these is the Dot2 of its pair: the x product plus the y product.
-            const Double2 bnbt = PairSums(v * u, v * t);
-            const Double2 nnnt = PairSums(nv * u, nv * t);
-            const double bn = bnbt[0], bt = bnbt[1];
-            const double nn = nnnt[0], nt = nnnt[1];
-
-            const unsigned int ni = b.neighbors[j];
-            PropagationScratch::Ball& n = balls[ni];
-            // Whether b and n go on the list is too irregular to branch on well. While the ring has
-            // room for both, the slots at its tail lie past the live entries and may be written
-            // whether or not the ball is appended.
-            if (tail - head < kPoolSize - 1)
-            {
-                const bool again = !b.queued & (j > 0);
-                ring[tail % kPoolSize] = uint16_t(bi);
-                tail += again;
-                b.queued |= again;
-                const bool join = !n.fixed & !n.queued;
-                ring[tail % kPoolSize] = uint16_t(ni);
-                tail += join;
-                n.queued |= join;
-            }
-            else
-            {
-                if (!b.queued && j > 0)
-                {
-                    b.queued = true;
-                    ring[tail++ % kPoolSize] = uint16_t(bi);
-                }
-                if (!n.fixed && !n.queued)
-                {
-                    n.queued = true;
-                    ring[tail++ % kPoolSize] = uint16_t(ni);
-                }
-            }
-
-            if (visits >= 15)
-            {
-                v = Double2 { 0, 0 };
-            }
-            else if (visits >= 10)
-            {
-                if (bn < 0)
-                {
-                    const double follow = nn < 0 ? nn : 0;
-                    v = Double2 { bt, bt } * t + Double2 { follow, follow } * u;
-                }
-            }
-            else if (n.fixed)
-            {
-                const double bounce = 0.2 * bn;
-                v = Double2 { bt, bt } * t - Double2 { bounce, bounce } * u;
-            }
-            else
-            {
-                v = Double2 { bt, bt } * t + Double2 { nn, nn } * u;
-                nm.velocity = Double2 { nt, nt } * t + Double2 { bn, bn } * u;
-            }
-            bm.velocity = v;
-        }
+            LinkScratchBall(scratch, state, bi);
+        if (visits >= 15)
+            Visit<kStop>(scratch, bi, head, tail);
+        else if (visits >= 10)
+            Visit<kFollow>(scratch, bi, head, tail);
+        else
+            Visit<kExchange>(scratch, bi, head, tail);
     }
 
     for (unsigned int k = 0; k < scratch.used; k++)
     {
         const PropagationScratch::Ball& ball = balls[k];
         GameState::Ball* const record = ball.record;
-        std::memcpy(&record->velocity.x, &motion[k].velocity, sizeof(Double2));
-        record->queued = ball.queued;
+        std::memcpy(&record->velocity.x, &scratch.motion[k].velocity, sizeof(Double2));
+        record->queued = scratch.queued[k];
         if (!ball.fixed)
             record->visits = ball.visits;
     }
