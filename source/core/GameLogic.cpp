@@ -73,15 +73,16 @@ struct GameState::PropagationScratch
         Double2 position;
         Double2 velocity;
     };
-    // What a visit reads of one link: the approach test the first 24 bytes, a response the rest.
-    struct alignas(64) Link
+    // What a visit reads of one link: the approach test the first 24 bytes, a response the rest. The
+    // direction u is kept as lanes of its coordinates (ux, ux), (uy, uy) and (-ux, -ux), so that a
+    // response works on the two balls side by side; the tangent (uy, -ux) is made of the same lanes.
+    struct alignas(16) Link
     {
         Double2 offset; // ball position minus neighbour position
         Motion* motion; // the neighbour's
-        Double2 normal; // the offset normalised
-        Double2 tangent; // the normal turned a quarter clockwise
         uint16_t neighbor; // the neighbour's slot
-        bool fixed; // the neighbour's
+        bool loose; // the neighbour is not fixed
+        Double2 ux, uy, minus_ux;
     };
     struct Ball
     {
@@ -804,93 +805,135 @@ enum Response
     kStop
 };
 
-// Appends a ball to the ring unless it is queued already or `wanted` is false. Whether it goes on is
-// too irregular to branch on well, so unless the ring may be nearly full (Guarded), the slot at its
-// tail, past the live entries, is written whether or not the ball is appended.
-template <bool Guarded>
-inline __attribute__((always_inline)) void Append(
-    uint16_t* ring, unsigned int& tail, unsigned int slot, bool& queued, bool wanted)
+// Whether a link's neighbour approaches b: the test (v - nv) . offset >= -1e-16 fails. Both sides
+// are negated: nv - v is exactly -(v - nv) up to the sign of a zero, which no sum compared here can
+// tell.
+inline __attribute__((always_inline)) bool Approaches(Double2 v, Double2 nv, const PropagationScratch::Link& link)
 {
-    if (Guarded)
+    const Double2 closing = (nv - v) * link.offset;
+    return !(closing[0] + closing[1] <= -kApproachThreshold);
+}
+
+// b's response to an approaching neighbour, with b's velocity v and the neighbour's nv. The
+// products are those of the dot products and sums of the design, lane by lane: x with (vx, nvx),
+// y with (vy, nvy), so (bn, nn) = x ux + y uy and (bt, nt) = x uy + y (-ux).
+template <Response R>
+inline __attribute__((always_inline)) void Respond(
+    Double2& v, Double2 nv, PropagationScratch::Motion& bm, PropagationScratch::Motion& nm, const PropagationScratch::Link& link)
+{
+    if (R == kStop)
     {
-        if (wanted && !queued)
+        v = Double2 { 0, 0 };
+        bm.velocity = v;
+        return;
+    }
+    const Double2 x = __builtin_shufflevector(v, nv, 0, 2);
+    const Double2 y = __builtin_shufflevector(v, nv, 1, 3);
+    const Double2 normal = x * link.ux + y * link.uy; // (bn, nn)
+    const double bn = normal[0];
+    if (R == kFollow)
+    {
+        if (bn < 0)
         {
-            queued = true;
-            ring[tail++ % kPoolSize] = uint16_t(slot);
+            const double bt = x[0] * link.uy[0] + y[0] * link.minus_ux[0];
+            const double follow = normal[1] < 0 ? normal[1] : 0;
+            const Double2 t = __builtin_shufflevector(link.uy, link.minus_ux, 0, 2);
+            const Double2 u = __builtin_shufflevector(link.ux, link.uy, 0, 2);
+            v = Double2 { bt, bt } * t + Double2 { follow, follow } * u;
+            bm.velocity = v;
         }
         return;
     }
-    const bool join = wanted & !queued;
-    ring[tail % kPoolSize] = uint16_t(slot);
-    tail += join;
-    queued |= join;
+    const Double2 tangent = x * link.uy + y * link.minus_ux; // (bt, nt)
+    if (link.loose)
+    {
+        // b takes (bt t + nn u) and n (nt t + bn u): lane by lane, tangent t + (nn, bn) u.
+        const Double2 swapped = __builtin_shufflevector(normal, normal, 1, 0);
+        const Double2 xs = tangent * link.uy + swapped * link.ux;
+        const Double2 ys = tangent * link.minus_ux + swapped * link.uy;
+        v = __builtin_shufflevector(xs, ys, 0, 2);
+        nm.velocity = __builtin_shufflevector(xs, ys, 1, 3);
+    }
+    else
+    {
+        const double bt = tangent[0];
+        const double bounce = 0.2 * bn;
+        const Double2 t = __builtin_shufflevector(link.uy, link.minus_ux, 0, 2);
+        const Double2 u = __builtin_shufflevector(link.ux, link.uy, 0, 2);
+        v = Double2 { bt, bt } * t - Double2 { bounce, bounce } * u;
+    }
+    bm.velocity = v;
+}
+
+// Puts a loose neighbour on the ring unless it is there already. Whether it goes on is too
+// irregular to branch on well: unless the ring may be nearly full (Guarded), the slot at its tail,
+// past the live entries, is written whether or not the ball is appended, and the tail only moves
+// when it is.
+template <bool Guarded>
+inline __attribute__((always_inline)) void AppendNeighbor(
+    uint16_t* ring, unsigned int& tail, bool* queued, const PropagationScratch::Link& link)
+{
+    const unsigned int ni = link.neighbor;
+    if (Guarded)
+    {
+        if (link.loose && !queued[ni])
+        {
+            queued[ni] = true;
+            ring[tail++ % kPoolSize] = uint16_t(ni);
+        }
+        return;
+    }
+    const bool wasQueued = queued[ni];
+    ring[tail % kPoolSize] = uint16_t(ni);
+    tail += link.loose & !wasQueued;
+    queued[ni] = wasQueued | link.loose;
 }
 
 // One visit of the ball in place bi, its links filled. b's velocity is kept in a register and
-// written back whenever it changes. A ball never passes its own approach test (the offset is zero),
-// so a neighbour is never b.
+// written back whenever it changes. A ball is never its own neighbour, so n is never b, and b's own
+// queue mark, cleared when it was taken off the ring, is this visit's to keep: b goes back on the
+// ring at the first approach after its first link, so the visit runs in two parts, before and after.
 template <Response R, bool Guarded>
 inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, unsigned int bi, unsigned int& tail)
 {
     PropagationScratch::Motion& bm = scratch.motion[bi];
-    const PropagationScratch::Link* const links = scratch.links[bi];
+    const PropagationScratch::Link* link = scratch.links[bi];
+    const PropagationScratch::Link* const end = link + scratch.balls[bi].neighbor_count;
     bool* const queued = scratch.queued;
     uint16_t* const ring = scratch.ring;
     Double2 v = bm.velocity;
-    const unsigned int neighborCount = scratch.balls[bi].neighbor_count;
-    for (unsigned int j = 0; j < neighborCount; j++)
+    queued[bi] = false;
+    if (link == end)
+        return;
     {
-        const PropagationScratch::Link& link = links[j];
-        PropagationScratch::Motion& nm = *link.motion;
+        PropagationScratch::Motion& nm = *link->motion;
         const Double2 nv = nm.velocity;
-        // Both lanes at once; the sum of the two products is the same as Dot2's.
-        const Double2 approach = (v - nv) * link.offset;
-        if (approach[0] + approach[1] >= kApproachThreshold)
+        if (Approaches(v, nv, *link))
+        {
+            AppendNeighbor<Guarded>(ring, tail, queued, *link);
+            Respond<R>(v, nv, bm, nm, *link);
+        }
+    }
+    for (++link; link != end; ++link)
+    {
+        PropagationScratch::Motion& nm = *link->motion;
+        const Double2 nv = nm.velocity;
+        if (!Approaches(v, nv, *link))
             continue;
-        const unsigned int ni = link.neighbor;
-        Append<Guarded>(ring, tail, bi, queued[bi], j > 0);
-        Append<Guarded>(ring, tail, ni, queued[ni], !link.fixed);
-
-        if (R == kStop)
+        queued[bi] = true;
+        ring[tail++ % kPoolSize] = uint16_t(bi);
+        AppendNeighbor<Guarded>(ring, tail, queued, *link);
+        Respond<R>(v, nv, bm, nm, *link);
+        for (++link; link != end; ++link)
         {
-            v = Double2 { 0, 0 };
-            bm.velocity = v;
-            continue;
+            PropagationScratch::Motion& nm = *link->motion;
+            const Double2 nv = nm.velocity;
+            if (!Approaches(v, nv, *link))
+                continue;
+            AppendNeighbor<Guarded>(ring, tail, queued, *link);
+            Respond<R>(v, nv, bm, nm, *link);
         }
-        const Double2 u = link.normal;
-        const Double2 t = link.tangent;
-        // Each of these is the Dot2 of its pair: the x product plus the y product.
-        const Double2 vu = v * u;
-        const double bn = vu[0] + vu[1];
-        if (R == kFollow)
-        {
-            if (bn < 0)
-            {
-                const Double2 vt = v * t;
-                const Double2 nu = nv * u;
-                const double bt = vt[0] + vt[1];
-                const double nn = nu[0] + nu[1];
-                const double follow = nn < 0 ? nn : 0;
-                v = Double2 { bt, bt } * t + Double2 { follow, follow } * u;
-                bm.velocity = v;
-            }
-            continue;
-        }
-        const Double2 vt = v * t;
-        const double bt = vt[0] + vt[1];
-        if (link.fixed)
-        {
-            const double bounce = 0.2 * bn;
-            v = Double2 { bt, bt } * t - Double2 { bounce, bounce } * u;
-        }
-        else
-        {
-            const Double2 nnnt = PairSums(nv * u, nv * t);
-            const double nn = nnnt[0], nt = nnnt[1];
-            v = Double2 { bt, bt } * t + Double2 { nn, nn } * u;
-            nm.velocity = Double2 { nt, nt } * t + Double2 { bn, bn } * u;
-        }
-        bm.velocity = v;
+        return;
     }
 }
 
@@ -918,11 +961,12 @@ void LinkScratchBall(PropagationScratch& scratch, GameState& state, unsigned int
         PropagationScratch::Link& link = links[j];
         link.neighbor = uint16_t(ni);
         link.motion = &motion[ni];
-        link.fixed = scratch.balls[ni].fixed;
+        link.loose = !scratch.balls[ni].fixed;
         link.offset = motion[bi].position - motion[ni].position;
         const CVector unit = Normalized(link.offset[0], link.offset[1]);
-        link.normal = Double2 { unit.x, unit.y };
-        link.tangent = Double2 { unit.y, -unit.x };
+        link.ux = Double2 { unit.x, unit.x };
+        link.uy = Double2 { unit.y, unit.y };
+        link.minus_ux = Double2 { -unit.x, -unit.x };
     }
     b.neighbor_count = uint8_t(neighborCount);
     b.linked = true;
@@ -951,10 +995,12 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
     {
         const unsigned int bi = ring[head++ % kPoolSize];
         PropagationScratch::Ball& b = balls[bi];
-        scratch.queued[bi] = false;
         const uint32_t visits = ++b.visits;
         if (visits > 20)
+        {
+            scratch.queued[bi] = false;
             continue;
+        }
         if (!b.linked)
             LinkScratchBall(scratch, state, bi);
         if (visits >= 15)
