@@ -73,16 +73,16 @@ struct GameState::PropagationScratch
         Double2 position;
         Double2 velocity;
     };
-    // What a visit reads of one link: the approach test the first 24 bytes, a response the rest. The
-    // direction u is kept as lanes of its coordinates (ux, ux), (uy, uy) and (-ux, -ux), so that a
-    // response works on the two balls side by side; the tangent (uy, -ux) is made of the same lanes.
-    struct alignas(16) Link
+    // What a visit reads of one link, one cache line: the approach test the first 24 bytes, a
+    // response the rest. The direction u is kept as lanes of its coordinates, (ux, ux) and (uy, uy),
+    // so that a response works on the two balls side by side; the tangent is (uy, -ux).
+    struct alignas(64) Link
     {
         Double2 offset; // ball position minus neighbour position
         Motion* motion; // the neighbour's
         uint16_t neighbor; // the neighbour's slot
         bool loose; // the neighbour is not fixed
-        Double2 ux, uy, minus_ux;
+        Double2 ux, uy;
     };
     struct Ball
     {
@@ -816,7 +816,8 @@ inline __attribute__((always_inline)) bool Approaches(Double2 v, Double2 nv, con
 
 // b's response to an approaching neighbour, with b's velocity v and the neighbour's nv. The
 // products are those of the dot products and sums of the design, lane by lane: x with (vx, nvx),
-// y with (vy, nvy), so (bn, nn) = x ux + y uy and (bt, nt) = x uy + y (-ux).
+// y with (vy, nvy), so (bn, nn) = x ux + y uy and (bt, nt) = x uy + y (-ux). Adding a product with
+// -ux is subtracting the product with ux, exactly.
 template <Response R>
 inline __attribute__((always_inline)) void Respond(
     Double2& v, Double2 nv, PropagationScratch::Motion& bm, PropagationScratch::Motion& nm, const PropagationScratch::Link& link)
@@ -835,22 +836,22 @@ inline __attribute__((always_inline)) void Respond(
     {
         if (bn < 0)
         {
-            const double bt = x[0] * link.uy[0] + y[0] * link.minus_ux[0];
+            const double bt = x[0] * link.uy[0] - y[0] * link.ux[0];
             const double follow = normal[1] < 0 ? normal[1] : 0;
-            const Double2 t = __builtin_shufflevector(link.uy, link.minus_ux, 0, 2);
+            const Double2 t = { link.uy[0], -link.ux[0] };
             const Double2 u = __builtin_shufflevector(link.ux, link.uy, 0, 2);
             v = Double2 { bt, bt } * t + Double2 { follow, follow } * u;
             bm.velocity = v;
         }
         return;
     }
-    const Double2 tangent = x * link.uy + y * link.minus_ux; // (bt, nt)
+    const Double2 tangent = x * link.uy - y * link.ux; // (bt, nt)
     if (link.loose)
     {
         // b takes (bt t + nn u) and n (nt t + bn u): lane by lane, tangent t + (nn, bn) u.
         const Double2 swapped = __builtin_shufflevector(normal, normal, 1, 0);
         const Double2 xs = tangent * link.uy + swapped * link.ux;
-        const Double2 ys = tangent * link.minus_ux + swapped * link.uy;
+        const Double2 ys = swapped * link.uy - tangent * link.ux;
         v = __builtin_shufflevector(xs, ys, 0, 2);
         nm.velocity = __builtin_shufflevector(xs, ys, 1, 3);
     }
@@ -858,7 +859,7 @@ inline __attribute__((always_inline)) void Respond(
     {
         const double bt = tangent[0];
         const double bounce = 0.2 * bn;
-        const Double2 t = __builtin_shufflevector(link.uy, link.minus_ux, 0, 2);
+        const Double2 t = { link.uy[0], -link.ux[0] };
         const Double2 u = __builtin_shufflevector(link.ux, link.uy, 0, 2);
         v = Double2 { bt, bt } * t - Double2 { bounce, bounce } * u;
     }
@@ -966,7 +967,6 @@ void LinkScratchBall(PropagationScratch& scratch, GameState& state, unsigned int
         const CVector unit = Normalized(link.offset[0], link.offset[1]);
         link.ux = Double2 { unit.x, unit.x };
         link.uy = Double2 { unit.y, unit.y };
-        link.minus_ux = Double2 { -unit.x, -unit.x };
     }
     b.neighbor_count = uint8_t(neighborCount);
     b.linked = true;
