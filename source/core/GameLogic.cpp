@@ -89,7 +89,6 @@ struct GameState::PropagationScratch
         GameState::Ball* record;
         uint32_t visits;
         uint8_t neighbor_count;
-        bool linked; // its links are filled
         bool fixed;
     };
     uint32_t generation = 0;
@@ -121,7 +120,6 @@ inline unsigned int ScratchSlot(PropagationScratch& scratch, GameState& state, G
     PropagationScratch::Ball& ball = scratch.balls[k];
     ball.record = record;
     ball.visits = 0;
-    ball.linked = false;
     ball.fixed = record->fixed;
     scratch.queued[k] = record->queued;
     return k;
@@ -938,12 +936,13 @@ inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, un
     }
 }
 
-template <Response R>
+// A visit appends b once and each neighbour once at most, and may write one slot past its last
+// append: while that stays clear of the live entries, nothing needs a test. Unless Checked, the
+// caller knows it always does.
+template <Response R, bool Checked>
 inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, unsigned int bi, unsigned int head, unsigned int& tail)
 {
-    // A visit appends b once and each neighbour once at most, and may write one slot past its last
-    // append: while that stays clear of the live entries, nothing needs a test.
-    if (tail - head + 8 <= kPoolSize)
+    if (!Checked || tail - head + 8 <= kPoolSize)
         Visit<R, false>(scratch, bi, tail);
     else
         Visit<R, true>(scratch, bi, tail);
@@ -969,7 +968,34 @@ void LinkScratchBall(PropagationScratch& scratch, GameState& state, unsigned int
         link.uy = Double2 { unit.y, unit.y };
     }
     b.neighbor_count = uint8_t(neighborCount);
-    b.linked = true;
+}
+
+// Takes balls off the ring until it is empty.
+template <bool Checked> void RunRing(PropagationScratch& scratch, GameState& state, unsigned int tail)
+{
+    PropagationScratch::Ball* const balls = scratch.balls;
+    const uint16_t* const ring = scratch.ring;
+    unsigned int head = 0;
+    while (head < tail)
+    {
+        const unsigned int bi = ring[head++ % kPoolSize];
+        PropagationScratch::Ball& b = balls[bi];
+        const uint32_t visits = ++b.visits;
+        if (visits > 20)
+        {
+            scratch.queued[bi] = false;
+            continue;
+        }
+        // Links are filled on the first visit.
+        if (visits == 1)
+            LinkScratchBall(scratch, state, bi);
+        if (visits >= 15)
+            Visit<kStop, Checked>(scratch, bi, head, tail);
+        else if (visits >= 10)
+            Visit<kFollow, Checked>(scratch, bi, head, tail);
+        else
+            Visit<kExchange, Checked>(scratch, bi, head, tail);
+    }
 }
 } // namespace
 
@@ -986,30 +1012,15 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
     scratch.used = 0;
     PropagationScratch::Ball* const balls = scratch.balls;
     uint16_t* const ring = scratch.ring;
-
     for (unsigned int i = 0; i < count; i++)
         ring[i] = uint16_t(ScratchSlot(scratch, state, list[i]));
-    unsigned int head = 0;
-    unsigned int tail = count;
-    while (head < tail)
-    {
-        const unsigned int bi = ring[head++ % kPoolSize];
-        PropagationScratch::Ball& b = balls[bi];
-        const uint32_t visits = ++b.visits;
-        if (visits > 20)
-        {
-            scratch.queued[bi] = false;
-            continue;
-        }
-        if (!b.linked)
-            LinkScratchBall(scratch, state, bi);
-        if (visits >= 15)
-            Visit<kStop>(scratch, bi, head, tail);
-        else if (visits >= 10)
-            Visit<kFollow>(scratch, bi, head, tail);
-        else
-            Visit<kExchange>(scratch, bi, head, tail);
-    }
+    // A ball is appended only while it is not on the ring, so when the list names each ball once,
+    // the live entries are distinct balls in play, and with 8 slots to spare below the pool's size
+    // no visit can reach the head.
+    if (scratch.used == count && state.ball_count + 8 <= kPoolSize)
+        RunRing<false>(scratch, state, count);
+    else
+        RunRing<true>(scratch, state, count);
 
     for (unsigned int k = 0; k < scratch.used; k++)
     {
