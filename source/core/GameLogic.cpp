@@ -60,18 +60,23 @@ Double2 Load2(const double* pair)
 }
 } // namespace
 
-// Working copy of the balls one propagation touches, in the order it meets them: motion in one
-// compact array, and per ball its links, each with the neighbour's slot, the offset to it and its
-// unit direction (positions and links do not change during a call, so each is worked out once, when
-// the ball is first visited), and the visit counts and queue marks. A record belongs to the call
+// Working copy of the balls one propagation touches, in the order it meets them: per ball its
+// motion, visit count and queue mark in one record, and its links, each with the neighbour's record
+// and place, the offset to it and its unit direction (positions and links do not change during a
+// call, so each is worked out once, when the ball is first visited). A record belongs to the call
 // whose generation its stamp holds, so nothing is reset between calls and only the stamps and slots
 // need a value before the first.
 struct GameState::PropagationScratch
 {
-    struct Motion
+    struct alignas(64) Ball
     {
+        Double2 velocity; // first, where the links to it point
         Double2 position;
-        Double2 velocity;
+        GameState::Ball* record;
+        uint32_t visits;
+        uint8_t neighbor_count;
+        bool fixed;
+        bool off_ring; // the record's `queued` turned round, as the appends want it
     };
     // What a visit reads of one link, one cache line: the approach test the first 24 bytes, a
     // response the rest. The direction u is kept as lanes of its coordinates, (ux, ux) and (uy, uy),
@@ -79,25 +84,16 @@ struct GameState::PropagationScratch
     struct alignas(64) Link
     {
         Double2 offset; // ball position minus neighbour position
-        Motion* motion; // the neighbour's
-        uint16_t neighbor; // the neighbour's slot
+        Ball* ball; // the neighbour
+        uint16_t neighbor; // the neighbour's place
         bool loose; // the neighbour is not fixed
         Double2 ux, uy;
-    };
-    struct Ball
-    {
-        GameState::Ball* record;
-        uint32_t visits;
-        uint8_t neighbor_count;
-        bool fixed;
     };
     uint32_t generation = 0;
     uint32_t stamp[kPoolSize] = {}; // by storage record
     uint16_t slot[kPoolSize] = {}; // by storage record: its place below
     unsigned int used = 0;
-    Motion motion[kPoolSize];
     Ball balls[kPoolSize];
-    bool queued[kPoolSize]; // by place
     Link links[kPoolSize][6];
     uint16_t ring[kPoolSize];
 };
@@ -115,23 +111,14 @@ inline unsigned int ScratchSlot(PropagationScratch& scratch, GameState& state, G
     const unsigned int k = scratch.used++;
     scratch.stamp[storage] = scratch.generation;
     scratch.slot[storage] = uint16_t(k);
-    scratch.motion[k].position = Load2(&record->position.x);
-    scratch.motion[k].velocity = Load2(&record->velocity.x);
     PropagationScratch::Ball& ball = scratch.balls[k];
+    ball.velocity = Load2(&record->velocity.x);
+    ball.position = Load2(&record->position.x);
     ball.record = record;
     ball.visits = 0;
     ball.fixed = record->fixed;
-    scratch.queued[k] = record->queued;
+    ball.off_ring = !record->queued;
     return k;
-}
-
-// The sums of the lanes of a and of b, in that order: (a[0] + a[1], b[0] + b[1]).
-inline Double2 PairSums(Double2 a, Double2 b)
-{
-    // The shuffle both gcc (12 and later) and clang know.
-    const Double2 low = __builtin_shufflevector(a, b, 0, 2);
-    const Double2 high = __builtin_shufflevector(a, b, 1, 3);
-    return low + high;
 }
 
 double RowSpacing()
@@ -812,18 +799,18 @@ inline __attribute__((always_inline)) bool Approaches(Double2 v, Double2 nv, con
     return !(closing[0] + closing[1] <= -kApproachThreshold);
 }
 
-// b's response to an approaching neighbour, with b's velocity v and the neighbour's nv. The
-// products are those of the dot products and sums of the design, lane by lane: x with (vx, nvx),
-// y with (vy, nvy), so (bn, nn) = x ux + y uy and (bt, nt) = x uy + y (-ux). Adding a product with
-// -ux is subtracting the product with ux, exactly.
+// b's response to an approaching neighbour n, with b's velocity v and n's nv. The products are
+// those of the dot products and sums of the design, lane by lane: x with (vx, nvx), y with (vy, nvy),
+// so (bn, nn) = x ux + y uy and (bt, nt) = x uy + y (-ux). Adding a product with -ux is subtracting
+// the product with ux, exactly.
 template <Response R>
-inline __attribute__((always_inline)) void Respond(
-    Double2& v, Double2 nv, PropagationScratch::Motion& bm, PropagationScratch::Motion& nm, const PropagationScratch::Link& link)
+inline __attribute__((always_inline)) void Respond(Double2& v, Double2 nv, PropagationScratch::Ball& b,
+    PropagationScratch::Ball& n, const PropagationScratch::Link& link)
 {
     if (R == kStop)
     {
         v = Double2 { 0, 0 };
-        bm.velocity = v;
+        b.velocity = v;
         return;
     }
     const Double2 x = __builtin_shufflevector(v, nv, 0, 2);
@@ -839,7 +826,7 @@ inline __attribute__((always_inline)) void Respond(
             const Double2 t = { link.uy[0], -link.ux[0] };
             const Double2 u = __builtin_shufflevector(link.ux, link.uy, 0, 2);
             v = Double2 { bt, bt } * t + Double2 { follow, follow } * u;
-            bm.velocity = v;
+            b.velocity = v;
         }
         return;
     }
@@ -851,7 +838,7 @@ inline __attribute__((always_inline)) void Respond(
         const Double2 xs = tangent * link.uy + swapped * link.ux;
         const Double2 ys = swapped * link.uy - tangent * link.ux;
         v = __builtin_shufflevector(xs, ys, 0, 2);
-        nm.velocity = __builtin_shufflevector(xs, ys, 1, 3);
+        n.velocity = __builtin_shufflevector(xs, ys, 1, 3);
     }
     else
     {
@@ -861,7 +848,7 @@ inline __attribute__((always_inline)) void Respond(
         const Double2 u = __builtin_shufflevector(link.ux, link.uy, 0, 2);
         v = Double2 { bt, bt } * t - Double2 { bounce, bounce } * u;
     }
-    bm.velocity = v;
+    b.velocity = v;
 }
 
 // Puts a loose neighbour on the ring unless it is there already. Whether it goes on is too
@@ -870,67 +857,65 @@ inline __attribute__((always_inline)) void Respond(
 // when it is.
 template <bool Guarded>
 inline __attribute__((always_inline)) void AppendNeighbor(
-    uint16_t* ring, unsigned int& tail, bool* queued, const PropagationScratch::Link& link)
+    uint16_t* ring, unsigned int& tail, PropagationScratch::Ball& n, const PropagationScratch::Link& link)
 {
-    const unsigned int ni = link.neighbor;
     if (Guarded)
     {
-        if (link.loose && !queued[ni])
+        if (link.loose && n.off_ring)
         {
-            queued[ni] = true;
-            ring[tail++ % kPoolSize] = uint16_t(ni);
+            n.off_ring = false;
+            ring[tail++ % kPoolSize] = link.neighbor;
         }
         return;
     }
-    const bool wasQueued = queued[ni];
-    ring[tail % kPoolSize] = uint16_t(ni);
-    tail += link.loose & !wasQueued;
-    queued[ni] = wasQueued | link.loose;
+    const bool off = n.off_ring;
+    ring[tail % kPoolSize] = link.neighbor;
+    const bool join = off & link.loose;
+    tail += join;
+    n.off_ring = off ^ join;
 }
 
 // One visit of the ball in place bi, its links filled. b's velocity is kept in a register and
-// written back whenever it changes. A ball is never its own neighbour, so n is never b, and b's own
-// queue mark, cleared when it was taken off the ring, is this visit's to keep: b goes back on the
-// ring at the first approach after its first link, so the visit runs in two parts, before and after.
+// written back whenever it changes. A ball is never its own neighbour, so n is never b, and b, just
+// taken off the ring, goes back on at the first approach after its first link: the visit runs in
+// two parts, before and after.
 template <Response R, bool Guarded>
 inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, unsigned int bi, unsigned int& tail)
 {
-    PropagationScratch::Motion& bm = scratch.motion[bi];
+    PropagationScratch::Ball& b = scratch.balls[bi];
     const PropagationScratch::Link* link = scratch.links[bi];
-    const PropagationScratch::Link* const end = link + scratch.balls[bi].neighbor_count;
-    bool* const queued = scratch.queued;
+    const PropagationScratch::Link* const end = link + b.neighbor_count;
     uint16_t* const ring = scratch.ring;
-    Double2 v = bm.velocity;
-    queued[bi] = false;
+    Double2 v = b.velocity;
     if (link == end)
         return;
     {
-        PropagationScratch::Motion& nm = *link->motion;
-        const Double2 nv = nm.velocity;
+        PropagationScratch::Ball& n = *link->ball;
+        const Double2 nv = n.velocity;
         if (Approaches(v, nv, *link))
         {
-            AppendNeighbor<Guarded>(ring, tail, queued, *link);
-            Respond<R>(v, nv, bm, nm, *link);
+            AppendNeighbor<Guarded>(ring, tail, n, *link);
+            Respond<R>(v, nv, b, n, *link);
         }
     }
     for (++link; link != end; ++link)
     {
-        PropagationScratch::Motion& nm = *link->motion;
-        const Double2 nv = nm.velocity;
+        PropagationScratch::Ball& n = *link->ball;
+        const Double2 nv = n.velocity;
         if (!Approaches(v, nv, *link))
             continue;
-        queued[bi] = true;
+        b.off_ring = false;
         ring[tail++ % kPoolSize] = uint16_t(bi);
-        AppendNeighbor<Guarded>(ring, tail, queued, *link);
-        Respond<R>(v, nv, bm, nm, *link);
+        AppendNeighbor<Guarded>(ring, tail, n, *link);
+        Respond<R>(v, nv, b, n, *link);
         for (++link; link != end; ++link)
         {
-            PropagationScratch::Motion& nm = *link->motion;
-            const Double2 nv = nm.velocity;
+            PropagationScratch::Ball& n = *link->ball;
+            const Double2 nv = n.velocity;
             if (!Approaches(v, nv, *link))
                 continue;
-            AppendNeighbor<Guarded>(ring, tail, queued, *link);
-            Respond<R>(v, nv, bm, nm, *link);
+            AppendNeighbor<Guarded>(ring, tail, n, *link);
+            Respond<R>(v, nv, b, n, *link);
         }
         return;
     }
@@ -950,24 +935,23 @@ inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, un
 
 void LinkScratchBall(PropagationScratch& scratch, GameState& state, unsigned int bi)
 {
-    PropagationScratch::Ball& b = scratch.balls[bi];
-    PropagationScratch::Motion* const motion = scratch.motion;
+    PropagationScratch::Ball* const balls = scratch.balls;
     PropagationScratch::Link* const links = scratch.links[bi];
-    GameState::Ball* const record = b.record;
+    GameState::Ball* const record = balls[bi].record;
     const unsigned int neighborCount = record->neighbor_count;
     for (unsigned int j = 0; j < neighborCount; j++)
     {
         const unsigned int ni = ScratchSlot(scratch, state, record->neighbors[j]);
         PropagationScratch::Link& link = links[j];
         link.neighbor = uint16_t(ni);
-        link.motion = &motion[ni];
-        link.loose = !scratch.balls[ni].fixed;
-        link.offset = motion[bi].position - motion[ni].position;
+        link.ball = &balls[ni];
+        link.loose = !balls[ni].fixed;
+        link.offset = balls[bi].position - balls[ni].position;
         const CVector unit = Normalized(link.offset[0], link.offset[1]);
         link.ux = Double2 { unit.x, unit.x };
         link.uy = Double2 { unit.y, unit.y };
     }
-    b.neighbor_count = uint8_t(neighborCount);
+    balls[bi].neighbor_count = uint8_t(neighborCount);
 }
 
 // Takes balls off the ring until it is empty.
@@ -980,12 +964,10 @@ template <bool Checked> void RunRing(PropagationScratch& scratch, GameState& sta
     {
         const unsigned int bi = ring[head++ % kPoolSize];
         PropagationScratch::Ball& b = balls[bi];
+        b.off_ring = true;
         const uint32_t visits = ++b.visits;
         if (visits > 20)
-        {
-            scratch.queued[bi] = false;
             continue;
-        }
         // Links are filled on the first visit.
         if (visits == 1)
             LinkScratchBall(scratch, state, bi);
@@ -1010,7 +992,6 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
         scratch.generation = 1;
     }
     scratch.used = 0;
-    PropagationScratch::Ball* const balls = scratch.balls;
     uint16_t* const ring = scratch.ring;
     for (unsigned int i = 0; i < count; i++)
         ring[i] = uint16_t(ScratchSlot(scratch, state, list[i]));
@@ -1024,10 +1005,10 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
 
     for (unsigned int k = 0; k < scratch.used; k++)
     {
-        const PropagationScratch::Ball& ball = balls[k];
+        const PropagationScratch::Ball& ball = scratch.balls[k];
         GameState::Ball* const record = ball.record;
-        std::memcpy(&record->velocity.x, &scratch.motion[k].velocity, sizeof(Double2));
-        record->queued = scratch.queued[k];
+        std::memcpy(&record->velocity.x, &ball.velocity, sizeof(Double2));
+        record->queued = !ball.off_ring;
         if (!ball.fixed)
             record->visits = ball.visits;
     }
