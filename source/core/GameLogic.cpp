@@ -933,7 +933,7 @@ inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, un
         Visit<R, true>(scratch, bi, tail);
 }
 
-void LinkScratchBall(PropagationScratch& scratch, GameState& state, unsigned int bi)
+inline __attribute__((always_inline)) void LinkScratchBall(PropagationScratch& scratch, GameState& state, unsigned int bi)
 {
     PropagationScratch::Ball* const balls = scratch.balls;
     PropagationScratch::Link* const links = scratch.links[bi];
