@@ -61,22 +61,24 @@ Double2 Load2(const double* pair)
 } // namespace
 
 // Working copy of the balls one propagation touches, in the order it meets them: per ball its
-// motion, visit count and queue mark in one record, and its links, each with the neighbour's record
-// and place, the offset to it and its unit direction (positions and links do not change during a
+// motion, visit count and queue mark in one record, and its links, each with the neighbour's
+// record, the offset to it and its unit direction (positions and links do not change during a
 // call, so each is worked out once, when the ball is first visited). A record belongs to the call
 // whose generation its stamp holds, so nothing is reset between calls and only the stamps and slots
 // need a value before the first.
 struct GameState::PropagationScratch
 {
+    struct Link;
     struct alignas(64) Ball
     {
         Double2 velocity; // first, where the links to it point
         Double2 position;
         GameState::Ball* record;
         uint32_t visits;
-        uint8_t neighbor_count;
         bool fixed;
         bool off_ring; // the record's `queued` turned round, as the appends want it
+        Link* links; // its own
+        const Link* links_end; // past its last link, once they are filled
     };
     // What a visit reads of one link, one cache line: the approach test the first 24 bytes, a
     // response the rest. The direction u is kept as lanes of its coordinates, (ux, ux) and (uy, uy),
@@ -85,7 +87,6 @@ struct GameState::PropagationScratch
     {
         Double2 offset; // ball position minus neighbour position
         Ball* ball; // the neighbour
-        uint16_t neighbor; // the neighbour's place
         bool loose; // the neighbour is not fixed
         Double2 ux, uy;
     };
@@ -95,7 +96,7 @@ struct GameState::PropagationScratch
     unsigned int used = 0;
     Ball balls[kPoolSize];
     Link links[kPoolSize][6];
-    uint16_t ring[kPoolSize];
+    Ball* ring[kPoolSize];
 };
 
 namespace
@@ -118,6 +119,7 @@ inline unsigned int ScratchSlot(PropagationScratch& scratch, GameState& state, G
     ball.visits = 0;
     ball.fixed = record->fixed;
     ball.off_ring = !record->queued;
+    ball.links = scratch.links[k];
     return k;
 }
 
@@ -857,35 +859,34 @@ inline __attribute__((always_inline)) void Respond(Double2& v, Double2 nv, Propa
 // when it is.
 template <bool Guarded>
 inline __attribute__((always_inline)) void AppendNeighbor(
-    uint16_t* ring, unsigned int& tail, PropagationScratch::Ball& n, const PropagationScratch::Link& link)
+    PropagationScratch::Ball** ring, unsigned int& tail, PropagationScratch::Ball& n, const PropagationScratch::Link& link)
 {
     if (Guarded)
     {
         if (link.loose && n.off_ring)
         {
             n.off_ring = false;
-            ring[tail++ % kPoolSize] = link.neighbor;
+            ring[tail++ % kPoolSize] = &n;
         }
         return;
     }
     const bool off = n.off_ring;
-    ring[tail % kPoolSize] = link.neighbor;
+    ring[tail % kPoolSize] = &n;
     const bool join = off & link.loose;
     tail += join;
     n.off_ring = off ^ join;
 }
 
-// One visit of the ball in place bi, its links filled. b's velocity is kept in a register and
+// One visit of the ball b, its links filled. b's velocity is kept in a register and
 // written back whenever it changes. A ball is never its own neighbour, so n is never b, and b, just
 // taken off the ring, goes back on at the first approach after its first link: the visit runs in
 // two parts, before and after.
 template <Response R, bool Guarded>
-inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, unsigned int bi, unsigned int& tail)
+inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, PropagationScratch::Ball& b, unsigned int& tail)
 {
-    PropagationScratch::Ball& b = scratch.balls[bi];
-    const PropagationScratch::Link* link = scratch.links[bi];
-    const PropagationScratch::Link* const end = link + b.neighbor_count;
-    uint16_t* const ring = scratch.ring;
+    const PropagationScratch::Link* link = b.links;
+    const PropagationScratch::Link* const end = b.links_end;
+    PropagationScratch::Ball** const ring = scratch.ring;
     Double2 v = b.velocity;
     if (link == end)
         return;
@@ -905,7 +906,7 @@ inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, un
         if (!Approaches(v, nv, *link))
             continue;
         b.off_ring = false;
-        ring[tail++ % kPoolSize] = uint16_t(bi);
+        ring[tail++ % kPoolSize] = &b;
         AppendNeighbor<Guarded>(ring, tail, n, *link);
         Respond<R>(v, nv, b, n, *link);
         for (++link; link != end; ++link)
@@ -925,58 +926,58 @@ inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, un
 // append: while that stays clear of the live entries, nothing needs a test. Unless Checked, the
 // caller knows it always does.
 template <Response R, bool Checked>
-inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, unsigned int bi, unsigned int head, unsigned int& tail)
+inline __attribute__((always_inline)) void Visit(
+    PropagationScratch& scratch, PropagationScratch::Ball& b, unsigned int head, unsigned int& tail)
 {
     if (!Checked || tail - head + 8 <= kPoolSize)
-        Visit<R, false>(scratch, bi, tail);
+        Visit<R, false>(scratch, b, tail);
     else
-        Visit<R, true>(scratch, bi, tail);
+        Visit<R, true>(scratch, b, tail);
 }
 
-inline __attribute__((always_inline)) void LinkScratchBall(PropagationScratch& scratch, GameState& state, unsigned int bi)
+inline __attribute__((always_inline)) void LinkScratchBall(
+    PropagationScratch& scratch, GameState& state, PropagationScratch::Ball& b)
 {
-    PropagationScratch::Ball* const balls = scratch.balls;
-    PropagationScratch::Link* const links = scratch.links[bi];
-    GameState::Ball* const record = balls[bi].record;
+    PropagationScratch::Link* const links = b.links;
+    GameState::Ball* const record = b.record;
     const unsigned int neighborCount = record->neighbor_count;
     for (unsigned int j = 0; j < neighborCount; j++)
     {
-        const unsigned int ni = ScratchSlot(scratch, state, record->neighbors[j]);
+        PropagationScratch::Ball& n = scratch.balls[ScratchSlot(scratch, state, record->neighbors[j])];
         PropagationScratch::Link& link = links[j];
-        link.neighbor = uint16_t(ni);
-        link.ball = &balls[ni];
-        link.loose = !balls[ni].fixed;
-        link.offset = balls[bi].position - balls[ni].position;
+        link.ball = &n;
+        link.loose = !n.fixed;
+        link.offset = b.position - n.position;
         const CVector unit = Normalized(link.offset[0], link.offset[1]);
         link.ux = Double2 { unit.x, unit.x };
         link.uy = Double2 { unit.y, unit.y };
     }
-    balls[bi].neighbor_count = uint8_t(neighborCount);
+    b.links_end = links + neighborCount;
 }
 
 // Takes balls off the ring until it is empty.
 template <bool Checked> void RunRing(PropagationScratch& scratch, GameState& state, unsigned int tail)
 {
-    PropagationScratch::Ball* const balls = scratch.balls;
-    const uint16_t* const ring = scratch.ring;
+    PropagationScratch::Ball* const* const ring = scratch.ring;
     unsigned int head = 0;
     while (head < tail)
     {
-        const unsigned int bi = ring[head++ % kPoolSize];
-        PropagationScratch::Ball& b = balls[bi];
+        PropagationScratch::Ball& b = *ring[head++ % kPoolSize];
         b.off_ring = true;
         const uint32_t visits = ++b.visits;
-        if (visits > 20)
-            continue;
-        // Links are filled on the first visit.
-        if (visits == 1)
-            LinkScratchBall(scratch, state, bi);
+        // Links are filled on the first visit; after 20 the ball is passed over.
+        if (visits - 2 > 18)
+        {
+            if (visits > 20)
+                continue;
+            LinkScratchBall(scratch, state, b);
+        }
         if (visits >= 15)
-            Visit<kStop, Checked>(scratch, bi, head, tail);
+            Visit<kStop, Checked>(scratch, b, head, tail);
         else if (visits >= 10)
-            Visit<kFollow, Checked>(scratch, bi, head, tail);
+            Visit<kFollow, Checked>(scratch, b, head, tail);
         else
-            Visit<kExchange, Checked>(scratch, bi, head, tail);
+            Visit<kExchange, Checked>(scratch, b, head, tail);
     }
 }
 } // namespace
@@ -992,9 +993,9 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
         scratch.generation = 1;
     }
     scratch.used = 0;
-    uint16_t* const ring = scratch.ring;
+    PropagationScratch::Ball** const ring = scratch.ring;
     for (unsigned int i = 0; i < count; i++)
-        ring[i] = uint16_t(ScratchSlot(scratch, state, list[i]));
+        ring[i] = &scratch.balls[ScratchSlot(scratch, state, list[i])];
     // A ball is appended only while it is not on the ring, so when the list names each ball once,
     // the live entries are distinct balls in play, and with 8 slots to spare below the pool's size
     // no visit can reach the head.
