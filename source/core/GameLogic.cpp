@@ -92,7 +92,7 @@ struct GameState::PropagationScratch
     };
     uint32_t generation = 0;
     uint32_t stamp[kPoolSize] = {}; // by storage record
-    uint16_t slot[kPoolSize] = {}; // by storage record: its place below
+    Ball* copy[kPoolSize] = {}; // by storage record: its working copy below
     unsigned int used = 0;
     Ball balls[kPoolSize];
     Link links[kPoolSize][6];
@@ -103,16 +103,17 @@ namespace
 {
 typedef GameState::PropagationScratch PropagationScratch;
 
-// The call's place of a record, taken on first sight.
-inline unsigned int ScratchSlot(PropagationScratch& scratch, GameState& state, GameState::Ball* record)
+// The call's working copy of a record, taken on first sight. The broadphase object of a ball is
+// its storage slot.
+inline PropagationScratch::Ball& ScratchCopy(PropagationScratch& scratch, GameState::Ball* record)
 {
-    const size_t storage = size_t(record - state.ball_storage);
+    const unsigned int storage = record->collision_id;
     if (scratch.stamp[storage] == scratch.generation)
-        return scratch.slot[storage];
+        return *scratch.copy[storage];
     const unsigned int k = scratch.used++;
-    scratch.stamp[storage] = scratch.generation;
-    scratch.slot[storage] = uint16_t(k);
     PropagationScratch::Ball& ball = scratch.balls[k];
+    scratch.stamp[storage] = scratch.generation;
+    scratch.copy[storage] = &ball;
     ball.velocity = Load2(&record->velocity.x);
     ball.position = Load2(&record->position.x);
     ball.record = record;
@@ -120,7 +121,7 @@ inline unsigned int ScratchSlot(PropagationScratch& scratch, GameState& state, G
     ball.fixed = record->fixed;
     ball.off_ring = !record->queued;
     ball.links = scratch.links[k];
-    return k;
+    return ball;
 }
 
 double RowSpacing()
@@ -935,15 +936,14 @@ inline __attribute__((always_inline)) void Visit(
         Visit<R, true>(scratch, b, tail);
 }
 
-inline __attribute__((always_inline)) void LinkScratchBall(
-    PropagationScratch& scratch, GameState& state, PropagationScratch::Ball& b)
+inline __attribute__((always_inline)) void LinkScratchBall(PropagationScratch& scratch, PropagationScratch::Ball& b)
 {
     PropagationScratch::Link* const links = b.links;
     GameState::Ball* const record = b.record;
     const unsigned int neighborCount = record->neighbor_count;
     for (unsigned int j = 0; j < neighborCount; j++)
     {
-        PropagationScratch::Ball& n = scratch.balls[ScratchSlot(scratch, state, record->neighbors[j])];
+        PropagationScratch::Ball& n = ScratchCopy(scratch, record->neighbors[j]);
         PropagationScratch::Link& link = links[j];
         link.ball = &n;
         link.loose = !n.fixed;
@@ -956,7 +956,7 @@ inline __attribute__((always_inline)) void LinkScratchBall(
 }
 
 // Takes balls off the ring until it is empty.
-template <bool Checked> void RunRing(PropagationScratch& scratch, GameState& state, unsigned int tail)
+template <bool Checked> void RunRing(PropagationScratch& scratch, unsigned int tail)
 {
     PropagationScratch::Ball* const* const ring = scratch.ring;
     unsigned int head = 0;
@@ -970,7 +970,7 @@ template <bool Checked> void RunRing(PropagationScratch& scratch, GameState& sta
         {
             if (visits > 20)
                 continue;
-            LinkScratchBall(scratch, state, b);
+            LinkScratchBall(scratch, b);
         }
         if (visits >= 15)
             Visit<kStop, Checked>(scratch, b, head, tail);
@@ -995,14 +995,14 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
     scratch.used = 0;
     PropagationScratch::Ball** const ring = scratch.ring;
     for (unsigned int i = 0; i < count; i++)
-        ring[i] = &scratch.balls[ScratchSlot(scratch, state, list[i])];
+        ring[i] = &ScratchCopy(scratch, list[i]);
     // A ball is appended only while it is not on the ring, so when the list names each ball once,
     // the live entries are distinct balls in play, and with 8 slots to spare below the pool's size
     // no visit can reach the head.
     if (scratch.used == count && state.ball_count + 8 <= kPoolSize)
-        RunRing<false>(scratch, state, count);
+        RunRing<false>(scratch, count);
     else
-        RunRing<true>(scratch, state, count);
+        RunRing<true>(scratch, count);
 
     for (unsigned int k = 0; k < scratch.used; k++)
     {
