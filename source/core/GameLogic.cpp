@@ -376,33 +376,33 @@ void SettlingPass(GameState& state)
         const CPoint p = ball->position;
         const double r2 = p.x * p.x + p.y * p.y;
         const bool innermostBall = r2 <= innermost;
+        // The direct support (from fixed neighbours, or all for the innermost ball) and the support
+        // passed on by loose neighbours only ever set flags, and read no flag of this ball, so one
+        // walk over the neighbours does both.
+        bool inward = false, ccw = false, cw = false;
         for (unsigned int j = 0; j < ball->neighbor_count; j++)
         {
             const Ball* n = ball->neighbors[j];
-            if (!n->fixed && !innermostBall)
-                continue;
             const double dx = n->position.x - p.x;
             const double dy = n->position.y - p.y;
-            if (-(p.x * dx + p.y * dy) > 0)
-                ball->support_inward = true;
-            if ((-p.y) * dx + p.x * dy > 0)
-                ball->support_ccw = true;
-            if (p.y * dx - p.x * dy > 0)
-                ball->support_cw = true;
+            const bool onCcwSide = (-p.y) * dx + p.x * dy > 0;
+            const bool onCwSide = p.y * dx - p.x * dy > 0;
+            if (n->fixed || innermostBall)
+            {
+                inward |= -(p.x * dx + p.y * dy) > 0;
+                ccw |= onCcwSide;
+                cw |= onCwSide;
+            }
+            if (!n->fixed && n->support_inward)
+            {
+                ccw |= onCcwSide && n->support_ccw;
+                cw |= onCwSide && n->support_cw;
+            }
         }
-        for (unsigned int j = 0; j < ball->neighbor_count; j++)
-        {
-            const Ball* n = ball->neighbors[j];
-            if (n->fixed)
-                continue;
-            const double dx = n->position.x - p.x;
-            const double dy = n->position.y - p.y;
-            if ((-p.y) * dx + p.x * dy > 0 && n->support_inward && n->support_ccw)
-                ball->support_ccw = true;
-            if (p.y * dx - p.x * dy > 0 && n->support_inward && n->support_cw)
-                ball->support_cw = true;
-        }
-        if (ball->support_inward && ball->support_ccw && ball->support_cw)
+        ball->support_inward = inward;
+        ball->support_ccw = ccw;
+        ball->support_cw = cw;
+        if (inward && ccw && cw)
             SettleBall(state, ball, grid);
     }
 }
