@@ -64,8 +64,8 @@ Double2 Load2(const double* pair)
 // motion, visit count and queue mark in one record, and its links, each with the neighbour's
 // record, the offset to it and its unit direction (positions and links do not change during a
 // call, so each is worked out once, when the ball is first visited). A record belongs to the call
-// whose generation its stamp holds, so nothing is reset between calls and only the stamps and slots
-// need a value before the first.
+// whose generation its stamp holds, so nothing is reset between calls and only the stamps need a
+// value before the first.
 struct GameState::PropagationScratch
 {
     struct Link;
@@ -994,12 +994,16 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
     }
     scratch.used = 0;
     PropagationScratch::Ball** const ring = scratch.ring;
+    bool marked = true;
     for (unsigned int i = 0; i < count; i++)
+    {
         ring[i] = &ScratchCopy(scratch, list[i]);
-    // A ball is appended only while it is not on the ring, so when the list names each ball once,
-    // the live entries are distinct balls in play, and with 8 slots to spare below the pool's size
-    // no visit can reach the head.
-    if (scratch.used == count && state.ball_count + 8 <= kPoolSize)
+        marked &= !ring[i]->off_ring;
+    }
+    // A ball is appended only while it is not marked as on the ring, so when the list names each
+    // ball once and marked, the live entries are distinct balls in play, and with 8 slots to spare
+    // below the pool's size no visit can reach the head.
+    if (marked && scratch.used == count && state.ball_count + 8 <= kPoolSize)
         RunRing<false>(scratch, count);
     else
         RunRing<true>(scratch, count);
