@@ -49,8 +49,10 @@ CVector Normalized(double x, double y)
     return CVector(k * x, k * y);
 }
 
-// Two doubles in one register where the target has them; plain pairs otherwise.
+// Two doubles in one register where the target has them; plain pairs otherwise. Lanes2 holds the
+// same bits as integers, as the lanes of a comparison come out.
 typedef double Double2 __attribute__((vector_size(16), aligned(8)));
+typedef long long Lanes2 __attribute__((vector_size(16), aligned(8)));
 
 Double2 Load2(const double* pair)
 {
@@ -825,7 +827,10 @@ inline __attribute__((always_inline)) void Respond(Double2& v, Double2 nv, Propa
         if (bn < 0)
         {
             const double bt = x[0] * link.uy[0] - y[0] * link.ux[0];
-            const double follow = normal[1] < 0 ? normal[1] : 0;
+            // nn if nn < 0, else 0, as a select: the lanes of `normal` below zero kept, the rest
+            // cleared to +0.
+            const Double2 approaching = (Double2)((Lanes2)normal & (normal < Double2 { 0, 0 }));
+            const double follow = approaching[1];
             const Double2 t = { link.uy[0], -link.ux[0] };
             const Double2 u = __builtin_shufflevector(link.ux, link.uy, 0, 2);
             v = Double2 { bt, bt } * t + Double2 { follow, follow } * u;
