@@ -6,11 +6,15 @@
 // and hashes of the simulated state so a change meant to be exact can be checked against the last.
 //   core_bench --profile-worst-case   runs only the worst case's 60 frames once (for callgrind);
 //   core_bench --profile-burst-case   the same for the burst case
+//   core_bench --profile-innermost-case [N]  the same with the N innermost loose (500, the searched costliest)
+//   core_bench --fingerprints         prints only the hashes (pairs, and 600 frames of each case)
+// Instructions per frame: bash bench/callgrind-frames.sh (callgrind, one dump per frame)
 //   core_bench --search-worst-case    searches which balls loose make the costliest frames
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -584,20 +588,55 @@ void BM_BroadphaseInterleaved(benchmark::State& bench)
 }
 BENCHMARK(BM_BroadphaseInterleaved)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
 
-// The state hashed after every frame of the worst case and the burst case.
-uint64_t ScenarioFingerprint(bool worstCase, int frames)
+enum Scenario
+{
+    kRingCleared,
+    kBurst,
+    kInnermost
+};
+
+// Loose balls of the innermost case; 500 is the searched costliest.
+unsigned int gInnermostLoose = 500;
+
+// The state a scenario starts from, with the seed each has always used.
+void PrepareScenario(Scenario scenario, GameState& state, CRandom& random)
+{
+    if (scenario == kRingCleared)
+        PrepareRingCleared(state, random);
+    else if (scenario == kBurst)
+        PrepareBurst(state, random);
+    else
+        PrepareInnermostLoose(state, random, gInnermostLoose);
+}
+
+unsigned int ScenarioSeed(Scenario scenario)
+{
+    return scenario == kBurst ? 1 : 11;
+}
+
+// The state hashed after every frame of a scenario.
+uint64_t ScenarioFingerprint(Scenario scenario, int frames)
 {
     std::unique_ptr<GameState> state(new GameState());
-    CRandom random(worstCase ? 11 : 1);
-    if (worstCase)
-        PrepareRingCleared(*state, random);
-    else
-        PrepareBurst(*state, random);
+    CRandom random(ScenarioSeed(scenario));
+    PrepareScenario(scenario, *state, random);
     StateHash hash;
     hash.Frame(*state);
     RunFrames(*state, random, frames, &hash);
     GameLogicFreeState(*state);
     return hash.value;
+}
+
+// Needs the pair order of the recording worked out first (SamePairsEveryStep).
+void PrintFingerprints()
+{
+    std::printf("  our pairs in list order over the recording hash to %016llx\n",
+        static_cast<unsigned long long>(gOrderHash));
+    std::printf("  state hashed after every frame: worst case 600 frames %016llx, burst case 600 frames %016llx, "
+                "innermost 500 loose 600 frames %016llx\n",
+        static_cast<unsigned long long>(ScenarioFingerprint(kRingCleared, 600)),
+        static_cast<unsigned long long>(ScenarioFingerprint(kBurst, 600)),
+        static_cast<unsigned long long>(ScenarioFingerprint(kInnermost, 600)));
 }
 
 void PrintScenario(const char* name, const ScenarioFigures& figures, const char* goal)
@@ -671,20 +710,36 @@ int main(int argc, char** argv)
             return SearchWorstCase();
     for (int i = 1; i < argc; i++)
     {
-        const bool worst = std::strcmp(argv[i], "--profile-worst-case") == 0;
-        if (worst || std::strcmp(argv[i], "--profile-burst-case") == 0)
+        const struct
         {
+            const char* option;
+            const char* name;
+            Scenario scenario;
+        } profiles[] = {
+            { "--profile-worst-case", "worst", kRingCleared },
+            { "--profile-burst-case", "burst", kBurst },
+            { "--profile-innermost-case", "innermost", kInnermost },
+        };
+        for (const auto& profile : profiles)
+        {
+            if (std::strcmp(argv[i], profile.option) != 0)
+                continue;
+            if (profile.scenario == kInnermost && i + 1 < argc)
+                gInnermostLoose = unsigned(std::atoi(argv[i + 1]));
             std::unique_ptr<GameState> state(new GameState());
-            CRandom random(worst ? 11 : 1);
-            if (worst)
-                PrepareRingCleared(*state, random);
-            else
-                PrepareBurst(*state, random);
+            CRandom random(ScenarioSeed(profile.scenario));
+            PrepareScenario(profile.scenario, *state, random);
+            const unsigned int loose = state->moving_count;
             StateHash hash;
             RunFrames(*state, random, kFrames, &hash);
-            std::printf("%s case, %d frames: state hash %016llx\n", worst ? "worst" : "burst", kFrames,
-                static_cast<unsigned long long>(hash.value));
+            std::printf("%s case, %u loose, %d frames: state hash %016llx\n", profile.name, loose, kFrames, static_cast<unsigned long long>(hash.value));
             GameLogicFreeState(*state);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--fingerprints") == 0)
+        {
+            SamePairsEveryStep(RecordedMotion());
+            PrintFingerprints();
             return 0;
         }
     }
@@ -727,11 +782,6 @@ int main(int argc, char** argv)
             RecordedMotion().balls, gRestingPerStep, gPairsPerStep, gSamePairs ? "yes" : "NO", gOurs.size(),
             Median(gOurs) * 1e6, Median(gBox2DAll) * 1e6, Median(gBox2DSkipping) * 1e6,
             Median(gBox2DAll) / Median(gOurs), Median(gBox2DSkipping) / Median(gOurs));
-    std::printf("  our pairs in list order over the recording hash to %016llx\n",
-        static_cast<unsigned long long>(gOrderHash));
-    std::printf(
-        "  state hashed after every frame: worst case 600 frames %016llx, burst case 600 frames %016llx\n",
-        static_cast<unsigned long long>(ScenarioFingerprint(true, 600)),
-        static_cast<unsigned long long>(ScenarioFingerprint(false, 600)));
+    PrintFingerprints();
     return gSamePairs ? 0 : 1;
 }

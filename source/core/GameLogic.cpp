@@ -49,8 +49,10 @@ CVector Normalized(double x, double y)
     return CVector(k * x, k * y);
 }
 
-// Two doubles in one register where the target has them; plain pairs otherwise.
+// Two doubles in one register where the target has them; plain pairs otherwise. Lanes2 holds the
+// same bits as integers, as the lanes of a comparison come out.
 typedef double Double2 __attribute__((vector_size(16), aligned(8)));
+typedef long long Lanes2 __attribute__((vector_size(16), aligned(8)));
 
 Double2 Load2(const double* pair)
 {
@@ -60,77 +62,68 @@ Double2 Load2(const double* pair)
 }
 } // namespace
 
-// Working copy of the balls one propagation touches, in the order it meets them: motion in one
-// compact array, links as small indices with the offset to each neighbour and its unit direction
-// (positions and links do not change during a call, so each is worked out once), and the visit
-// counts and queue marks. A record belongs to the call whose generation its stamp holds, so nothing
-// is reset between calls and only the stamps and slots need a value before the first.
+// Working copy of the balls one propagation touches, in the order it meets them: per ball its
+// motion, visit count and queue mark in one record, and its links, each with the neighbour's
+// record, the offset to it and its unit direction (positions and links do not change during a
+// call, so each is worked out once, when the ball is first visited). A record belongs to the call
+// whose generation its stamp holds, so nothing is reset between calls and only the stamps need a
+// value before the first.
 struct GameState::PropagationScratch
 {
-    struct Motion
+    struct Link;
+    struct alignas(64) Ball
     {
+        Double2 velocity; // first, where the links to it point
         Double2 position;
-        Double2 velocity;
-    };
-    struct Link
-    {
-        Double2 offset; // ball position minus neighbour position
-        Double2 normal; // the offset normalised, once `directions` has its bit
-        Double2 tangent; // the normal turned a quarter clockwise
-    };
-    struct Ball
-    {
         GameState::Ball* record;
         uint32_t visits;
-        uint8_t neighbor_count;
-        uint8_t directions; // bit j: links[j].normal and tangent are worked out
-        bool linked; // neighbors and links are filled
         bool fixed;
-        bool queued;
-        uint16_t neighbors[6];
-        Motion* neighbor_motion[6];
+        bool off_ring; // the record's `queued` turned round, as the appends want it
+        Link* links; // its own
+        const Link* links_end; // past its last link, once they are filled
+    };
+    // What a visit reads of one link, one cache line: the approach test the first 24 bytes, a
+    // response the rest. The direction u is kept as lanes of its coordinates, (ux, ux) and (uy, uy),
+    // so that a response works on the two balls side by side; the tangent is (uy, -ux).
+    struct alignas(64) Link
+    {
+        Double2 offset; // ball position minus neighbour position
+        Ball* ball; // the neighbour
+        bool loose; // the neighbour is not fixed
+        Double2 ux, uy;
     };
     uint32_t generation = 0;
     uint32_t stamp[kPoolSize] = {}; // by storage record
-    uint16_t slot[kPoolSize] = {}; // by storage record: its place below
+    Ball* copy[kPoolSize] = {}; // by storage record: its working copy below
     unsigned int used = 0;
-    Motion motion[kPoolSize];
     Ball balls[kPoolSize];
     Link links[kPoolSize][6];
-    uint16_t ring[kPoolSize];
+    Ball* ring[kPoolSize];
 };
 
 namespace
 {
 typedef GameState::PropagationScratch PropagationScratch;
 
-// The call's place of a record, taken on first sight.
-inline unsigned int ScratchSlot(PropagationScratch& scratch, GameState& state, GameState::Ball* record)
+// The call's working copy of a record, taken on first sight. The broadphase object of a ball is
+// its storage slot.
+inline PropagationScratch::Ball& ScratchCopy(PropagationScratch& scratch, GameState::Ball* record)
 {
-    const size_t storage = size_t(record - state.ball_storage);
+    const unsigned int storage = record->collision_id;
     if (scratch.stamp[storage] == scratch.generation)
-        return scratch.slot[storage];
+        return *scratch.copy[storage];
     const unsigned int k = scratch.used++;
-    scratch.stamp[storage] = scratch.generation;
-    scratch.slot[storage] = uint16_t(k);
-    scratch.motion[k].position = Load2(&record->position.x);
-    scratch.motion[k].velocity = Load2(&record->velocity.x);
     PropagationScratch::Ball& ball = scratch.balls[k];
+    scratch.stamp[storage] = scratch.generation;
+    scratch.copy[storage] = &ball;
+    ball.velocity = Load2(&record->velocity.x);
+    ball.position = Load2(&record->position.x);
     ball.record = record;
     ball.visits = 0;
-    ball.linked = false;
     ball.fixed = record->fixed;
-    ball.queued = record->queued;
-    return k;
-}
-
-// The sums of the lanes of a and of b, in that order: (a[0] + a[1], b[0] + b[1]).
-inline Double2 PairSums(Double2 a, Double2 b)
-{
-    // The shuffle both gcc (12 and later) and clang know.
-    const Double2 low = __builtin_shufflevector(a, b, 0, 2);
-    const Double2 high = __builtin_shufflevector(a, b, 1, 3);
-    return low + high;
+    ball.off_ring = !record->queued;
+    ball.links = scratch.links[k];
+    return ball;
 }
 
 double RowSpacing()
@@ -385,33 +378,33 @@ void SettlingPass(GameState& state)
         const CPoint p = ball->position;
         const double r2 = p.x * p.x + p.y * p.y;
         const bool innermostBall = r2 <= innermost;
+        // The direct support (from fixed neighbours, or all for the innermost ball) and the support
+        // passed on by loose neighbours only ever set flags, and read no flag of this ball, so one
+        // walk over the neighbours does both.
+        bool inward = false, ccw = false, cw = false;
         for (unsigned int j = 0; j < ball->neighbor_count; j++)
         {
             const Ball* n = ball->neighbors[j];
-            if (!n->fixed && !innermostBall)
-                continue;
             const double dx = n->position.x - p.x;
             const double dy = n->position.y - p.y;
-            if (-(p.x * dx + p.y * dy) > 0)
-                ball->support_inward = true;
-            if ((-p.y) * dx + p.x * dy > 0)
-                ball->support_ccw = true;
-            if (p.y * dx - p.x * dy > 0)
-                ball->support_cw = true;
+            const bool onCcwSide = (-p.y) * dx + p.x * dy > 0;
+            const bool onCwSide = p.y * dx - p.x * dy > 0;
+            if (n->fixed || innermostBall)
+            {
+                inward |= -(p.x * dx + p.y * dy) > 0;
+                ccw |= onCcwSide;
+                cw |= onCwSide;
+            }
+            if (!n->fixed && n->support_inward)
+            {
+                ccw |= onCcwSide && n->support_ccw;
+                cw |= onCwSide && n->support_cw;
+            }
         }
-        for (unsigned int j = 0; j < ball->neighbor_count; j++)
-        {
-            const Ball* n = ball->neighbors[j];
-            if (n->fixed)
-                continue;
-            const double dx = n->position.x - p.x;
-            const double dy = n->position.y - p.y;
-            if ((-p.y) * dx + p.x * dy > 0 && n->support_inward && n->support_ccw)
-                ball->support_ccw = true;
-            if (p.y * dx - p.x * dy > 0 && n->support_inward && n->support_cw)
-                ball->support_cw = true;
-        }
-        if (ball->support_inward && ball->support_ccw && ball->support_cw)
+        ball->support_inward = inward;
+        ball->support_ccw = ccw;
+        ball->support_cw = cw;
+        if (inward && ccw && cw)
             SettleBall(state, ball, grid);
     }
 }
@@ -796,6 +789,209 @@ void SetDesiredHeight(GameState& state)
     state.dropper_target = m + 0.05;
 }
 
+namespace
+{
+// A visit's response to an approaching neighbour, by the ball's visit count: up to 9 it bounces or
+// exchanges, 10 to 14 it only follows, from 15 on it stops.
+enum Response
+{
+    kExchange,
+    kFollow,
+    kStop
+};
+
+// Whether a link's neighbour approaches b: the test (v - nv) . offset >= -1e-16 fails. Both sides
+// are negated: nv - v is exactly -(v - nv) up to the sign of a zero, which no sum compared here can
+// tell.
+inline __attribute__((always_inline)) bool Approaches(Double2 v, Double2 nv, const PropagationScratch::Link& link)
+{
+    const Double2 closing = (nv - v) * link.offset;
+    return !(closing[0] + closing[1] <= -kApproachThreshold);
+}
+
+// b's response to an approaching neighbour n, with b's velocity v and n's nv. The products are
+// those of the dot products and sums of the design, lane by lane: x with (vx, nvx), y with (vy, nvy),
+// so (bn, nn) = x ux + y uy and (bt, nt) = x uy + y (-ux). Adding a product with -ux is subtracting
+// the product with ux, exactly.
+template <Response R>
+inline __attribute__((always_inline)) void Respond(Double2& v, Double2 nv, PropagationScratch::Ball& b,
+    PropagationScratch::Ball& n, const PropagationScratch::Link& link)
+{
+    if (R == kStop)
+    {
+        v = Double2 { 0, 0 };
+        b.velocity = v;
+        return;
+    }
+    const Double2 x = __builtin_shufflevector(v, nv, 0, 2);
+    const Double2 y = __builtin_shufflevector(v, nv, 1, 3);
+    const Double2 normal = x * link.ux + y * link.uy; // (bn, nn)
+    const double bn = normal[0];
+    if (R == kFollow)
+    {
+        if (bn < 0)
+        {
+            const double bt = x[0] * link.uy[0] - y[0] * link.ux[0];
+            // nn if nn < 0, else 0, as a select: the lanes of `normal` below zero kept, the rest
+            // cleared to +0.
+            const Double2 approaching = (Double2)((Lanes2)normal & (normal < Double2 { 0, 0 }));
+            const double follow = approaching[1];
+            const Double2 t = { link.uy[0], -link.ux[0] };
+            const Double2 u = __builtin_shufflevector(link.ux, link.uy, 0, 2);
+            v = Double2 { bt, bt } * t + Double2 { follow, follow } * u;
+            b.velocity = v;
+        }
+        return;
+    }
+    const Double2 tangent = x * link.uy - y * link.ux; // (bt, nt)
+    if (link.loose)
+    {
+        // b takes (bt t + nn u) and n (nt t + bn u): lane by lane, tangent t + (nn, bn) u.
+        const Double2 swapped = __builtin_shufflevector(normal, normal, 1, 0);
+        const Double2 xs = tangent * link.uy + swapped * link.ux;
+        const Double2 ys = swapped * link.uy - tangent * link.ux;
+        v = __builtin_shufflevector(xs, ys, 0, 2);
+        n.velocity = __builtin_shufflevector(xs, ys, 1, 3);
+    }
+    else
+    {
+        const double bt = tangent[0];
+        const double bounce = 0.2 * bn;
+        const Double2 t = { link.uy[0], -link.ux[0] };
+        const Double2 u = __builtin_shufflevector(link.ux, link.uy, 0, 2);
+        v = Double2 { bt, bt } * t - Double2 { bounce, bounce } * u;
+    }
+    b.velocity = v;
+}
+
+// Puts a loose neighbour on the ring unless it is there already. Whether it goes on is too
+// irregular to branch on well: unless the ring may be nearly full (Guarded), the slot at its tail,
+// past the live entries, is written whether or not the ball is appended, and the tail only moves
+// when it is.
+template <bool Guarded>
+inline __attribute__((always_inline)) void AppendNeighbor(
+    PropagationScratch::Ball** ring, unsigned int& tail, PropagationScratch::Ball& n, const PropagationScratch::Link& link)
+{
+    if (Guarded)
+    {
+        if (link.loose && n.off_ring)
+        {
+            n.off_ring = false;
+            ring[tail++ % kPoolSize] = &n;
+        }
+        return;
+    }
+    const bool off = n.off_ring;
+    ring[tail % kPoolSize] = &n;
+    const bool join = off & link.loose;
+    tail += join;
+    n.off_ring = off ^ join;
+}
+
+// One visit of the ball b, its links filled. b's velocity is kept in a register and
+// written back whenever it changes. A ball is never its own neighbour, so n is never b, and b, just
+// taken off the ring, goes back on at the first approach after its first link: the visit runs in
+// two parts, before and after.
+template <Response R, bool Guarded>
+inline __attribute__((always_inline)) void Visit(PropagationScratch& scratch, PropagationScratch::Ball& b, unsigned int& tail)
+{
+    const PropagationScratch::Link* link = b.links;
+    const PropagationScratch::Link* const end = b.links_end;
+    PropagationScratch::Ball** const ring = scratch.ring;
+    Double2 v = b.velocity;
+    if (link == end)
+        return;
+    {
+        PropagationScratch::Ball& n = *link->ball;
+        const Double2 nv = n.velocity;
+        if (Approaches(v, nv, *link))
+        {
+            AppendNeighbor<Guarded>(ring, tail, n, *link);
+            Respond<R>(v, nv, b, n, *link);
+        }
+    }
+    for (++link; link != end; ++link)
+    {
+        PropagationScratch::Ball& n = *link->ball;
+        const Double2 nv = n.velocity;
+        if (!Approaches(v, nv, *link))
+            continue;
+        b.off_ring = false;
+        ring[tail++ % kPoolSize] = &b;
+        AppendNeighbor<Guarded>(ring, tail, n, *link);
+        Respond<R>(v, nv, b, n, *link);
+        for (++link; link != end; ++link)
+        {
+            PropagationScratch::Ball& n = *link->ball;
+            const Double2 nv = n.velocity;
+            if (!Approaches(v, nv, *link))
+                continue;
+            AppendNeighbor<Guarded>(ring, tail, n, *link);
+            Respond<R>(v, nv, b, n, *link);
+        }
+        return;
+    }
+}
+
+// A visit appends b once and each neighbour once at most, and may write one slot past its last
+// append: while that stays clear of the live entries, nothing needs a test. Unless Checked, the
+// caller knows it always does.
+template <Response R, bool Checked>
+inline __attribute__((always_inline)) void Visit(
+    PropagationScratch& scratch, PropagationScratch::Ball& b, unsigned int head, unsigned int& tail)
+{
+    if (!Checked || tail - head + 8 <= kPoolSize)
+        Visit<R, false>(scratch, b, tail);
+    else
+        Visit<R, true>(scratch, b, tail);
+}
+
+inline __attribute__((always_inline)) void LinkScratchBall(PropagationScratch& scratch, PropagationScratch::Ball& b)
+{
+    PropagationScratch::Link* const links = b.links;
+    GameState::Ball* const record = b.record;
+    const unsigned int neighborCount = record->neighbor_count;
+    for (unsigned int j = 0; j < neighborCount; j++)
+    {
+        PropagationScratch::Ball& n = ScratchCopy(scratch, record->neighbors[j]);
+        PropagationScratch::Link& link = links[j];
+        link.ball = &n;
+        link.loose = !n.fixed;
+        link.offset = b.position - n.position;
+        const CVector unit = Normalized(link.offset[0], link.offset[1]);
+        link.ux = Double2 { unit.x, unit.x };
+        link.uy = Double2 { unit.y, unit.y };
+    }
+    b.links_end = links + neighborCount;
+}
+
+// Takes balls off the ring until it is empty.
+template <bool Checked> void RunRing(PropagationScratch& scratch, unsigned int tail)
+{
+    PropagationScratch::Ball* const* const ring = scratch.ring;
+    unsigned int head = 0;
+    while (head < tail)
+    {
+        PropagationScratch::Ball& b = *ring[head++ % kPoolSize];
+        b.off_ring = true;
+        const uint32_t visits = ++b.visits;
+        // Links are filled on the first visit; after 20 the ball is passed over.
+        if (visits - 2 > 18)
+        {
+            if (visits > 20)
+                continue;
+            LinkScratchBall(scratch, b);
+        }
+        if (visits >= 15)
+            Visit<kStop, Checked>(scratch, b, head, tail);
+        else if (visits >= 10)
+            Visit<kFollow, Checked>(scratch, b, head, tail);
+        else
+            Visit<kExchange, Checked>(scratch, b, head, tail);
+    }
+}
+} // namespace
+
 void PropogateCollisions(GameState& state, Ball** list, unsigned count)
 {
     // Loose balls the call never reaches keep the count of the last call that did; only the counts
@@ -807,129 +1003,27 @@ void PropogateCollisions(GameState& state, Ball** list, unsigned count)
         scratch.generation = 1;
     }
     scratch.used = 0;
-    PropagationScratch::Motion* const motion = scratch.motion;
-    PropagationScratch::Ball* const balls = scratch.balls;
-    uint16_t* const ring = scratch.ring;
-
+    PropagationScratch::Ball** const ring = scratch.ring;
+    bool marked = true;
     for (unsigned int i = 0; i < count; i++)
-        ring[i] = uint16_t(ScratchSlot(scratch, state, list[i]));
-    unsigned int head = 0;
-    unsigned int tail = count;
-    while (head < tail)
     {
-        const unsigned int bi = ring[head++ % kPoolSize];
-        PropagationScratch::Ball& b = balls[bi];
-        b.queued = false;
-        const uint32_t visits = ++b.visits;
-        if (visits > 20)
-            continue;
-        PropagationScratch::Link* const links = scratch.links[bi];
-        if (!b.linked)
-        {
-            GameState::Ball* const record = b.record;
-            const unsigned int neighborCount = record->neighbor_count;
-            for (unsigned int j = 0; j < neighborCount; j++)
-            {
-                const unsigned int ni = ScratchSlot(scratch, state, record->neighbors[j]);
-                b.neighbors[j] = uint16_t(ni);
-                b.neighbor_motion[j] = &motion[ni];
-                links[j].offset = motion[bi].position - motion[ni].position;
-            }
-            b.neighbor_count = uint8_t(neighborCount);
-            b.directions = 0;
-            b.linked = true;
-        }
-        // b's velocity is kept in a register and written back whenever it changes. A ball never
-        // passes its own approach test (the offset is zero), so n is never b.
-        PropagationScratch::Motion& bm = motion[bi];
-        Double2 v = bm.velocity;
-        const unsigned int neighborCount = b.neighbor_count;
-        for (unsigned int j = 0; j < neighborCount; j++)
-        {
-            PropagationScratch::Motion& nm = *b.neighbor_motion[j];
-            const Double2 nv = nm.velocity;
-            PropagationScratch::Link& link = links[j];
-            // Both lanes at once; the sum of the two products is the same as Dot2's.
-            const Double2 approach = (v - nv) * link.offset;
-            if (approach[0] + approach[1] >= kApproachThreshold)
-                continue;
-            if (!(b.directions & (1u << j)))
-            {
-                b.directions |= uint8_t(1u << j);
-                const CVector unit = Normalized(link.offset[0], link.offset[1]);
-                link.normal = Double2 { unit.x, unit.y };
-                link.tangent = Double2 { unit.y, -unit.x };
-            }
-            const Double2 u = link.normal;
-            const Double2 t = link.tangent;
-            // Each of these is the Dot2 of its pair: the x product plus the y product.
-            const Double2 bnbt = PairSums(v * u, v * t);
-            const Double2 nnnt = PairSums(nv * u, nv * t);
-            const double bn = bnbt[0], bt = bnbt[1];
-            const double nn = nnnt[0], nt = nnnt[1];
-
-            const unsigned int ni = b.neighbors[j];
-            PropagationScratch::Ball& n = balls[ni];
-            // Whether b and n go on the list is too irregular to branch on well. While the ring has
-            // room for both, the slots at its tail lie past the live entries and may be written
-            // whether or not the ball is appended.
-            if (tail - head < kPoolSize - 1)
-            {
-                const bool again = !b.queued & (j > 0);
-                ring[tail % kPoolSize] = uint16_t(bi);
-                tail += again;
-                b.queued |= again;
-                const bool join = !n.fixed & !n.queued;
-                ring[tail % kPoolSize] = uint16_t(ni);
-                tail += join;
-                n.queued |= join;
-            }
-            else
-            {
-                if (!b.queued && j > 0)
-                {
-                    b.queued = true;
-                    ring[tail++ % kPoolSize] = uint16_t(bi);
-                }
-                if (!n.fixed && !n.queued)
-                {
-                    n.queued = true;
-                    ring[tail++ % kPoolSize] = uint16_t(ni);
-                }
-            }
-
-            if (visits >= 15)
-            {
-                v = Double2 { 0, 0 };
-            }
-            else if (visits >= 10)
-            {
-                if (bn < 0)
-                {
-                    const double follow = nn < 0 ? nn : 0;
-                    v = Double2 { bt, bt } * t + Double2 { follow, follow } * u;
-                }
-            }
-            else if (n.fixed)
-            {
-                const double bounce = 0.2 * bn;
-                v = Double2 { bt, bt } * t - Double2 { bounce, bounce } * u;
-            }
-            else
-            {
-                v = Double2 { bt, bt } * t + Double2 { nn, nn } * u;
-                nm.velocity = Double2 { nt, nt } * t + Double2 { bn, bn } * u;
-            }
-            bm.velocity = v;
-        }
+        ring[i] = &ScratchCopy(scratch, list[i]);
+        marked &= !ring[i]->off_ring;
     }
+    // A ball is appended only while it is not marked as on the ring, so when the list names each
+    // ball once and marked, the live entries are distinct balls in play, and with 8 slots to spare
+    // below the pool's size no visit can reach the head.
+    if (marked && scratch.used == count && state.ball_count + 8 <= kPoolSize)
+        RunRing<false>(scratch, count);
+    else
+        RunRing<true>(scratch, count);
 
     for (unsigned int k = 0; k < scratch.used; k++)
     {
-        const PropagationScratch::Ball& ball = balls[k];
+        const PropagationScratch::Ball& ball = scratch.balls[k];
         GameState::Ball* const record = ball.record;
-        std::memcpy(&record->velocity.x, &motion[k].velocity, sizeof(Double2));
-        record->queued = ball.queued;
+        std::memcpy(&record->velocity.x, &ball.velocity, sizeof(Double2));
+        record->queued = !ball.off_ring;
         if (!ball.fixed)
             record->visits = ball.visits;
     }
