@@ -33,6 +33,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,19 +128,43 @@ TEST(ImageResources, MissingOrDamagedPicturesLoadAsNothing)
     }
 }
 
-TEST(ImageResources, ACheckedPictureIsKeptForItsFirstLoadOnly)
+TEST(ImageResources, ACheckFindsMissingCutAndDamagedPictures)
 {
+    WriteResource("whole", 30, 20, true);
+    std::string bytes;
+    {
+        std::ifstream in(gResources + "/whole.png", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 60u);
+    const size_t pixels = bytes.find("IDAT");
+    ASSERT_NE(pixels, std::string::npos);
+    std::string flipped = bytes;
+    flipped[pixels + 10] ^= 0x10;
+    std::string headerless = bytes;
+    headerless.replace(headerless.find("IHDR"), 4, "IHDX");
+    const struct
+    {
+        const char* name;
+        std::string content;
+    } kFaults[] = {
+        { "damaged", "\x89PNG\r\n\x1a\n this is not a picture" },
+        { "cut", bytes.substr(0, bytes.size() - 12) },
+        { "cut_in_pixels", bytes.substr(0, pixels + 8) },
+        { "flipped", flipped },
+        { "headerless", headerless },
+        { "empty", "" },
+    };
+    EXPECT_TRUE(CheckPngImage("whole"));
     EXPECT_FALSE(CheckPngImage("missing"));
-    std::ofstream(gResources + "/damaged.png") << "\x89PNG\r\n\x1a\n this is not a picture";
-    EXPECT_FALSE(CheckPngImage("damaged"));
-    EXPECT_FALSE(LoadPngImage("damaged").IsOk());
-    WriteResource("checked", 30, 20);
-    ASSERT_TRUE(CheckPngImage("checked"));
-    // The picture changes after the check: the first load still has the one checked, later ones read
-    // the file again.
-    WriteResource("checked", 12, 8);
-    EXPECT_EQ(LoadPngImage("checked").GetSize(), wxSize(30, 20));
-    EXPECT_EQ(LoadPngImage("checked").GetSize(), wxSize(12, 8));
+    for (const auto& fault : kFaults)
+    {
+        std::ofstream(gResources + "/" + fault.name + ".png", std::ios::binary) << fault.content;
+        EXPECT_FALSE(CheckPngImage(fault.name)) << fault.name;
+    }
+    // Checking keeps nothing: a load reads the file as it is then.
+    WriteResource("whole", 12, 8);
+    EXPECT_EQ(LoadPngImage("whole").GetSize(), wxSize(12, 8));
 }
 
 TEST(ImageResources, ScaledAndFittedSizes)

@@ -10,9 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 wxString GetPngResourcePath(const char* name)
@@ -29,27 +28,8 @@ wxString GetPngResourcePath(const char* name)
     return wxString::Format("%s/%s.png", folder, wxString::FromUTF8(name));
 }
 
-namespace
-{
-// Pictures checked and not yet loaded, by name. Main thread only. Never destroyed: a picture left
-// over at exit must not be freed after the toolkit has ended.
-std::map<std::string, wxImage>& CheckedImages()
-{
-    static std::map<std::string, wxImage>* sCheckedImages = new std::map<std::string, wxImage>();
-    return *sCheckedImages;
-}
-} // namespace
-
 wxImage LoadPngImage(const char* name)
 {
-    std::map<std::string, wxImage>& kept = CheckedImages();
-    const auto checked = kept.find(name);
-    if (checked != kept.end())
-    {
-        wxImage image = checked->second;
-        kept.erase(checked);
-        return image;
-    }
     // A missing or damaged picture loads as nothing, silently.
     wxLogNull noLog;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -63,13 +43,78 @@ wxImage LoadPngImage(const char* name)
     return image;
 }
 
+namespace
+{
+uint32_t ReadBigEndian(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The CRC-32 that PNG chunks carry (the polynomial of ISO 3309, reflected).
+uint32_t ChunkCrc(const unsigned char* data, size_t size)
+{
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(256);
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+} // namespace
+
 bool CheckPngImage(const char* name)
 {
-    wxImage image = LoadPngImage(name);
-    if (!image.IsOk())
+    // Every chunk is read and its checksum compared, which finds a cut or damaged file as surely as
+    // decoding it would, at a small part of the cost: the pictures are decoded where they are shown.
+    const wxString path = GetPngResourcePath(name);
+    FILE* file = std::fopen(path.utf8_str(), "rb");
+    if (file == nullptr)
         return false;
-    CheckedImages()[name] = image;
-    return true;
+    std::vector<unsigned char> bytes;
+    unsigned char block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    std::fclose(file);
+
+    static const unsigned char kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0)
+        return false;
+    size_t at = sizeof kSignature;
+    bool header = false;
+    bool pixels = false;
+    while (bytes.size() - at >= 12)
+    {
+        const uint32_t length = ReadBigEndian(&bytes[at]);
+        if (length > bytes.size() - at - 12)
+            return false;
+        const unsigned char* type = &bytes[at + 4];
+        if (ChunkCrc(type, length + 4) != ReadBigEndian(type + 4 + length))
+            return false;
+        if (!header)
+        {
+            // The header comes first and gives a picture of some size.
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13 || ReadBigEndian(type + 4) == 0
+                || ReadBigEndian(type + 8) == 0)
+                return false;
+            header = true;
+        }
+        else if (std::memcmp(type, "IDAT", 4) == 0)
+            pixels = true;
+        else if (std::memcmp(type, "IEND", 4) == 0)
+            return pixels;
+        at += 12 + size_t(length);
+    }
+    return false;
 }
 
 wxBitmap LoadPngBitmap(const char* name)

@@ -10,8 +10,8 @@
 wxString GetPngResourcePath(const char* name);
 // Loads a PNG resource; not valid when the file is missing or damaged.
 wxImage LoadPngImage(const char* name);
-// Loads the PNG resource to see that it is whole; true if it is. The picture is kept for the first
-// LoadPngImage of that name, so that checking at start-up does not decode it twice.
+// True when the PNG resource is whole: a header with a size, pixel data, an end, and every chunk's
+// checksum right. Nothing is decoded.
 bool CheckPngImage(const char* name);
 // Loads a PNG resource as a bitmap, unscaled; not valid when it does not load.
 wxBitmap LoadPngBitmap(const char* name);
