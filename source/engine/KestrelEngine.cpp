@@ -758,6 +758,8 @@ void KestrelEngine_Terminate()
     if (!gEngineData)
         return;
     KestrelGamepad_Stop();
+    // No picture is decoded on its own thread once the toolkit may end.
+    ReleasePngImages();
     KestrelDisplay_LeaveDisplayMode(gEngineData->frame, false);
     PlatformPointer_SetWindow(nullptr);
     delete sContext;

@@ -8,6 +8,7 @@
 #include "KestrelEngine.h"
 #include "KestrelMacSound.h"
 #include "ui/Geometry.h"
+#include "ui/Image.h"
 
 #include <cmath>
 
@@ -52,6 +53,19 @@ static const double kStarsLeftMargin = 0.02;
 static const double* BallColor(unsigned char color)
 {
     return kBallColors[(color - 1) % 12];
+}
+
+void GameDisplayPreparePictures()
+{
+    std::vector<std::string> names = { "bubble", "star", "backgrounds", "center", "dispenser", "text_numbers" };
+    if (config_get_bubble_symbols() == 1)
+        names.push_back("bubble_symbols");
+    KeepPngImages(names);
+}
+
+void GameDisplayReleasePictures()
+{
+    ReleasePngImages();
 }
 
 void GameDisplayInitState(GameState& state, CRandom& random, const GameConfig& config)

@@ -167,6 +167,31 @@ TEST(ImageResources, ACheckFindsMissingCutAndDamagedPictures)
     EXPECT_EQ(LoadPngImage("whole").GetSize(), wxSize(12, 8));
 }
 
+TEST(ImageResources, KeptPicturesAreDecodedOnceUntilReleased)
+{
+    WriteResource("kept", 30, 20, true);
+    std::remove((gResources + "/kept_missing.png").c_str());
+    KeepPngImages({ "kept", "kept_missing" });
+    // Changed on disk after it was asked for: every load until the release has the picture decoded
+    // then, pixels and alpha included, and is not changed by a load that changes its copy.
+    const wxImage first = LoadPngImage("kept");
+    ASSERT_TRUE(first.IsOk());
+    WriteResource("kept", 12, 8);
+    wxImage second = LoadPngImage("kept");
+    EXPECT_EQ(second.GetSize(), wxSize(30, 20));
+    EXPECT_EQ(second.GetAlpha(29, 19), 48);
+    EXPECT_EQ(second.GetRed(29, 19), 29);
+    second.SetRGB(0, 0, 1, 2, 3);
+    EXPECT_EQ(LoadPngImage("kept").GetRed(0, 0), 0);
+    EXPECT_FALSE(LoadPngImage("kept_missing").IsOk());
+    Bitmap* bitmap = KestrelEngine_LoadBitmap("kept");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->width, 30u);
+    KestrelEngine_FreeBitmap(bitmap);
+    ReleasePngImages();
+    EXPECT_EQ(LoadPngImage("kept").GetSize(), wxSize(12, 8));
+}
+
 TEST(ImageResources, ScaledAndFittedSizes)
 {
     WriteResource("wide", 200, 100);

@@ -9,9 +9,15 @@
 #include <wx/stdpaths.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 wxString GetPngResourcePath(const char* name)
@@ -28,19 +34,105 @@ wxString GetPngResourcePath(const char* name)
     return wxString::Format("%s/%s.png", folder, wxString::FromUTF8(name));
 }
 
-wxImage LoadPngImage(const char* name)
+namespace
+{
+wxImage DecodePng(const wxString& path)
 {
     // A missing or damaged picture loads as nothing, silently.
     wxLogNull noLog;
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
     wxImage image;
-    const wxString path = GetPngResourcePath(name);
     if (wxFileName::FileExists(path))
         image.LoadFile(path, wxBITMAP_TYPE_PNG, 0);
     if (!image.IsOk())
         return wxImage();
     return image;
+}
+
+void EnsurePngHandler()
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+}
+
+// Pictures decoded ahead of their screens, by file. The worker thread only decodes and hands each
+// picture over under the lock, its own reference dropped there too, so that the pictures' reference
+// counts are only ever changed under the lock or, once handed over, on the main thread. Never
+// destroyed: a picture left over at exit must not be freed after the toolkit has ended.
+struct KeptImages
+{
+    std::mutex lock;
+    std::condition_variable ready;
+    std::map<std::string, wxImage> images;
+    std::set<std::string> pending;
+    std::thread worker;
+};
+
+KeptImages& Kept()
+{
+    static KeptImages* sKept = new KeptImages();
+    return *sKept;
+}
+} // namespace
+
+wxImage LoadPngImage(const char* name)
+{
+    EnsurePngHandler();
+    const wxString path = GetPngResourcePath(name);
+    {
+        KeptImages& kept = Kept();
+        const std::string file(path.utf8_str());
+        std::unique_lock<std::mutex> hold(kept.lock);
+        kept.ready.wait(hold, [&] { return kept.pending.count(file) == 0; });
+        const auto found = kept.images.find(file);
+        if (found != kept.images.end())
+            return found->second;
+    }
+    return DecodePng(path);
+}
+
+void KeepPngImages(const std::vector<std::string>& names)
+{
+    EnsurePngHandler();
+    KeptImages& kept = Kept();
+    if (kept.worker.joinable())
+        kept.worker.join();
+    std::vector<std::string> files;
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        for (const std::string& name : names)
+        {
+            // The language in force picks the file now, as a load would.
+            const std::string file(GetPngResourcePath(name.c_str()).utf8_str());
+            if (kept.images.count(file) == 0 && kept.pending.insert(file).second)
+                files.push_back(file);
+        }
+    }
+    if (files.empty())
+        return;
+    kept.worker = std::thread(
+        [files, &kept]
+        {
+            for (const std::string& file : files)
+            {
+                wxImage image = DecodePng(wxString::FromUTF8(file.c_str()));
+                {
+                    std::lock_guard<std::mutex> hold(kept.lock);
+                    kept.images[file] = image;
+                    image = wxImage();
+                    kept.pending.erase(file);
+                }
+                kept.ready.notify_all();
+            }
+        });
+}
+
+void ReleasePngImages()
+{
+    KeptImages& kept = Kept();
+    if (kept.worker.joinable())
+        kept.worker.join();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    kept.images.clear();
 }
 
 namespace
