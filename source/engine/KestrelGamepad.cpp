@@ -225,6 +225,9 @@ namespace
 {
 KestrelGamepadHost sHost {};
 bool sStarted = false;
+// The pads are opened at the first reading, not when the engine starts: opening them loads and starts
+// SDL's controller subsystem, which the first screen or menu need not wait for.
+bool sStartWanted = false;
 CGamepadMapper sMapper;
 int sMenusShown = 0;
 // Whether the menu control took the last key press itself, so that no character follows (as the
@@ -297,7 +300,7 @@ void KestrelGamepad_SetHost(const KestrelGamepadHost& host)
 
 void KestrelGamepad_Start()
 {
-    sStarted = PlatformGamepad_Open();
+    sStartWanted = true;
 }
 
 void KestrelGamepad_Stop()
@@ -311,11 +314,19 @@ void KestrelGamepad_Stop()
     if (sStarted)
         PlatformGamepad_Close();
     sStarted = false;
+    sStartWanted = false;
 }
 
 void KestrelGamepad_Poll()
 {
-    if (!sStarted || !EngineRuns())
+    if (!EngineRuns())
+        return;
+    if (sStartWanted)
+    {
+        sStartWanted = false;
+        sStarted = PlatformGamepad_Open();
+    }
+    if (!sStarted)
         return;
     std::vector<PlatformGamepadEvent> events;
     PlatformGamepad_Poll(events);
@@ -357,7 +368,7 @@ void KestrelGamepad_MenuShown(bool shown)
     sMenusShown += shown ? 1 : -1;
     if (sMenusShown < 0)
         sMenusShown = 0;
-    if (!sStarted)
+    if (!sStarted && !sStartWanted)
         return;
     if (sMenusShown > 0)
     {
