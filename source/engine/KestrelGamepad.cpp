@@ -225,9 +225,6 @@ namespace
 {
 KestrelGamepadHost sHost {};
 bool sStarted = false;
-// The pads are opened at the first reading, not when the engine starts: opening them loads and starts
-// SDL's controller subsystem, which the first screen or menu need not wait for.
-bool sStartWanted = false;
 CGamepadMapper sMapper;
 int sMenusShown = 0;
 // Whether the menu control took the last key press itself, so that no character follows (as the
@@ -240,6 +237,32 @@ public:
     void Notify() override { KestrelGamepad_Poll(); }
 };
 CMenuPollTimer* sMenuTimer = nullptr;
+
+// The pads are opened a moment after the engine starts, once the first menu has been drawn, or at the
+// first reading of a screen's frame loop, whichever comes first: opening them loads and starts SDL's
+// controller subsystem, which the first menu need not wait for, and no player reaches for a pad
+// within that moment.
+constexpr int kPadsOpenAfterMs = 250;
+bool sStartWanted = false;
+
+void OpenWantedPads()
+{
+    if (!sStartWanted)
+        return;
+    sStartWanted = false;
+    sStarted = PlatformGamepad_Open();
+}
+
+class CPadsOpenTimer : public wxTimer
+{
+public:
+    void Notify() override
+    {
+        if (sHost.context != nullptr)
+            OpenWantedPads();
+    }
+};
+CPadsOpenTimer* sPadsOpenTimer = nullptr;
 
 // The engine runs (and has registered its side).
 bool EngineRuns()
@@ -301,6 +324,9 @@ void KestrelGamepad_SetHost(const KestrelGamepadHost& host)
 void KestrelGamepad_Start()
 {
     sStartWanted = true;
+    if (!sPadsOpenTimer)
+        sPadsOpenTimer = new CPadsOpenTimer();
+    sPadsOpenTimer->StartOnce(kPadsOpenAfterMs);
 }
 
 void KestrelGamepad_Stop()
@@ -314,6 +340,8 @@ void KestrelGamepad_Stop()
     if (sStarted)
         PlatformGamepad_Close();
     sStarted = false;
+    delete sPadsOpenTimer;
+    sPadsOpenTimer = nullptr;
     sStartWanted = false;
 }
 
@@ -321,11 +349,8 @@ void KestrelGamepad_Poll()
 {
     if (!EngineRuns())
         return;
-    if (sStartWanted)
-    {
-        sStartWanted = false;
-        sStarted = PlatformGamepad_Open();
-    }
+    if (sMenusShown == 0)
+        OpenWantedPads();
     if (!sStarted)
         return;
     std::vector<PlatformGamepadEvent> events;

@@ -15,4 +15,4 @@ orbvault_library(ov_engine
     ui/Utilities.cpp
     ui/MultiLineSizedText.cpp
     ui/LicenseAgreementDialog.cpp
-  LIBS ov_sound ov_platform ov_foundation wx::gui OpenGL::GL)
+  LIBS ov_sound ov_platform ov_foundation wx::gui OpenGL::GL ZLIB::ZLIB)

@@ -8,6 +8,8 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -142,24 +144,18 @@ uint32_t ReadBigEndian(const unsigned char* p)
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-// The CRC-32 that PNG chunks carry (the polynomial of ISO 3309, reflected).
+// The CRC-32 that PNG chunks carry.
 uint32_t ChunkCrc(const unsigned char* data, size_t size)
 {
-    static const std::vector<uint32_t> table = [] {
-        std::vector<uint32_t> t(256);
-        for (uint32_t n = 0; n < 256; ++n)
-        {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size > 0)
+    {
+        const uInt part = uInt(std::min<size_t>(size, 1u << 30));
+        crc = crc32(crc, data, part);
+        data += part;
+        size -= part;
+    }
+    return uint32_t(crc);
 }
 } // namespace
 
@@ -172,10 +168,15 @@ bool CheckPngImage(const char* name)
     if (file == nullptr)
         return false;
     std::vector<unsigned char> bytes;
-    unsigned char block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        bytes.insert(bytes.end(), block, block + got);
+    if (std::fseek(file, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(file);
+        if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0)
+        {
+            bytes.resize(size_t(size));
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        }
+    }
     std::fclose(file);
 
     static const unsigned char kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
