@@ -19,6 +19,7 @@
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
@@ -165,6 +166,49 @@ TEST(ImageResources, ACheckFindsMissingCutAndDamagedPictures)
     // Checking keeps nothing: a load reads the file as it is then.
     WriteResource("whole", 12, 8);
     EXPECT_EQ(LoadPngImage("whole").GetSize(), wxSize(12, 8));
+}
+
+// What the toolkit's own decoder makes of a file.
+wxImage ToolkitDecode(const std::string& file)
+{
+    wxLogNull quiet;
+    return wxImage(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG);
+}
+
+void ExpectSamePicture(const wxImage& a, const wxImage& b, const std::string& name)
+{
+    ASSERT_TRUE(a.IsOk() && b.IsOk()) << name;
+    ASSERT_EQ(a.GetSize(), b.GetSize()) << name;
+    const size_t pixels = size_t(a.GetWidth()) * size_t(a.GetHeight());
+    EXPECT_EQ(std::memcmp(a.GetData(), b.GetData(), pixels * 3), 0) << name;
+    ASSERT_EQ(a.HasAlpha(), b.HasAlpha()) << name;
+    if (a.HasAlpha())
+    {
+        EXPECT_EQ(std::memcmp(a.GetAlpha(), b.GetAlpha(), pixels), 0) << name;
+    }
+    EXPECT_EQ(a.HasMask(), b.HasMask()) << name;
+}
+
+// The main menu's pictures are shipped stored uncompressed and are copied instead of decoded: they
+// come out as the toolkit's decoder makes them, and a damaged one loads as nothing.
+TEST(ImageResources, StoredPicturesLoadAsTheToolkitDecodesThem)
+{
+    const char* const kStored[] = { "text_orbvault", "about", "button_normal", "button_selected", "button_focused" };
+    for (const char* name : kStored)
+    {
+        const std::string shipped = std::string(ORBVAULT_RESOURCE_DIR) + "/" + name + ".png";
+        ASSERT_EQ(std::system(("cp '" + shipped + "' '" + gResources + "/'").c_str()), 0);
+        ExpectSamePicture(LoadPngImage(name), ToolkitDecode(shipped), name);
+    }
+
+    std::string bytes;
+    {
+        std::ifstream in(gResources + "/button_normal.png", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bytes[bytes.find("IDAT") + 5000] ^= 0x01;
+    std::ofstream(gResources + "/stored_damaged.png", std::ios::binary) << bytes;
+    EXPECT_FALSE(LoadPngImage("stored_damaged").IsOk());
 }
 
 TEST(ImageResources, KeptPicturesAreDecodedOnceUntilReleased)

@@ -6,6 +6,7 @@
 
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stdpaths.h>
 
 #include <zlib.h>
@@ -38,13 +39,150 @@ wxString GetPngResourcePath(const char* name)
 
 namespace
 {
+uint32_t ReadBigEndian(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The CRC-32 that PNG chunks carry.
+uint32_t ChunkCrc(const unsigned char* data, size_t size)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size > 0)
+    {
+        const uInt part = uInt(std::min<size_t>(size, 1u << 30));
+        crc = crc32(crc, data, part);
+        data += part;
+        size -= part;
+    }
+    return uint32_t(crc);
+}
+
+const unsigned char kPngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+
+// The whole file, or nothing when it cannot be read.
+std::vector<unsigned char> ReadFile(const wxString& path)
+{
+    std::vector<unsigned char> bytes;
+    FILE* file = std::fopen(path.utf8_str(), "rb");
+    if (file == nullptr)
+        return bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(file);
+        if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0)
+        {
+            bytes.resize(size_t(size));
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        }
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+// A picture stored as the main menu's are (8-bit RGBA, not interlaced, every row unfiltered, zlib's
+// stored blocks) is copied straight into the image, which is what decoding it amounts to. False
+// for anything else, and for a picture with no partial transparency, which the toolkit turns into
+// a mask or drops the alpha of: those are left to the toolkit. Every chunk's checksum is checked.
+bool DecodeStoredPng(const std::vector<unsigned char>& bytes, wxImage& image)
+{
+    if (bytes.size() < 8 + 25 || std::memcmp(bytes.data(), kPngSignature, 8) != 0)
+        return false;
+    uint32_t width = 0, height = 0;
+    std::vector<unsigned char> stream;
+    size_t at = 8;
+    bool ended = false;
+    while (!ended && bytes.size() - at >= 12)
+    {
+        const uint32_t length = ReadBigEndian(&bytes[at]);
+        if (length > bytes.size() - at - 12)
+            return false;
+        const unsigned char* type = &bytes[at + 4];
+        const unsigned char* data = type + 4;
+        if (ChunkCrc(type, length + 4) != ReadBigEndian(data + length))
+            return false;
+        if (at == 8)
+        {
+            // 8-bit RGBA, compression and filter method 0, not interlaced.
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13 || data[8] != 8 || data[9] != 6
+                || data[10] != 0 || data[11] != 0 || data[12] != 0)
+                return false;
+            width = ReadBigEndian(data);
+            height = ReadBigEndian(data + 4);
+            if (width == 0 || height == 0 || width > 16384 || height > 16384)
+                return false;
+        }
+        else if (std::memcmp(type, "IDAT", 4) == 0)
+            stream.insert(stream.end(), data, data + length);
+        else if (std::memcmp(type, "IEND", 4) == 0)
+            ended = true;
+        else if (std::memcmp(type, "bKGD", 4) != 0)
+            return false;
+        at += 12 + size_t(length);
+    }
+    if (!ended || stream.size() < 2)
+        return false;
+    // The zlib header: deflate, no preset dictionary.
+    if ((stream[0] & 0x0F) != 8 || ((stream[0] << 8) | stream[1]) % 31 != 0 || (stream[1] & 0x20) != 0)
+        return false;
+    const size_t rowBytes = 1 + size_t(width) * 4;
+    std::vector<unsigned char> rows;
+    rows.reserve(rowBytes * height);
+    size_t pos = 2;
+    for (bool last = false; !last;)
+    {
+        // Stored blocks only: each starts on a byte, with its length and the length's complement.
+        if (stream.size() - pos < 5 || ((stream[pos] >> 1) & 3) != 0)
+            return false;
+        last = (stream[pos] & 1) != 0;
+        const size_t length = size_t(stream[pos + 1]) | (size_t(stream[pos + 2]) << 8);
+        const size_t check = size_t(stream[pos + 3]) | (size_t(stream[pos + 4]) << 8);
+        if ((length ^ 0xFFFF) != check || stream.size() - pos - 5 < length || rows.size() + length > rowBytes * height)
+            return false;
+        rows.insert(rows.end(), stream.begin() + long(pos + 5), stream.begin() + long(pos + 5 + length));
+        pos += 5 + length;
+    }
+    if (rows.size() != rowBytes * height)
+        return false;
+    wxImage result(int(width), int(height), false);
+    result.SetAlpha();
+    unsigned char* rgb = result.GetData();
+    unsigned char* alpha = result.GetAlpha();
+    bool partial = false;
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        const unsigned char* row = &rows[y * rowBytes];
+        if (row[0] != 0)
+            return false;
+        ++row;
+        for (uint32_t x = 0; x < width; ++x, row += 4)
+        {
+            rgb[0] = row[0];
+            rgb[1] = row[1];
+            rgb[2] = row[2];
+            rgb += 3;
+            *alpha++ = row[3];
+            partial |= row[3] != 0 && row[3] != 255;
+        }
+    }
+    if (!partial)
+        return false;
+    image = result;
+    return true;
+}
+
 wxImage DecodePng(const wxString& path)
 {
+    const std::vector<unsigned char> bytes = ReadFile(path);
+    if (bytes.empty())
+        return wxImage();
+    wxImage image;
+    if (DecodeStoredPng(bytes, image))
+        return image;
     // A missing or damaged picture loads as nothing, silently.
     wxLogNull noLog;
-    wxImage image;
-    if (wxFileName::FileExists(path))
-        image.LoadFile(path, wxBITMAP_TYPE_PNG, 0);
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    image.LoadFile(in, wxBITMAP_TYPE_PNG, 0);
     if (!image.IsOk())
         return wxImage();
     return image;
@@ -137,52 +275,14 @@ void ReleasePngImages()
     kept.images.clear();
 }
 
-namespace
-{
-uint32_t ReadBigEndian(const unsigned char* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-// The CRC-32 that PNG chunks carry.
-uint32_t ChunkCrc(const unsigned char* data, size_t size)
-{
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (size > 0)
-    {
-        const uInt part = uInt(std::min<size_t>(size, 1u << 30));
-        crc = crc32(crc, data, part);
-        data += part;
-        size -= part;
-    }
-    return uint32_t(crc);
-}
-} // namespace
-
 bool CheckPngImage(const char* name)
 {
     // Every chunk is read and its checksum compared, which finds a cut or damaged file as surely as
     // decoding it would, at a small part of the cost: the pictures are decoded where they are shown.
-    const wxString path = GetPngResourcePath(name);
-    FILE* file = std::fopen(path.utf8_str(), "rb");
-    if (file == nullptr)
+    const std::vector<unsigned char> bytes = ReadFile(GetPngResourcePath(name));
+    if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0)
         return false;
-    std::vector<unsigned char> bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-    {
-        const long size = std::ftell(file);
-        if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0)
-        {
-            bytes.resize(size_t(size));
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-        }
-    }
-    std::fclose(file);
-
-    static const unsigned char kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
-    if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0)
-        return false;
-    size_t at = sizeof kSignature;
+    size_t at = sizeof kPngSignature;
     bool header = false;
     bool pixels = false;
     while (bytes.size() - at >= 12)
@@ -314,42 +414,79 @@ void ResampleDirection(const Plane& src, const Plane& dst, int lines, int n, int
     {
         // Lines lie side by side (a vertical pass): a whole output row is the weighted sum of whole
         // source rows, which is one contiguous loop per tap.
+        // The weights of an output element total at most 256, so a sum fits 16 bits (255 * 256), which
+        // lets the loops below work on twice as many bytes at once.
         const size_t rowBytes = size_t(lines) * channels;
-        std::vector<int> sums(rowBytes);
+        std::vector<uint16_t> sums(rowBytes);
         for (int j = 0; j < m; ++j)
         {
-            std::fill(sums.begin(), sums.end(), 0);
+            uint16_t* __restrict sum = sums.data();
+            std::fill(sum, sum + rowBytes, uint16_t(0));
             for (int t = first[j]; t < first[j + 1]; ++t)
             {
-                const uint8_t* row = src.data + taps[t].offset;
-                const int weight = taps[t].weight;
+                const uint8_t* __restrict row = src.data + taps[t].offset;
+                const uint16_t weight = uint16_t(taps[t].weight);
                 for (size_t i = 0; i < rowBytes; ++i)
-                    sums[i] += row[i] * weight;
+                    sum[i] = uint16_t(sum[i] + row[i] * weight);
             }
             // Sums are never negative, so the shift is the division the weights call for.
-            uint8_t* out = dst.data + j * dst.elementStride;
+            uint8_t* __restrict out = dst.data + j * dst.elementStride;
             for (size_t i = 0; i < rowBytes; ++i)
-                out[i] = uint8_t(sums[i] >> shift);
+                out[i] = uint8_t(sum[i] >> shift);
         }
     }
     else
     {
+        // Along a line, with the colour planes' three channels and the alpha plane's one spelt out.
+        const Tap* const tap = taps.data();
         for (int line = 0; line < lines; ++line)
         {
             const uint8_t* s = src.data + line * src.lineStride;
             uint8_t* d = dst.data + line * dst.lineStride;
-            for (int j = 0; j < m; ++j)
+            if (channels == 3)
             {
-                int sums[4] = { 0, 0, 0, 0 };
-                for (int t = first[j]; t < first[j + 1]; ++t)
+                for (int j = 0; j < m; ++j)
                 {
-                    const uint8_t* a = s + taps[t].offset;
-                    for (int c = 0; c < channels; ++c)
-                        sums[c] += a[c] * taps[t].weight;
+                    unsigned r = 0, g = 0, b = 0;
+                    for (int t = first[j]; t < first[j + 1]; ++t)
+                    {
+                        const uint8_t* a = s + tap[t].offset;
+                        const unsigned weight = unsigned(tap[t].weight);
+                        r += a[0] * weight;
+                        g += a[1] * weight;
+                        b += a[2] * weight;
+                    }
+                    uint8_t* out = d + j * dst.elementStride;
+                    out[0] = uint8_t(r >> shift);
+                    out[1] = uint8_t(g >> shift);
+                    out[2] = uint8_t(b >> shift);
                 }
-                uint8_t* out = d + j * dst.elementStride;
-                for (int c = 0; c < channels; ++c)
-                    out[c] = uint8_t(sums[c] >> shift);
+            }
+            else if (channels == 1)
+            {
+                for (int j = 0; j < m; ++j)
+                {
+                    unsigned v = 0;
+                    for (int t = first[j]; t < first[j + 1]; ++t)
+                        v += s[tap[t].offset] * unsigned(tap[t].weight);
+                    d[j * dst.elementStride] = uint8_t(v >> shift);
+                }
+            }
+            else
+            {
+                for (int j = 0; j < m; ++j)
+                {
+                    int sum[4] = { 0, 0, 0, 0 };
+                    for (int t = first[j]; t < first[j + 1]; ++t)
+                    {
+                        const uint8_t* a = s + tap[t].offset;
+                        for (int c = 0; c < channels; ++c)
+                            sum[c] += a[c] * tap[t].weight;
+                    }
+                    uint8_t* out = d + j * dst.elementStride;
+                    for (int c = 0; c < channels; ++c)
+                        out[c] = uint8_t(sum[c] >> shift);
+                }
             }
         }
     }
