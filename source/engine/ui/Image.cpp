@@ -11,6 +11,11 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -60,112 +65,215 @@ uint32_t ChunkCrc(const unsigned char* data, size_t size)
 
 const unsigned char kPngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
 
-// The whole file, or nothing when it cannot be read.
-std::vector<unsigned char> ReadFile(const wxString& path)
+// A file mapped into memory, read only; empty when it cannot be read. The pictures are read where
+// they lie in the page cache, with no copy and no fresh memory to fault in.
+class CMappedFile
 {
-    std::vector<unsigned char> bytes;
-    FILE* file = std::fopen(path.utf8_str(), "rb");
-    if (file == nullptr)
-        return bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0)
+public:
+    explicit CMappedFile(const wxString& path)
     {
-        const long size = std::ftell(file);
-        if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0)
+        const int fd = open(path.utf8_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat info;
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
         {
-            bytes.resize(size_t(size));
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+            void* mapped = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED)
+            {
+                mData = static_cast<const unsigned char*>(mapped);
+                mSize = size_t(info.st_size);
+            }
+        }
+        close(fd);
+    }
+    ~CMappedFile()
+    {
+        if (mData != nullptr)
+            munmap(const_cast<unsigned char*>(mData), mSize);
+    }
+    CMappedFile(const CMappedFile&) = delete;
+    CMappedFile& operator=(const CMappedFile&) = delete;
+    const unsigned char* Data() const { return mData; }
+    size_t Size() const { return mSize; }
+
+private:
+    const unsigned char* mData = nullptr;
+    size_t mSize = 0;
+};
+
+// The rows of a stored picture as they arrive, split into the image's colour and alpha planes.
+struct StoredRows
+{
+    uint32_t height;
+    size_t rowBytes; // the filter byte, then four bytes a pixel
+    unsigned char* rgb;
+    unsigned char* alpha;
+    uint32_t row = 0;
+    size_t inRow = 0;
+    unsigned char carry[4] = {};
+    int carried = 0;
+    bool partial = false;
+    bool ok = true;
+
+    void Emit(const unsigned char* pixel)
+    {
+        rgb[0] = pixel[0];
+        rgb[1] = pixel[1];
+        rgb[2] = pixel[2];
+        rgb += 3;
+        *alpha++ = pixel[3];
+        partial |= pixel[3] != 0 && pixel[3] != 255;
+    }
+
+    void Feed(const unsigned char* p, size_t n)
+    {
+        while (n > 0 && ok)
+        {
+            if (row >= height)
+            {
+                ok = false;
+                return;
+            }
+            if (inRow == 0)
+            {
+                // Only unfiltered rows are copied.
+                ok = *p == 0;
+                ++p;
+                --n;
+                inRow = 1;
+                continue;
+            }
+            const size_t take = std::min(rowBytes - inRow, n);
+            size_t i = 0;
+            while (carried > 0 && carried < 4 && i < take)
+            {
+                carry[carried++] = p[i++];
+                if (carried == 4)
+                {
+                    Emit(carry);
+                    carried = 0;
+                }
+            }
+            const size_t whole = (take - i) / 4 * 4;
+            for (const size_t stop = i + whole; i < stop; i += 4)
+                Emit(p + i);
+            while (i < take && carried < 4)
+                carry[carried++] = p[i++];
+            p += take;
+            n -= take;
+            inRow += take;
+            if (inRow == rowBytes)
+            {
+                inRow = 0;
+                ++row;
+            }
         }
     }
-    std::fclose(file);
-    return bytes;
-}
+};
+
+// A zlib stream of stored blocks as it arrives, chunk by chunk; anything compressed stops it.
+struct StoredStream
+{
+    StoredRows& rows;
+    unsigned char header[5] = {};
+    int headerBytes = 0;
+    bool zlibHeader = false;
+    size_t payload = 0;
+    bool last = false;
+    bool done = false;
+    bool ok = true;
+
+    void Feed(const unsigned char* p, size_t n)
+    {
+        while (n > 0 && ok && !done)
+        {
+            if (!zlibHeader)
+            {
+                header[headerBytes++] = *p++;
+                --n;
+                if (headerBytes == 2)
+                {
+                    // Deflate, no preset dictionary.
+                    ok = (header[0] & 0x0F) == 8 && ((header[0] << 8) | header[1]) % 31 == 0
+                        && (header[1] & 0x20) == 0;
+                    zlibHeader = true;
+                    headerBytes = 0;
+                }
+                continue;
+            }
+            if (payload == 0)
+            {
+                header[headerBytes++] = *p++;
+                --n;
+                if (headerBytes == 5)
+                {
+                    // A stored block: its length and the length's complement.
+                    headerBytes = 0;
+                    last = (header[0] & 1) != 0;
+                    const size_t length = size_t(header[1]) | (size_t(header[2]) << 8);
+                    const size_t check = size_t(header[3]) | (size_t(header[4]) << 8);
+                    ok = ((header[0] >> 1) & 3) == 0 && (length ^ 0xFFFF) == check;
+                    payload = length;
+                    done = ok && last && length == 0;
+                }
+                continue;
+            }
+            const size_t take = std::min(payload, n);
+            rows.Feed(p, take);
+            ok = rows.ok;
+            p += take;
+            n -= take;
+            payload -= take;
+            done = ok && last && payload == 0;
+        }
+    }
+};
 
 // A picture stored as the main menu's are (8-bit RGBA, not interlaced, every row unfiltered, zlib's
 // stored blocks) is copied straight into the image, which is what decoding it amounts to. False
 // for anything else, and for a picture with no partial transparency, which the toolkit turns into
 // a mask or drops the alpha of: those are left to the toolkit. Every chunk's checksum is checked.
-bool DecodeStoredPng(const std::vector<unsigned char>& bytes, wxImage& image)
+bool DecodeStoredPng(const unsigned char* bytes, size_t size, wxImage& image)
 {
-    if (bytes.size() < 8 + 25 || std::memcmp(bytes.data(), kPngSignature, 8) != 0)
+    if (size < 8 + 25 || std::memcmp(bytes, kPngSignature, 8) != 0)
         return false;
-    uint32_t width = 0, height = 0;
-    std::vector<unsigned char> stream;
-    size_t at = 8;
-    bool ended = false;
-    while (!ended && bytes.size() - at >= 12)
-    {
-        const uint32_t length = ReadBigEndian(&bytes[at]);
-        if (length > bytes.size() - at - 12)
-            return false;
-        const unsigned char* type = &bytes[at + 4];
-        const unsigned char* data = type + 4;
-        if (ChunkCrc(type, length + 4) != ReadBigEndian(data + length))
-            return false;
-        if (at == 8)
-        {
-            // 8-bit RGBA, compression and filter method 0, not interlaced.
-            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13 || data[8] != 8 || data[9] != 6
-                || data[10] != 0 || data[11] != 0 || data[12] != 0)
-                return false;
-            width = ReadBigEndian(data);
-            height = ReadBigEndian(data + 4);
-            if (width == 0 || height == 0 || width > 16384 || height > 16384)
-                return false;
-        }
-        else if (std::memcmp(type, "IDAT", 4) == 0)
-            stream.insert(stream.end(), data, data + length);
-        else if (std::memcmp(type, "IEND", 4) == 0)
-            ended = true;
-        else if (std::memcmp(type, "bKGD", 4) != 0)
-            return false;
-        at += 12 + size_t(length);
-    }
-    if (!ended || stream.size() < 2)
+    const unsigned char* header = bytes + 16;
+    if (ReadBigEndian(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0 || header[8] != 8
+        || header[9] != 6 || header[10] != 0 || header[11] != 0 || header[12] != 0)
         return false;
-    // The zlib header: deflate, no preset dictionary.
-    if ((stream[0] & 0x0F) != 8 || ((stream[0] << 8) | stream[1]) % 31 != 0 || (stream[1] & 0x20) != 0)
-        return false;
-    const size_t rowBytes = 1 + size_t(width) * 4;
-    std::vector<unsigned char> rows;
-    rows.reserve(rowBytes * height);
-    size_t pos = 2;
-    for (bool last = false; !last;)
-    {
-        // Stored blocks only: each starts on a byte, with its length and the length's complement.
-        if (stream.size() - pos < 5 || ((stream[pos] >> 1) & 3) != 0)
-            return false;
-        last = (stream[pos] & 1) != 0;
-        const size_t length = size_t(stream[pos + 1]) | (size_t(stream[pos + 2]) << 8);
-        const size_t check = size_t(stream[pos + 3]) | (size_t(stream[pos + 4]) << 8);
-        if ((length ^ 0xFFFF) != check || stream.size() - pos - 5 < length || rows.size() + length > rowBytes * height)
-            return false;
-        rows.insert(rows.end(), stream.begin() + long(pos + 5), stream.begin() + long(pos + 5 + length));
-        pos += 5 + length;
-    }
-    if (rows.size() != rowBytes * height)
+    const uint32_t width = ReadBigEndian(header);
+    const uint32_t height = ReadBigEndian(header + 4);
+    if (width == 0 || height == 0 || width > 16384 || height > 16384)
         return false;
     wxImage result(int(width), int(height), false);
     result.SetAlpha();
-    unsigned char* rgb = result.GetData();
-    unsigned char* alpha = result.GetAlpha();
-    bool partial = false;
-    for (uint32_t y = 0; y < height; ++y)
+    StoredRows rows { height, 1 + size_t(width) * 4, result.GetData(), result.GetAlpha() };
+    StoredStream stream { rows };
+    size_t at = 8;
+    bool ended = false;
+    while (!ended && size - at >= 12)
     {
-        const unsigned char* row = &rows[y * rowBytes];
-        if (row[0] != 0)
+        const uint32_t length = ReadBigEndian(bytes + at);
+        if (length > size - at - 12)
             return false;
-        ++row;
-        for (uint32_t x = 0; x < width; ++x, row += 4)
+        const unsigned char* type = bytes + at + 4;
+        const unsigned char* data = type + 4;
+        if (ChunkCrc(type, length + 4) != ReadBigEndian(data + length))
+            return false;
+        if (std::memcmp(type, "IDAT", 4) == 0)
         {
-            rgb[0] = row[0];
-            rgb[1] = row[1];
-            rgb[2] = row[2];
-            rgb += 3;
-            *alpha++ = row[3];
-            partial |= row[3] != 0 && row[3] != 255;
+            stream.Feed(data, length);
+            if (!stream.ok)
+                return false;
         }
+        else if (std::memcmp(type, "IEND", 4) == 0)
+            ended = true;
+        else if (at != 8 && std::memcmp(type, "bKGD", 4) != 0)
+            return false;
+        at += 12 + size_t(length);
     }
-    if (!partial)
+    if (!ended || !stream.done || rows.row != height || !rows.partial)
         return false;
     image = result;
     return true;
@@ -173,15 +281,15 @@ bool DecodeStoredPng(const std::vector<unsigned char>& bytes, wxImage& image)
 
 wxImage DecodePng(const wxString& path)
 {
-    const std::vector<unsigned char> bytes = ReadFile(path);
-    if (bytes.empty())
+    const CMappedFile file(path);
+    if (file.Size() == 0)
         return wxImage();
     wxImage image;
-    if (DecodeStoredPng(bytes, image))
+    if (DecodeStoredPng(file.Data(), file.Size(), image))
         return image;
     // A missing or damaged picture loads as nothing, silently.
     wxLogNull noLog;
-    wxMemoryInputStream in(bytes.data(), bytes.size());
+    wxMemoryInputStream in(file.Data(), file.Size());
     image.LoadFile(in, wxBITMAP_TYPE_PNG, 0);
     if (!image.IsOk())
         return wxImage();
@@ -279,18 +387,20 @@ bool CheckPngImage(const char* name)
 {
     // Every chunk is read and its checksum compared, which finds a cut or damaged file as surely as
     // decoding it would, at a small part of the cost: the pictures are decoded where they are shown.
-    const std::vector<unsigned char> bytes = ReadFile(GetPngResourcePath(name));
-    if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0)
+    const CMappedFile file(GetPngResourcePath(name));
+    const unsigned char* bytes = file.Data();
+    const size_t size = file.Size();
+    if (size < sizeof kPngSignature || std::memcmp(bytes, kPngSignature, sizeof kPngSignature) != 0)
         return false;
     size_t at = sizeof kPngSignature;
     bool header = false;
     bool pixels = false;
-    while (bytes.size() - at >= 12)
+    while (size - at >= 12)
     {
-        const uint32_t length = ReadBigEndian(&bytes[at]);
-        if (length > bytes.size() - at - 12)
+        const uint32_t length = ReadBigEndian(bytes + at);
+        if (length > size - at - 12)
             return false;
-        const unsigned char* type = &bytes[at + 4];
+        const unsigned char* type = bytes + at + 4;
         if (ChunkCrc(type, length + 4) != ReadBigEndian(type + 4 + length))
             return false;
         if (!header)
