@@ -39,6 +39,8 @@ orbvault_wx_target(wx::base "base")
 orbvault_wx_target(wx::gui "gl,core,base")
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# zlib's checksum for the pictures' chunks at start-up.
+find_package(ZLIB REQUIRED)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 
 if(BUILD_TESTING)

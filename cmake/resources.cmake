@@ -32,15 +32,35 @@ set(ORBVAULT_PICTURES
   tutorial_plate text_out_of_bubbles bubble_symbols daily text_statistics)
 set(ORBVAULT_SOUNDS bounce fire pop star)
 
+# The pictures of the main menu are stored uncompressed (art/tools/png_store.cpp): they are decoded
+# before the first menu can be seen, and a stored picture decodes at the speed of a copy.
+set(ORBVAULT_STORED_PICTURES text_orbvault about button_normal button_selected button_focused)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+add_executable(ov_png_store ${ORBVAULT_ART_DIR}/tools/png_store.cpp)
+target_link_libraries(ov_png_store PRIVATE PkgConfig::LIBPNG)
+set_target_properties(ov_png_store PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+orbvault_warnings(ov_png_store)
+
 set(ORBVAULT_RESOURCE_FILES "")
 foreach(name IN LISTS ORBVAULT_PICTURES)
   set(src ${ORBVAULT_ART_DIR}/pictures/${name}.svg)
   set(out ${ORBVAULT_SHARE_DIR}/${name}.png)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${RSVG_CONVERT} --format=png --output=${out} ${src}
-    DEPENDS ${src}
-    COMMENT "Rendering ${name}.png"
-    VERBATIM)
+  if(name IN_LIST ORBVAULT_STORED_PICTURES)
+    set(rendered ${CMAKE_BINARY_DIR}/art/stored/${name}.png)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/art/stored
+      COMMAND ${RSVG_CONVERT} --format=png --output=${rendered} ${src}
+      COMMAND $<TARGET_FILE:ov_png_store> ${rendered} ${out}
+      DEPENDS ${src} ov_png_store
+      COMMENT "Rendering ${name}.png, stored"
+      VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${RSVG_CONVERT} --format=png --output=${out} ${src}
+      DEPENDS ${src}
+      COMMENT "Rendering ${name}.png"
+      VERBATIM)
+  endif()
   list(APPEND ORBVAULT_RESOURCE_FILES ${out})
 endforeach()
 

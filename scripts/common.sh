@@ -13,6 +13,8 @@ PACKAGES_BUILD=(
   libwxgtk3.2-dev libsdl2-dev libasound2-dev libfluidsynth-dev libglib2.0-dev
   # the X screen saver's suspend, for keeping the screen awake during play
   libxss-dev
+  # PNG and zlib: the main menu's pictures stored at build time, the pictures' checksums at start
+  libpng-dev zlib1g-dev
   # resources made at build time: pictures, sound effects, music, the font in the pictures
   librsvg2-bin sox abcmidi fonts-comfortaa
   # the catalogues of the player texts (msgfmt; xgettext for the template check), the translated man pages

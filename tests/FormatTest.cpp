@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <sstream>
 #include <string>
 
@@ -68,6 +69,32 @@ TEST(Format, NineParametersInAnyOrder)
     EXPECT_EQ("987654321", Format("%9%8%7%6%5%4%3%2%1", 1, 2, 3, 4, 5, 6, 7, 8, 9));
     EXPECT_EQ("a-b-a", Format("%1-%2-%1", "a", std::string("b"), 3u, -4));
     EXPECT_EQ("3", Format("%3", 1, 2, 3));
+}
+
+// An argument that changes the stream it is written to, and one that formats as it is written.
+struct Hexed
+{
+    int value;
+};
+std::ostream& operator<<(std::ostream& out, const Hexed& h)
+{
+    return out << std::hex << std::setfill('0') << std::setw(4) << h.value << std::setprecision(2);
+}
+struct Nested
+{
+    int value;
+};
+std::ostream& operator<<(std::ostream& out, const Nested& n)
+{
+    return out << Format("(%1)", n.value);
+}
+
+TEST(Format, NoFormatSeesWhatAnotherDidToItsStream)
+{
+    EXPECT_EQ(Format("%1", Hexed { 255 }), "00ff");
+    EXPECT_EQ(Format("%1 %2", 255, 3.14159), "255 3.14159");
+    EXPECT_EQ(Format("[%1]%2", Nested { 7 }, 8), "[(7)]8");
+    EXPECT_EQ(Format("%1", 1234567), "1234567");
 }
 
 TEST(Format, StreamFormWritesIntoTheCallersStream)

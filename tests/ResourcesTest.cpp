@@ -154,6 +154,25 @@ TEST(Pictures, MenuButtonStatesShareOneSize)
 
 // The game tints the bubble by multiplying it with a ball colour, which only
 // gives that colour if the art itself is grey; and it must be round and solid.
+// The main menu's pictures are shipped stored, not compressed: the same pixels as rendered.
+TEST(Pictures, StoredPicturesHoldTheirRenderedPixels)
+{
+    for (const char* name : { "text_orbvault", "about", "button_normal", "button_selected", "button_focused" })
+    {
+        const wxImage rendered = LoadFile(std::string(ORBVAULT_RENDERED_DIR) + "/" + name + ".png");
+        const wxImage shipped = LoadFile(Path(name, ".png"));
+        ASSERT_TRUE(rendered.IsOk() && shipped.IsOk()) << name;
+        ASSERT_EQ(shipped.GetSize(), rendered.GetSize()) << name;
+        const size_t pixels = size_t(rendered.GetWidth()) * size_t(rendered.GetHeight());
+        EXPECT_EQ(std::memcmp(shipped.GetData(), rendered.GetData(), pixels * 3), 0) << name;
+        ASSERT_EQ(shipped.HasAlpha(), rendered.HasAlpha()) << name;
+        if (rendered.HasAlpha())
+        {
+            EXPECT_EQ(std::memcmp(shipped.GetAlpha(), rendered.GetAlpha(), pixels), 0) << name;
+        }
+    }
+}
+
 TEST(Pictures, BubbleIsAGreySolidDisc)
 {
     const wxImage b = Load("bubble");

@@ -11,6 +11,8 @@ add_dependencies(image_scale_test ov_resources)
 orbvault_test(engine_gui_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/EngineGuiTest.cpp
   LIBS ov_menus ov_test_toolkit GUI)
+target_compile_definitions(engine_gui_tests PRIVATE ORBVAULT_RESOURCE_DIR="${ORBVAULT_SHARE_DIR}")
+add_dependencies(engine_gui_tests ov_resources)
 # The real executable's start-up and quitting, as a first-time player meets them.
 add_test(NAME startup_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/startup_e2e.sh $<TARGET_FILE:orbvault>)
 set_tests_properties(startup_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)

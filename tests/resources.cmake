@@ -4,6 +4,7 @@ orbvault_test(resources_tests
   LIBS ov_sound ov_foundation wx::gui)
 target_compile_definitions(resources_tests PRIVATE
   ORBVAULT_RESOURCE_DIR="${ORBVAULT_SHARE_DIR}"
+  ORBVAULT_RENDERED_DIR="${CMAKE_BINARY_DIR}/art/stored"
   ORBVAULT_ICON_PNG="${ORBVAULT_ICON_PNG}")
 add_dependencies(resources_tests ov_resources ov_icon)
 

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <unistd.h>
@@ -148,6 +149,27 @@ void DisplayLost()
     KestrelSound_Terminate();
 }
 
+// The desktop names no language: the locale it asks for is the C library's own ("C", "C.UTF-8",
+// "POSIX", or none at all) and no list of languages is set. The toolkit would take that for American
+// English and find its locale only after trying every spelling of the name in vain, to end with the
+// locale in force and no catalogue: nothing is worth that search.
+bool DesktopHasNoLanguage()
+{
+    const char* list = std::getenv("LANGUAGE");
+    if (list != nullptr && list[0] != '\0')
+        return false;
+    const char* name = nullptr;
+    for (const char* variable : { "LC_ALL", "LC_MESSAGES", "LANG" })
+    {
+        name = std::getenv(variable);
+        if (name != nullptr && name[0] != '\0')
+            break;
+    }
+    if (name == nullptr || name[0] == '\0')
+        return true;
+    return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 || std::strncmp(name, "C.", 2) == 0;
+}
+
 // The application icon at every size the hicolor theme holds, from the data root the resource folder
 // sits in (share/ or, in the games layout, share/ above share/games/).
 std::vector<std::string> IconFiles()
@@ -201,6 +223,7 @@ wxEND_EVENT_TABLE()
     wxImage::AddHandler(new wxPNGHandler);
 
     wxLocale locale;
+    if (!DesktopHasNoLanguage())
     {
         // An unknown or uninstalled system language is not worth a message.
         wxLogNull noLog;

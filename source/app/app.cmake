@@ -18,4 +18,7 @@ target_link_libraries(ov_all INTERFACE ov_app)
 
 add_executable(orbvault ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(orbvault PRIVATE ov_all)
+# Only the libraries the game calls are loaded with it: SDL and FluidSynth, which it opens when it
+# first needs them, are left out, and so is any other that nothing calls.
+target_link_options(orbvault PRIVATE LINKER:--as-needed)
 orbvault_warnings(orbvault)

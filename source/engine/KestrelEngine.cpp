@@ -566,8 +566,35 @@ void WaitForEvents()
     loop.DispatchTimeout(kInactiveWaitMs);
 }
 
+// The one OpenGL context is made, and the drawing state set, when the canvas is first drawn on or a
+// texture first made, not when the engine starts: the first menu needs neither (the toolkit paints
+// the canvas black under it), and making the context is a large part of what it would wait for.
+void EnsureContext()
+{
+    if (sContext || !gEngineData || !CanvasReady())
+        return;
+    sContext = new wxGLContext(gEngineData->stage);
+    sContext->SetCurrent(*gEngineData->stage);
+    glDisable(GL_DITHER);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_FOG);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    ResetDrawingState();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4d(0, 0, 0, 1);
+    SetUpView();
+    glLoadIdentity();
+    StartPacing();
+}
+
 void MakeCurrent()
 {
+    EnsureContext();
     if (sContext && CanvasReady())
         sContext->SetCurrent(*gEngineData->stage);
 }
@@ -747,24 +774,7 @@ void KestrelEngine_Initialize()
     const wxSize size = gEngineData->stage->GetClientSize();
     gEngineData->size = CScreenSize(size.GetWidth(), size.GetHeight());
 
-    sContext = new wxGLContext(gEngineData->stage);
-    MakeCurrent();
-    glDisable(GL_DITHER);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_FOG);
-    glDisable(GL_DEPTH_TEST);
-    glClearColor(0, 0, 0, 1);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    ResetDrawingState();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4d(0, 0, 0, 1);
-    SetUpView();
-    glLoadIdentity();
-    StartPacing();
-
+    // The OpenGL context and its drawing state come with the first frame or texture (EnsureContext).
     KestrelGamepad_Start();
     gEngineData->active = true;
 }
@@ -776,6 +786,8 @@ void KestrelEngine_Terminate()
     if (sDeactivationCheck)
         sDeactivationCheck->Stop();
     KestrelGamepad_Stop();
+    // No picture is decoded on its own thread once the toolkit may end.
+    ReleasePngImages();
     KestrelDisplay_LeaveDisplayMode(gEngineData->frame, false);
     PlatformPointer_SetWindow(nullptr);
     delete sContext;
@@ -1377,6 +1389,8 @@ void KestrelEngine_MakeBitmapMonochrome(Bitmap* bitmap)
 
 Texture* KestrelEngine_CreateTexture(Bitmap* bitmap, bool alpha)
 {
+    if (bitmap)
+        EnsureContext();
     StopRecording();
     // A new texture may take the name of one freed, which a recorded frame would not tell apart.
     sMustPresent = true;

@@ -238,6 +238,32 @@ public:
 };
 CMenuPollTimer* sMenuTimer = nullptr;
 
+// The pads are opened a moment after the engine starts, once the first menu has been drawn, or at the
+// first reading of a screen's frame loop, whichever comes first: opening them loads and starts SDL's
+// controller subsystem, which the first menu need not wait for, and no player reaches for a pad
+// within that moment.
+constexpr int kPadsOpenAfterMs = 250;
+bool sStartWanted = false;
+
+void OpenWantedPads()
+{
+    if (!sStartWanted)
+        return;
+    sStartWanted = false;
+    sStarted = PlatformGamepad_Open();
+}
+
+class CPadsOpenTimer : public wxTimer
+{
+public:
+    void Notify() override
+    {
+        if (sHost.context != nullptr)
+            OpenWantedPads();
+    }
+};
+CPadsOpenTimer* sPadsOpenTimer = nullptr;
+
 // The engine runs (and has registered its side).
 bool EngineRuns()
 {
@@ -297,7 +323,10 @@ void KestrelGamepad_SetHost(const KestrelGamepadHost& host)
 
 void KestrelGamepad_Start()
 {
-    sStarted = PlatformGamepad_Open();
+    sStartWanted = true;
+    if (!sPadsOpenTimer)
+        sPadsOpenTimer = new CPadsOpenTimer();
+    sPadsOpenTimer->StartOnce(kPadsOpenAfterMs);
 }
 
 void KestrelGamepad_Stop()
@@ -311,11 +340,18 @@ void KestrelGamepad_Stop()
     if (sStarted)
         PlatformGamepad_Close();
     sStarted = false;
+    delete sPadsOpenTimer;
+    sPadsOpenTimer = nullptr;
+    sStartWanted = false;
 }
 
 void KestrelGamepad_Poll()
 {
-    if (!sStarted || !EngineRuns())
+    if (!EngineRuns())
+        return;
+    if (sMenusShown == 0)
+        OpenWantedPads();
+    if (!sStarted)
         return;
     std::vector<PlatformGamepadEvent> events;
     PlatformGamepad_Poll(events);
@@ -357,7 +393,7 @@ void KestrelGamepad_MenuShown(bool shown)
     sMenusShown += shown ? 1 : -1;
     if (sMenusShown < 0)
         sMenusShown = 0;
-    if (!sStarted)
+    if (!sStarted && !sStartWanted)
         return;
     if (sMenusShown > 0)
     {

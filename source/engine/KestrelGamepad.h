@@ -109,7 +109,7 @@ struct KestrelGamepadHost
 
 // Registers the engine's side when the engine starts, or (with an empty host) clears it when it ends.
 void KestrelGamepad_SetHost(const KestrelGamepadHost& host);
-// Opens the pads (when the engine starts); the game plays on without any.
+// Opens the pads (when the engine starts) at their first reading; the game plays on without any.
 void KestrelGamepad_Start();
 // Closes the pads (when the engine ends).
 void KestrelGamepad_Stop();

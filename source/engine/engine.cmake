@@ -15,4 +15,6 @@ orbvault_library(ov_engine
     ui/Utilities.cpp
     ui/MultiLineSizedText.cpp
     ui/LicenseAgreementDialog.cpp
-  LIBS ov_sound ov_platform ov_foundation wx::gui OpenGL::GL)
+  LIBS ov_sound ov_platform ov_foundation wx::gui OpenGL::GL ZLIB::ZLIB)
+# The resampler's row loops are worth vectorising: they scale every picture of the first menu.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/ui/Image.cpp APPEND PROPERTY COMPILE_OPTIONS -O3)

@@ -383,6 +383,9 @@ void GameRunGame()
 
     KestrelSound_PlaySound(nullptr, kSoundStopGroup);
     KestrelSound_Start();
+    // Decoded while the player picks a stage and a level, so that no frame of a level's start waits
+    // for them; kept for the session's other levels and tries.
+    GameDisplayPreparePictures();
 
     // A difficulty outside 0..2 has no settings: stage 0, nothing unlocked, no best times, and
     // every progress write below stores nothing.
@@ -485,5 +488,6 @@ void GameRunGame()
 
     KestrelSound_Stop();
     KestrelSound_FreeMusic(music);
+    GameDisplayReleasePictures();
     KestrelEngine_LeaveGameMode();
 }

@@ -9,6 +9,7 @@
 #include "KestrelMacSound.h"
 #include "LevelPreview.h"
 #include "ui/Geometry.h"
+#include "ui/Image.h"
 
 #include <cmath>
 
@@ -53,6 +54,19 @@ static const double kStarsLeftMargin = 0.02;
 static const double* BallColor(unsigned char color)
 {
     return kBallColors[(color - 1) % 12];
+}
+
+void GameDisplayPreparePictures()
+{
+    std::vector<std::string> names = { "bubble", "star", "backgrounds", "center", "dispenser", "text_numbers" };
+    if (config_get_bubble_symbols() == 1)
+        names.push_back("bubble_symbols");
+    KeepPngImages(names);
+}
+
+void GameDisplayReleasePictures()
+{
+    ReleasePngImages();
 }
 
 void GameDisplayInitState(GameState& state, CRandom& random, const GameConfig& config)

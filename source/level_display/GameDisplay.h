@@ -13,6 +13,12 @@ class CRandom;
 // The twelve bubble colours (red, green, blue); colour number c is entry c - 1.
 extern const double kBallColors[12][3];
 
+// Decodes the pictures of a level on a thread of their own and keeps them until
+// GameDisplayReleasePictures, so that a level entered meanwhile only has to upload them.
+void GameDisplayPreparePictures();
+// Forgets the pictures GameDisplayPreparePictures kept.
+void GameDisplayReleasePictures();
+
 // Turns mouse-delta mode on and loads the level's images and sounds into the state.
 void GameDisplayInitState(GameState& state, CRandom& random, const GameConfig& config);
 

@@ -19,6 +19,7 @@
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,19 +129,111 @@ TEST(ImageResources, MissingOrDamagedPicturesLoadAsNothing)
     }
 }
 
-TEST(ImageResources, ACheckedPictureIsKeptForItsFirstLoadOnly)
+TEST(ImageResources, ACheckFindsMissingCutAndDamagedPictures)
 {
+    WriteResource("whole", 30, 20, true);
+    std::string bytes;
+    {
+        std::ifstream in(gResources + "/whole.png", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 60u);
+    const size_t pixels = bytes.find("IDAT");
+    ASSERT_NE(pixels, std::string::npos);
+    std::string flipped = bytes;
+    flipped[pixels + 10] ^= 0x10;
+    std::string headerless = bytes;
+    headerless.replace(headerless.find("IHDR"), 4, "IHDX");
+    const struct
+    {
+        const char* name;
+        std::string content;
+    } kFaults[] = {
+        { "damaged", "\x89PNG\r\n\x1a\n this is not a picture" },
+        { "cut", bytes.substr(0, bytes.size() - 12) },
+        { "cut_in_pixels", bytes.substr(0, pixels + 8) },
+        { "flipped", flipped },
+        { "headerless", headerless },
+        { "empty", "" },
+    };
+    EXPECT_TRUE(CheckPngImage("whole"));
     EXPECT_FALSE(CheckPngImage("missing"));
-    std::ofstream(gResources + "/damaged.png") << "\x89PNG\r\n\x1a\n this is not a picture";
-    EXPECT_FALSE(CheckPngImage("damaged"));
-    EXPECT_FALSE(LoadPngImage("damaged").IsOk());
-    WriteResource("checked", 30, 20);
-    ASSERT_TRUE(CheckPngImage("checked"));
-    // The picture changes after the check: the first load still has the one checked, later ones read
-    // the file again.
-    WriteResource("checked", 12, 8);
-    EXPECT_EQ(LoadPngImage("checked").GetSize(), wxSize(30, 20));
-    EXPECT_EQ(LoadPngImage("checked").GetSize(), wxSize(12, 8));
+    for (const auto& fault : kFaults)
+    {
+        std::ofstream(gResources + "/" + fault.name + ".png", std::ios::binary) << fault.content;
+        EXPECT_FALSE(CheckPngImage(fault.name)) << fault.name;
+    }
+    // Checking keeps nothing: a load reads the file as it is then.
+    WriteResource("whole", 12, 8);
+    EXPECT_EQ(LoadPngImage("whole").GetSize(), wxSize(12, 8));
+}
+
+// What the toolkit's own decoder makes of a file.
+wxImage ToolkitDecode(const std::string& file)
+{
+    wxLogNull quiet;
+    return wxImage(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG);
+}
+
+void ExpectSamePicture(const wxImage& a, const wxImage& b, const std::string& name)
+{
+    ASSERT_TRUE(a.IsOk() && b.IsOk()) << name;
+    ASSERT_EQ(a.GetSize(), b.GetSize()) << name;
+    const size_t pixels = size_t(a.GetWidth()) * size_t(a.GetHeight());
+    EXPECT_EQ(std::memcmp(a.GetData(), b.GetData(), pixels * 3), 0) << name;
+    ASSERT_EQ(a.HasAlpha(), b.HasAlpha()) << name;
+    if (a.HasAlpha())
+    {
+        EXPECT_EQ(std::memcmp(a.GetAlpha(), b.GetAlpha(), pixels), 0) << name;
+    }
+    EXPECT_EQ(a.HasMask(), b.HasMask()) << name;
+}
+
+// The main menu's pictures are shipped stored uncompressed and are copied instead of decoded: they
+// come out as the toolkit's decoder makes them, and a damaged one loads as nothing.
+TEST(ImageResources, StoredPicturesLoadAsTheToolkitDecodesThem)
+{
+    const char* const kStored[] = { "text_orbvault", "about", "button_normal", "button_selected", "button_focused" };
+    for (const char* name : kStored)
+    {
+        const std::string shipped = std::string(ORBVAULT_RESOURCE_DIR) + "/" + name + ".png";
+        ASSERT_EQ(std::system(("cp '" + shipped + "' '" + gResources + "/'").c_str()), 0);
+        ExpectSamePicture(LoadPngImage(name), ToolkitDecode(shipped), name);
+    }
+
+    std::string bytes;
+    {
+        std::ifstream in(gResources + "/button_normal.png", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bytes[bytes.find("IDAT") + 5000] ^= 0x01;
+    std::ofstream(gResources + "/stored_damaged.png", std::ios::binary) << bytes;
+    EXPECT_FALSE(LoadPngImage("stored_damaged").IsOk());
+}
+
+TEST(ImageResources, KeptPicturesAreDecodedOnceUntilReleased)
+{
+    WriteResource("kept", 30, 20, true);
+    std::remove((gResources + "/kept_missing.png").c_str());
+    KeepPngImages({ "kept", "kept_missing" });
+    // Changed on disk after it was asked for: every load until the release has the picture decoded
+    // then, pixels and alpha included, and is not changed by a load that changes its copy.
+    const wxImage first = LoadPngImage("kept");
+    ASSERT_TRUE(first.IsOk());
+    WriteResource("kept", 12, 8);
+    wxImage second = LoadPngImage("kept");
+    EXPECT_EQ(second.GetSize(), wxSize(30, 20));
+    EXPECT_EQ(second.GetAlpha(29, 19), 48);
+    EXPECT_EQ(second.GetRed(29, 19), 29);
+    second.SetRGB(0, 0, 1, 2, 3);
+    EXPECT_EQ(LoadPngImage("kept").GetRed(0, 0), 0);
+    EXPECT_FALSE(LoadPngImage("kept_missing").IsOk());
+    Bitmap* bitmap = KestrelEngine_LoadBitmap("kept");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->width, 30u);
+    KestrelEngine_FreeBitmap(bitmap);
+    ReleasePngImages();
+    EXPECT_EQ(LoadPngImage("kept").GetSize(), wxSize(12, 8));
 }
 
 TEST(ImageResources, ScaledAndFittedSizes)

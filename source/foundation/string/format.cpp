@@ -47,9 +47,41 @@ std::string base_format(const char* format, FormatObject* p1, FormatObject* p2, 
     FormatObject* p4, FormatObject* p5, FormatObject* p6, FormatObject* p7, FormatObject* p8,
     FormatObject* p9)
 {
-    std::ostringstream out;
-    // Keys and file paths must not pick up a locale's digit grouping.
-    out.imbue(std::locale::classic());
-    base_format(out, format, p1, p2, p3, p4, p5, p6, p7, p8, p9);
-    return out.str();
+    // Making a stream and giving it its locale costs more than most formats: the settings make
+    // hundreds of keys at start-up. Each thread keeps one stream for its formats, and a format made
+    // while that one is busy (an argument that formats as it is written) gets its own.
+    thread_local std::ostringstream kept;
+    thread_local bool keptReady = false;
+    thread_local bool keptBusy = false;
+    if (keptBusy)
+    {
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
+        base_format(out, format, p1, p2, p3, p4, p5, p6, p7, p8, p9);
+        return out.str();
+    }
+    if (!keptReady)
+    {
+        // Keys and file paths must not pick up a locale's digit grouping.
+        kept.imbue(std::locale::classic());
+        keptReady = true;
+    }
+    // Whatever way the format ends, the stream is free again with its default flags, fill and
+    // precision for the next one.
+    struct Release
+    {
+        ~Release()
+        {
+            kept.flags(std::ios_base::dec | std::ios_base::skipws);
+            kept.fill(' ');
+            kept.width(0);
+            kept.precision(6);
+            keptBusy = false;
+        }
+    } release;
+    keptBusy = true;
+    kept.str(std::string());
+    kept.clear();
+    base_format(kept, format, p1, p2, p3, p4, p5, p6, p7, p8, p9);
+    return kept.str();
 }
