@@ -223,11 +223,7 @@ uint32_t GamePlayLevel(GameConfig& config)
             GameLogicInitState(state, random, config);
         }
         playing.recorder.Flush(state);
-        // The daily level is not kept to be continued: a recording names a campaign level, and
-        // continuing it there would count a daily win as that level's.
-        const bool kept = config.level_seed == 0;
-        if (kept)
-            playing.writer.OpenFile(GameRecordings_InterruptedPath(), playing.recorder.Bytes());
+        playing.writer.OpenFile(GameRecordings_InterruptedPath(), playing.recorder.Bytes());
         playing.recorder.MarkWritten();
         sLevelInPlay = &playing;
 
@@ -282,9 +278,9 @@ uint32_t GamePlayLevel(GameConfig& config)
                     : state.state == kLevelLost ? kRecordingLost
                                                 : kRecordingAbandoned);
         playing.writer.FinishFile();
-        if (!interrupted && kept)
+        if (!interrupted)
             GameRecordings_DiscardInterrupted();
-        GameRecordings_SetWonRun(kept && state.state == kLevelWon && playing.recorder.Ended()
+        GameRecordings_SetWonRun(state.state == kLevelWon && playing.recorder.Ended()
                 ? playing.recorder.Bytes()
                 : std::vector<uint8_t>());
 
@@ -327,14 +323,28 @@ void GameRecordResult(int difficulty, uint32_t result, const GameConfig& level, 
     config_set_play_record(difficulty, *record);
 }
 
-// Plays today's level; its result is saved before anything else can go wrong.
+static uint32_t StoredDailyBest(int difficulty, int32_t day)
+{
+    const PlayRecord* record = config_get_play_record(difficulty);
+    return record ? DailyBestTime(*record, day) : 0;
+}
+
+// Plays today's level, or the daily being continued; its result is saved before anything else can
+// go wrong, and a run that betters the day's best time is kept as the day's best run.
 static void PlayDailyLevel(const GameConfig& config, const GameSessionScreens& screens)
 {
     // The day the level was made for counts, even when it is won after midnight.
-    const int32_t today = GameToday();
-    GameConfig daily = DailyLevelConfig(today, config);
+    const LevelRecording* resume = GameRecordings_PendingResume();
+    const int32_t day = resume && resume->daily ? resume->daily_day : GameToday();
+    GameConfig daily = DailyLevelConfig(day, config);
+    const uint32_t before = StoredDailyBest(daily.difficulty, day);
     const uint32_t result = screens.play_level(daily);
-    GameRecordResult(daily.difficulty, result, daily, today);
+    GameRecordResult(daily.difficulty, result, daily, day);
+    const uint32_t after = StoredDailyBest(daily.difficulty, day);
+    if (result == kLevelWon && after != 0 && (before == 0 || after < before))
+        GameRecordings_KeepDailyBestRun(unsigned(daily.difficulty), day);
+    else
+        GameRecordings_SetWonRun(std::vector<uint8_t>());
     config_flush();
 }
 
@@ -376,7 +386,10 @@ void GameRunGame()
     config.has_run_tutorial = config_get_has_run_tutorial() != 0;
     if (config.stage > 3)
         config.stage = 3;
-    if (resume)
+    // A daily being continued leaves the campaign's stage as it was.
+    if (resume && resume->daily)
+        config.play_daily = true;
+    else if (resume)
         config.stage = resume->stage;
 
     // A scripted session may leave out the tutorial and the won screens.
@@ -389,6 +402,7 @@ void GameRunGame()
         if (config.play_daily)
         {
             PlayDailyLevel(config, screens);
+            resume = nullptr;
             continue;
         }
 
