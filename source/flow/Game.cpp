@@ -22,6 +22,7 @@
 #include "util/Random.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -190,8 +191,29 @@ static void RebuildLevel(const LevelRecording& recording, LevelInPlay& playing, 
         }
 }
 
+// For the end-to-end tests only, and off unless ORBVAULT_TEST_FREE_STARS_AFTER is set: every star
+// of a level comes free that many seconds into it, so that a script can win a level without playing
+// it. A level won that way does not replay from its recording.
+static double TestFreeStarsAfter()
+{
+    const char* value = std::getenv("ORBVAULT_TEST_FREE_STARS_AFTER");
+    if (!value || !*value)
+        return -1;
+    char* end = nullptr;
+    const double seconds = std::strtod(value, &end);
+    return *end == 0 && seconds >= 0 && seconds < 1e6 ? seconds : -1;
+}
+
+static void FreeEveryStar(GameState& state)
+{
+    for (unsigned i = state.ball_count; i-- > 0;)
+        if (state.balls[i]->has_star && state.balls[i]->fixed)
+            DestroyBall(state, state.balls[i]);
+}
+
 uint32_t GamePlayLevel(GameConfig& config)
 {
+    const double freeStarsAfter = TestFreeStarsAfter();
     // The daily level comes from its own seed; every other level is new each time.
     CRandom random = config.level_seed != 0 ? CRandom(config.level_seed) : CRandom();
     // The board and its queue are a pure function of the generator's state and the config, so a copy
@@ -257,6 +279,9 @@ uint32_t GamePlayLevel(GameConfig& config)
                     return;
                 playing.recorder.AddFrame(state, seconds);
                 GameLogicRunLogic(state, random, seconds);
+                if (freeStarsAfter >= 0 && state.elapsed_time >= freeStarsAfter && state.stars_remaining > 0
+                    && state.state == kLevelPlaying)
+                    FreeEveryStar(state);
                 playing.since_flush += seconds;
                 if (playing.since_flush >= 1)
                     playing.Flush();
