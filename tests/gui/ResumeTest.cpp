@@ -13,6 +13,7 @@
 #include "KestrelEngine.h"
 #include "LevelRecording.h"
 #include "support/PlayHarness.h"
+#include "support/Screenshots.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>
@@ -394,8 +395,10 @@ TEST(LevelResume, TodaysDailyBestRunIsWatchedFromTheDailyCard)
     waited = 0;
     SetScript({ On(StageMenu::MenuEventHandler),
         [&] { return Current<StageMenuState>()->watch_button.enabled || ++waited > 100; },
+        [&] { return ++waited > 110; },
         []
         {
+            EXPECT_TRUE(SaveScreen("play-daily-best-run"));
             Send(kEventKeyDown, 'W');
             Send(kEventChar, 'w');
             return true;
