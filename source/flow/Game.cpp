@@ -365,12 +365,14 @@ static void PlayDailyLevel(const GameConfig& config, const GameSessionScreens& s
     const uint32_t before = StoredDailyBest(daily.difficulty, day);
     const uint32_t result = screens.play_level(daily);
     GameRecordResult(daily.difficulty, result, daily, day);
+    // The result is on disk before the run is, which is the larger write: a run without its time
+    // is never offered.
+    config_flush();
     const uint32_t after = StoredDailyBest(daily.difficulty, day);
     if (result == kLevelWon && after != 0 && (before == 0 || after < before))
         GameRecordings_KeepDailyBestRun(unsigned(daily.difficulty), day);
     else
         GameRecordings_SetWonRun(std::vector<uint8_t>());
-    config_flush();
 }
 
 void GameRunGame()

@@ -3,7 +3,8 @@
 #   two homes on the same date and difficulty open the same daily level from the stage carousel
 #   (the same header and level hash in the recording each writes as it starts);
 #   the first one wins it, with every star set free two seconds in by the test-only
-#   ORBVAULT_TEST_FREE_STARS_AFTER, and is killed with SIGKILL as soon as the win is on disk;
+#   ORBVAULT_TEST_FREE_STARS_AFTER, and is killed with SIGKILL as soon as the win and the day's
+#   best run are on disk, on the stage screen it went back to;
 #   started again, the streak, today's best time, the statistics and the day's best run are still
 #   there, nothing is offered to continue, and the daily card shows "Watch best run", which the
 #   card of the home without a run does not.
@@ -102,7 +103,8 @@ to_daily_card() {
 # the level as built.
 level_start() { head -c 1077 "$recordings/interrupted.ovrec" 2>/dev/null | sha256sum | cut -d' ' -f1; }
 recording_started() { [ "$(stat -c %s "$recordings/interrupted.ovrec" 2>/dev/null || echo 0)" -ge 1077 ]; }
-won_on_disk() { setting_is Daily/Medium Streak 1; }
+# The win is saved, and then the day's best run.
+won_on_disk() { setting_is Daily/Medium Streak 1 && [ -f "$recordings/best-daily-1-$today.ovrec" ]; }
 
 command -v xdotool >/dev/null || fail "xdotool is missing"
 command -v xwd >/dev/null || fail "xwd (x11-apps) is missing"
