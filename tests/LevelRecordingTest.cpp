@@ -3,6 +3,7 @@
 // read up to their last whole chunk, never misread.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -346,6 +347,33 @@ TEST(LevelRecording, ADailyLevelIsNamedByItsDay)
         LevelRecording recording = read;
         recording.daily = c.daily;
         EXPECT_EQ(c.continued, LevelRecordingContinuableOn(recording, c.today)) << c.daily << " " << c.today;
+    }
+}
+
+TEST(LevelRecording, RecordingsOfEarlierBuildsStillRead)
+{
+    // A version 1 recording as an earlier build wrote it, and the same run as a daily level's in a
+    // version 2 header.
+    struct Case
+    {
+        const char* file;
+        bool daily;
+        int32_t day;
+    };
+    for (const Case& c : { Case { "interrupted.ovrec", false, 0 }, Case { "daily.ovrec", true, 20821 } })
+    {
+        std::FILE* in = std::fopen((std::string(ORBVAULT_RECORDING_CORPUS) + "/" + c.file).c_str(), "rb");
+        ASSERT_NE(nullptr, in) << c.file;
+        std::vector<uint8_t> bytes;
+        for (int ch; (ch = std::fgetc(in)) != EOF;)
+            bytes.push_back(uint8_t(ch));
+        std::fclose(in);
+        const LevelRecording read = Parse(bytes);
+        EXPECT_EQ(c.daily, read.daily) << c.file;
+        EXPECT_EQ(c.day, read.daily_day) << c.file;
+        EXPECT_EQ(2, read.difficulty) << c.file;
+        EXPECT_EQ(100u, read.frame_count) << c.file;
+        EXPECT_TRUE(LevelRecordingReplay(read).matched) << c.file;
     }
 }
 

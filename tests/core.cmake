@@ -13,3 +13,6 @@ orbvault_test(core_soak_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CoreSoakTest.cp
 orbvault_test(core_daily_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DailyLevelTest.cpp LIBS ov_core)
 # Recordings of play: the format's refusals and playback against the live run, frame by frame.
 orbvault_test(core_recording_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LevelRecordingTest.cpp LIBS ov_core)
+# Recordings made by earlier builds, read as they were written.
+target_compile_definitions(core_recording_test PRIVATE
+  ORBVAULT_RECORDING_CORPUS="${CMAKE_SOURCE_DIR}/fuzz/corpus/recording")
