@@ -3,6 +3,7 @@
 // read up to their last whole chunk, never misread.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestSupport.h"
+#include "DailyLevel.h"
 #include "GameStateHash.h"
 #include "LevelRecording.h"
 
@@ -276,6 +278,103 @@ TEST(LevelRecording, RefusesWhatItCannotTrust)
     LevelRecording recording;
     const RecordingRead read = LevelRecordingParse(huge.data(), huge.size(), recording, nullptr);
     EXPECT_EQ(int(RecordingRead::kTooLarge), int(read));
+}
+
+TEST(LevelRecording, ADailyLevelIsNamedByItsDay)
+{
+    // Played as the game plays a day's level: its seed builds it, a second of drops and turns.
+    const int32_t day = 20821;
+    GameConfig player {};
+    player.difficulty = 2;
+    player.speed = 1;
+    const GameConfig config = DailyLevelConfig(day, player);
+    CRandom random(config.level_seed);
+    std::unique_ptr<GameState> state(new GameState());
+    CLevelRecorder recorder;
+    recorder.Begin(config, random);
+    GameLogicInitState(*state, random, config);
+    recorder.Flush(*state);
+    for (int frame = 0; frame < 120; frame++)
+    {
+        state->right_held = frame < 40;
+        state->fire_requested = frame % 30 == 29;
+        recorder.AddFrame(*state, 0.016);
+        GameLogicRunLogic(*state, random, 0.016);
+        state->play_bounce = state->play_fire = state->play_pop = state->play_star = false;
+        if (frame % 60 == 59)
+            recorder.Flush(*state);
+    }
+    GameLogicFreeState(*state);
+    const std::vector<uint8_t> bytes = recorder.Bytes();
+    EXPECT_EQ(2, bytes[8] | bytes[9] << 8) << "the daily's day needs the newer header";
+
+    const LevelRecording read = Parse(bytes);
+    EXPECT_TRUE(read.daily);
+    EXPECT_EQ(day, read.daily_day);
+    EXPECT_EQ(kRecordingInterrupted, read.outcome);
+    EXPECT_TRUE(LevelRecordingReplay(read).matched);
+    // Rebuilt from the recording, the settings name the same daily, so a level continued from them
+    // is recorded as that daily again.
+    const GameConfig again = LevelRecordingConfig(read);
+    EXPECT_EQ(config.level_seed, again.level_seed);
+    EXPECT_EQ(day, again.daily_day);
+    EXPECT_EQ(config.level, again.level);
+
+    // The day is under the header's checksum; a kind the format does not know names no level.
+    std::vector<uint8_t> changed = bytes;
+    changed[1048] ^= 1;
+    Parse(changed, RecordingRead::kDamaged);
+    CLevelRecorder campaign;
+    GameConfig level {};
+    level.stage = 1;
+    campaign.Begin(level, random);
+    std::vector<uint8_t> v1 = campaign.Bytes();
+    EXPECT_EQ(1, v1[8] | v1[9] << 8) << "a campaign level stays readable by older builds";
+    EXPECT_FALSE(Parse(v1).daily);
+    v1[15] = 1; // a daily mark in a header that has no room for the day
+    Parse(v1, RecordingRead::kDamaged);
+
+    // An interrupted daily is continued on its own day only; a campaign level on any day.
+    struct Case
+    {
+        bool daily;
+        int32_t today;
+        bool continued;
+    };
+    for (const Case& c : { Case { true, day, true }, Case { true, day + 1, false }, Case { true, day - 1, false },
+             Case { false, day + 400, true } })
+    {
+        LevelRecording recording = read;
+        recording.daily = c.daily;
+        EXPECT_EQ(c.continued, LevelRecordingContinuableOn(recording, c.today)) << c.daily << " " << c.today;
+    }
+}
+
+TEST(LevelRecording, RecordingsOfEarlierBuildsStillRead)
+{
+    // A version 1 recording as an earlier build wrote it, and the same run as a daily level's in a
+    // version 2 header.
+    struct Case
+    {
+        const char* file;
+        bool daily;
+        int32_t day;
+    };
+    for (const Case& c : { Case { "interrupted.ovrec", false, 0 }, Case { "daily.ovrec", true, 20821 } })
+    {
+        std::FILE* in = std::fopen((std::string(ORBVAULT_RECORDING_CORPUS) + "/" + c.file).c_str(), "rb");
+        ASSERT_NE(nullptr, in) << c.file;
+        std::vector<uint8_t> bytes;
+        for (int ch; (ch = std::fgetc(in)) != EOF;)
+            bytes.push_back(uint8_t(ch));
+        std::fclose(in);
+        const LevelRecording read = Parse(bytes);
+        EXPECT_EQ(c.daily, read.daily) << c.file;
+        EXPECT_EQ(c.day, read.daily_day) << c.file;
+        EXPECT_EQ(2, read.difficulty) << c.file;
+        EXPECT_EQ(100u, read.frame_count) << c.file;
+        EXPECT_TRUE(LevelRecordingReplay(read).matched) << c.file;
+    }
 }
 
 TEST(LevelRecording, StepsOfAMinuteTakeAFewKilobytes)

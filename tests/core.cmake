@@ -15,3 +15,6 @@ orbvault_test(core_daily_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DailyLevelTest
 orbvault_test(core_recording_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LevelRecordingTest.cpp LIBS ov_core)
 # The level copy and the landing preview: predictions against the real drops.
 orbvault_test(core_preview_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LevelPreviewTest.cpp LIBS ov_core)
+# Recordings made by earlier builds, read as they were written.
+target_compile_definitions(core_recording_test PRIVATE
+  ORBVAULT_RECORDING_CORPUS="${CMAKE_SOURCE_DIR}/fuzz/corpus/recording")

@@ -12,3 +12,6 @@ set_tests_properties(session_end_to_end PROPERTIES LABELS gui RUN_SERIAL TRUE TI
 # The tutorial finished by the keyboard alone with Drop on Left, in the real game (needs a display).
 add_test(NAME tutorial_keys_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/tutorial_keys_e2e.sh $<TARGET_FILE:orbvault>)
 set_tests_properties(tutorial_keys_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 400 SKIP_RETURN_CODE 77)
+# The daily level in the real game: the same level in two homes, a win that survives a SIGKILL.
+add_test(NAME daily_e2e COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/daily_e2e.sh $<TARGET_FILE:orbvault>)
+set_tests_properties(daily_e2e PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "DailyLevel.h"
 #include "LevelRecording.h"
 
 int main(int argc, char** argv)
@@ -47,8 +48,11 @@ int main(int argc, char** argv)
     }
     const RecordingReplay replay = LevelRecordingReplay(recording);
     static const char* const kDifficulties[] = { "Easy", "Medium", "Hard" };
-    std::printf("%s stage %u level %u: %s, %u frames, %.3f s, hash %016" PRIx64 "%s\n",
-        kDifficulties[recording.difficulty], recording.stage + 1, recording.level + 1,
+    // A daily level is named by its date; its stage and level only give its size.
+    const std::string name = recording.daily ? "daily level of " + DailyDateText(recording.daily_day) : "";
+    std::printf("%s %s%sstage %u level %u: %s, %u frames, %.3f s, hash %016" PRIx64 "%s\n",
+        kDifficulties[recording.difficulty], name.c_str(), recording.daily ? ", " : "", recording.stage + 1,
+        recording.level + 1,
         LevelRecordingOutcomeName(recording.outcome), replay.frames, replay.simulated_time, replay.final_hash,
         replay.matched ? "" : " (DOES NOT REPLAY AS RECORDED)");
     return replay.matched ? 0 : 1;

@@ -71,6 +71,7 @@ GameConfig DailyLevelConfig(int32_t day, const GameConfig& player)
     config.direction = player.direction;
     config.has_run_tutorial = true;
     config.level_seed = DailySeed(day, player.difficulty);
+    config.daily_day = day;
     config.stage = kDailyStage;
     config.level = DailyLevelIndex(config.level_seed);
     config.max_level = player.max_level;

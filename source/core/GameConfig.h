@@ -18,6 +18,7 @@ struct GameConfig
     const int32_t* high_scores; // the difficulty's 40 best times (stage * 10 + level), or null
     int32_t level_seed; // nonzero: the level is built from this seed (the daily level), else afresh
     bool play_daily; // the player chose the daily level on the stage screen
+    int32_t daily_day; // with level_seed: the day (days since 1970-01-01, UTC) whose daily level it is
     // What the level that just ended came to, beside its time.
     uint32_t level_dropped;
     uint32_t level_bursts;

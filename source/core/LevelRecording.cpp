@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "DailyLevel.h"
 #include "GameLogic.h"
 #include "GameStateHash.h"
 #include "util/Random.h"
@@ -12,7 +13,10 @@
 namespace
 {
 const uint8_t kMagic[8] = { 'O', 'V', 'R', 'E', 'C', 'O', 'R', 'D' };
-const size_t kHeaderSize = 1052; // magic, version, identity, generator, checksum
+// Magic, version, identity, generator, checksum; version 2 adds the daily level's day before the checksum.
+const size_t kHeaderSize = 1052;
+const size_t kDailyHeaderSize = 1056;
+const uint8_t kCampaignLevel = 0, kDailyLevel = 1;
 const uint8_t kChunkTag = 'F';
 const uint8_t kEndTag = 'E';
 const size_t kChunkOverhead = 1 + 4 + 4 + 8 + 4; // tag, steps, length, hash, checksum
@@ -224,17 +228,20 @@ void CLevelRecorder::Begin(const GameConfig& config, const CRandom& random)
     mHasChunk = false;
     mEnded = false;
     mActive = true;
+    const bool daily = config.level_seed != 0;
     mBytes.insert(mBytes.end(), kMagic, kMagic + 8);
-    PutLittle(mBytes, kLevelRecordingVersion, 2);
+    PutLittle(mBytes, daily ? 2 : 1, 2);
     mBytes.push_back(uint8_t(config.difficulty));
     mBytes.push_back(uint8_t(config.stage));
     mBytes.push_back(uint8_t(config.level));
     mBytes.push_back(uint8_t(config.speed));
     mBytes.push_back(uint8_t(config.direction));
-    mBytes.push_back(0);
+    mBytes.push_back(daily ? kDailyLevel : kCampaignLevel);
     PutLittle(mBytes, uint32_t(random.mSeed), 4);
     PutLittle(mBytes, random.mPosition, 4);
     mBytes.insert(mBytes.end(), random.mBuffer, random.mBuffer + sizeof random.mBuffer);
+    if (daily)
+        PutLittle(mBytes, uint32_t(config.daily_day), 4);
     PutLittle(mBytes, Crc32(mBytes.data(), mBytes.size()), 4);
 }
 
@@ -345,9 +352,10 @@ RecordingRead LevelRecordingParse(const uint8_t* data, size_t size, LevelRecordi
     const uint64_t version = GetLittle(data + 8, 2);
     if (version > kLevelRecordingVersion)
         return Refuse(why, RecordingRead::kNewer, "made by a newer version of the game");
-    if (version == 0 || size < kHeaderSize)
+    const size_t header = version >= 2 ? kDailyHeaderSize : kHeaderSize;
+    if (version == 0 || size < header)
         return Refuse(why, RecordingRead::kDamaged, "the recording's header is damaged");
-    if (Crc32(data, kHeaderSize - 4) != GetLittle(data + kHeaderSize - 4, 4))
+    if (Crc32(data, header - 4) != GetLittle(data + header - 4, 4))
         return Refuse(why, RecordingRead::kDamaged, "the recording's header fails its checksum");
     out.difficulty = data[10];
     out.stage = data[11];
@@ -357,8 +365,15 @@ RecordingRead LevelRecordingParse(const uint8_t* data, size_t size, LevelRecordi
     out.random_seed = int32_t(uint32_t(GetLittle(data + 16, 4)));
     out.random_position = uint32_t(GetLittle(data + 20, 4));
     std::memcpy(out.random_buffer, data + 24, sizeof out.random_buffer);
-    if (out.difficulty > 2 || out.stage > 3 || out.level > 9 || out.speed > 2 || out.direction > 1
-        || data[15] != 0 || out.random_position > 1024)
+    // Version 1 knows campaign levels only; from version 2 the kind says which, and a campaign
+    // level's day is zero.
+    const uint8_t kind = data[15];
+    out.daily = kind == kDailyLevel;
+    out.daily_day = version >= 2 ? int32_t(uint32_t(GetLittle(data + 1048, 4))) : 0;
+    const bool named = version >= 2 ? kind == kDailyLevel || (kind == kCampaignLevel && out.daily_day == 0)
+                                    : kind == kCampaignLevel;
+    if (out.difficulty > 2 || out.stage > 3 || out.level > 9 || out.speed > 2 || out.direction > 1 || !named
+        || out.random_position > 1024)
         return Refuse(why, RecordingRead::kDamaged, "the recording names no level of the game");
     out.frames.clear();
     out.checks.clear();
@@ -368,7 +383,7 @@ RecordingRead LevelRecordingParse(const uint8_t* data, size_t size, LevelRecordi
     // A part that fails its checksum but reaches into the zeros that end the file was being written
     // when the game stopped; what comes before it is read, and checked by its hashes on replay.
     const size_t zeros = ZeroTailStart(data, size);
-    size_t at = kHeaderSize;
+    size_t at = header;
     uint64_t total = 0;
     while (at < size)
     {
@@ -446,7 +461,18 @@ GameConfig LevelRecordingConfig(const LevelRecording& recording)
     config.level = recording.level;
     config.speed = recording.speed;
     config.direction = recording.direction;
+    if (recording.daily)
+    {
+        config.daily_day = recording.daily_day;
+        config.level_seed = DailySeed(recording.daily_day, recording.difficulty);
+        config.has_run_tutorial = true;
+    }
     return config;
+}
+
+bool LevelRecordingContinuableOn(const LevelRecording& recording, int32_t today)
+{
+    return !recording.daily || recording.daily_day == today;
 }
 
 void LevelRecordingRandom(const LevelRecording& recording, CRandom& random)

@@ -13,8 +13,10 @@
 class CRandom;
 struct GameState;
 
-// The format version this build writes; it reads this one and refuses newer ones.
-const uint16_t kLevelRecordingVersion = 1;
+// The newest format version this build writes; it reads every version up to it and refuses newer
+// ones. A campaign level is still written as version 1, so that older builds read it; version 2 adds
+// the day of a daily level.
+const uint16_t kLevelRecordingVersion = 2;
 // Recordings larger than this are refused unread, and a recorder stops growing at it.
 const size_t kLevelRecordingMaxSize = 16u * 1024u * 1024u;
 
@@ -71,6 +73,10 @@ struct LevelRecording
     uint32_t level;
     int32_t speed;
     int32_t direction;
+    // A daily level names its day (days since 1970-01-01, UTC); a campaign level is named by its stage
+    // and level alone.
+    bool daily;
+    int32_t daily_day;
     // The level's generator as it stood right before the level was built.
     int32_t random_seed;
     uint32_t random_position;
@@ -86,6 +92,7 @@ class CLevelRecorder
 {
 public:
     // Starts a recording of the level `config` is about to build with `random`; drops any earlier one.
+    // A config with a level seed is the daily level of its daily_day.
     void Begin(const GameConfig& config, const CRandom& random);
     // Adds a step of frameTime seconds with the input fields of `state` as they stand before it.
     void AddFrame(const GameState& state, double frameTime);
@@ -135,8 +142,12 @@ uint64_t LevelRecordingHash(GameState& state);
 // Decodes `size` bytes into `out`; on a refusal `out` is unspecified and `why` says what is wrong.
 RecordingRead LevelRecordingParse(const uint8_t* data, size_t size, LevelRecording& out, std::string* why);
 
-// The settings of the recorded level, as GameLogicInitState reads them.
+// The settings of the recorded level, as GameLogicInitState reads them; a daily level's carry its day
+// and seed, so that a recording made from them names the same daily.
 GameConfig LevelRecordingConfig(const LevelRecording& recording);
+// True when an interrupted level may still be continued on `today`: a campaign level always, a daily
+// level only on its own day (the daily of a day gone by is no longer offered anywhere).
+bool LevelRecordingContinuableOn(const LevelRecording& recording, int32_t today);
 // Puts the recorded generator's state into `random`.
 void LevelRecordingRandom(const LevelRecording& recording, CRandom& random);
 

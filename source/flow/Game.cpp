@@ -23,6 +23,7 @@
 #include "util/Random.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -203,8 +204,29 @@ static void RebuildLevel(const LevelRecording& recording, LevelInPlay& playing, 
         }
 }
 
+// For the end-to-end tests only, and off unless ORBVAULT_TEST_FREE_STARS_AFTER is set: every star
+// of a level comes free that many seconds into it, so that a script can win a level without playing
+// it. A level won that way does not replay from its recording.
+static double TestFreeStarsAfter()
+{
+    const char* value = std::getenv("ORBVAULT_TEST_FREE_STARS_AFTER");
+    if (!value || !*value)
+        return -1;
+    char* end = nullptr;
+    const double seconds = std::strtod(value, &end);
+    return *end == 0 && seconds >= 0 && seconds < 1e6 ? seconds : -1;
+}
+
+static void FreeEveryStar(GameState& state)
+{
+    for (unsigned i = state.ball_count; i-- > 0;)
+        if (state.balls[i]->has_star && state.balls[i]->fixed)
+            DestroyBall(state, state.balls[i]);
+}
+
 uint32_t GamePlayLevel(GameConfig& config)
 {
+    const double freeStarsAfter = TestFreeStarsAfter();
     // The daily level comes from its own seed; every other level is new each time.
     CRandom random = config.level_seed != 0 ? CRandom(config.level_seed) : CRandom();
     // The board and its queue are a pure function of the generator's state and the config, so a copy
@@ -236,11 +258,7 @@ uint32_t GamePlayLevel(GameConfig& config)
             GameLogicInitState(state, random, config);
         }
         playing.recorder.Flush(state);
-        // The daily level is not kept to be continued: a recording names a campaign level, and
-        // continuing it there would count a daily win as that level's.
-        const bool kept = config.level_seed == 0;
-        if (kept)
-            playing.writer.OpenFile(GameRecordings_InterruptedPath(), playing.recorder.Bytes());
+        playing.writer.OpenFile(GameRecordings_InterruptedPath(), playing.recorder.Bytes());
         playing.recorder.MarkWritten();
         sLevelInPlay = &playing;
 
@@ -281,6 +299,9 @@ uint32_t GamePlayLevel(GameConfig& config)
                 GameLogicRunLogic(state, random, seconds);
                 if (preview)
                     preview->Advance(state, random, seconds);
+                if (freeStarsAfter >= 0 && state.elapsed_time >= freeStarsAfter && state.stars_remaining > 0
+                    && state.state == kLevelPlaying)
+                    FreeEveryStar(state);
                 playing.since_flush += seconds;
                 if (playing.since_flush >= 1)
                     playing.Flush();
@@ -302,9 +323,9 @@ uint32_t GamePlayLevel(GameConfig& config)
                     : state.state == kLevelLost ? kRecordingLost
                                                 : kRecordingAbandoned);
         playing.writer.FinishFile();
-        if (!interrupted && kept)
+        if (!interrupted)
             GameRecordings_DiscardInterrupted();
-        GameRecordings_SetWonRun(kept && state.state == kLevelWon && playing.recorder.Ended()
+        GameRecordings_SetWonRun(state.state == kLevelWon && playing.recorder.Ended()
                 ? playing.recorder.Bytes()
                 : std::vector<uint8_t>());
 
@@ -347,15 +368,31 @@ void GameRecordResult(int difficulty, uint32_t result, const GameConfig& level, 
     config_set_play_record(difficulty, *record);
 }
 
-// Plays today's level; its result is saved before anything else can go wrong.
+static uint32_t StoredDailyBest(int difficulty, int32_t day)
+{
+    const PlayRecord* record = config_get_play_record(difficulty);
+    return record ? DailyBestTime(*record, day) : 0;
+}
+
+// Plays today's level, or the daily being continued; its result is saved before anything else can
+// go wrong, and a run that betters the day's best time is kept as the day's best run.
 static void PlayDailyLevel(const GameConfig& config, const GameSessionScreens& screens)
 {
     // The day the level was made for counts, even when it is won after midnight.
-    const int32_t today = GameToday();
-    GameConfig daily = DailyLevelConfig(today, config);
+    const LevelRecording* resume = GameRecordings_PendingResume();
+    const int32_t day = resume && resume->daily ? resume->daily_day : GameToday();
+    GameConfig daily = DailyLevelConfig(day, config);
+    const uint32_t before = StoredDailyBest(daily.difficulty, day);
     const uint32_t result = screens.play_level(daily);
-    GameRecordResult(daily.difficulty, result, daily, today);
+    GameRecordResult(daily.difficulty, result, daily, day);
+    // The result is on disk before the run is, which is the larger write: a run without its time
+    // is never offered.
     config_flush();
+    const uint32_t after = StoredDailyBest(daily.difficulty, day);
+    if (result == kLevelWon && after != 0 && (before == 0 || after < before))
+        GameRecordings_KeepDailyBestRun(unsigned(daily.difficulty), day);
+    else
+        GameRecordings_SetWonRun(std::vector<uint8_t>());
 }
 
 void GameRunGame()
@@ -399,7 +436,10 @@ void GameRunGame()
     config.has_run_tutorial = config_get_has_run_tutorial() != 0;
     if (config.stage > 3)
         config.stage = 3;
-    if (resume)
+    // A daily being continued leaves the campaign's stage as it was.
+    if (resume && resume->daily)
+        config.play_daily = true;
+    else if (resume)
         config.stage = resume->stage;
 
     // A scripted session may leave out the tutorial and the won screens.
@@ -412,6 +452,7 @@ void GameRunGame()
         if (config.play_daily)
         {
             PlayDailyLevel(config, screens);
+            resume = nullptr;
             continue;
         }
 

@@ -179,4 +179,44 @@ void LayoutButtons(CarouselState& state)
     buttons.right_arrow.rect = CScreenRect(cx + 41 * u / 10, y0 + 13 * u / 5, u, u);
     buttons.right_arrow.key = WXK_RIGHT;
 }
+
+void LayoutWatchButton(CarouselState::Button& button)
+{
+    const CScreenSize size = KestrelEngine_GetSize();
+    const int m = size.width < size.height ? size.width : size.height;
+    const int cx = size.width / 2;
+    const int y0 = (size.height - m) / 2;
+    const int u = m / 20;
+    button.rect = CScreenRect(cx - 3 * u / 2, y0 + u / 4, 3 * u, 3 * u / 4);
+    button.key = 'W';
+}
+
+bool HandleWatchEvent(CarouselState::Button& button, bool& requested, unsigned code, void* payload)
+{
+    if (!button.enabled)
+        return false;
+    if (code == kEventChar)
+    {
+        const int key = *(const int*)payload;
+        if (key == 'w' || key == 'W' || key == WXK_DOWN)
+            requested = true;
+    }
+    if (code == kEventMouseDown || code == kEventMouseUp)
+    {
+        const CScreenPoint& p = *(const CScreenPoint*)payload;
+        const bool inside = button.rect.Contains(CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
+        if (code == kEventMouseDown && inside)
+        {
+            button.pressed = true;
+            return true;
+        }
+        if (code == kEventMouseUp && button.pressed)
+        {
+            button.pressed = false;
+            requested = inside;
+            return true;
+        }
+    }
+    return false;
+}
 }

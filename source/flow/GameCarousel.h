@@ -87,6 +87,12 @@ void HandleEvent(CarouselState& state, unsigned code, void* payload);
 // Places the four buttons and their keys for the current canvas size.
 void LayoutButtons(CarouselState& state);
 
+// "Watch best run", below Abort and Continue on either screen: placed for the current canvas size.
+void LayoutWatchButton(CarouselState::Button& button);
+// The watch button's input while it is enabled: W, the pad's d-pad down (the Down key) and a click on
+// it set `requested`. True when the event was the button's alone and goes no further.
+bool HandleWatchEvent(CarouselState::Button& button, bool& requested, unsigned code, void* payload);
+
 // One frame of a carousel, s seconds after the last: turns it, acts on the requests, then sets which
 // buttons work. Rules gives kEntryCount, Advance(seconds) (the part of a turn done in that time),
 // Turn(entry) (its rotation) and ContinueEnabled(state).

@@ -41,42 +41,14 @@ namespace LevelMenu
 void MenuEventHandler(void* data, unsigned code, void* payload)
 {
     LevelMenuState& state = *(LevelMenuState*)data;
-    CarouselState::Button& watch = state.watch_button;
     // W, or down on the pad's d-pad, watches the best run of the level in front; so does its button.
-    if (code == kEventChar && watch.enabled)
-    {
-        const int key = *(const int*)payload;
-        if (key == 'w' || key == 'W' || key == WXK_DOWN)
-            state.watch_requested = true;
-    }
-    if ((code == kEventMouseDown || code == kEventMouseUp) && watch.enabled)
-    {
-        const CScreenPoint& p = *(const CScreenPoint*)payload;
-        const bool inside = watch.rect.Contains(CScreenPoint(p.x, KestrelEngine_GetHeight() - p.y));
-        if (code == kEventMouseDown && inside)
-        {
-            watch.pressed = true;
-            return;
-        }
-        if (code == kEventMouseUp && watch.pressed)
-        {
-            watch.pressed = false;
-            state.watch_requested = inside;
-            return;
-        }
-    }
-    Carousel::HandleEvent(state, code, payload);
+    if (!Carousel::HandleWatchEvent(state.watch_button, state.watch_requested, code, payload))
+        Carousel::HandleEvent(state, code, payload);
 }
 
 void LayoutWatchButton(LevelMenuState& state)
 {
-    const CScreenSize size = KestrelEngine_GetSize();
-    const int m = size.width < size.height ? size.width : size.height;
-    const int cx = size.width / 2;
-    const int y0 = (size.height - m) / 2;
-    const int u = m / 20;
-    state.watch_button.rect = CScreenRect(cx - 3 * u / 2, y0 + u / 4, 3 * u, 3 * u / 4);
-    state.watch_button.key = 'W';
+    Carousel::LayoutWatchButton(state.watch_button);
 }
 }
 

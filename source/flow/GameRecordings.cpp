@@ -1,5 +1,7 @@
 #include "GameRecordings.h"
 
+#include "DailyLevel.h"
+#include "Game.h"
 #include "GameConfig.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
@@ -8,7 +10,9 @@
 #include "string/format.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +58,26 @@ void RemoveDurably(const std::string& path)
         close(fd);
     }
 }
+
+// Keeps the run just won at path, durably; when that fails the older run there goes too.
+void KeepWonRun(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const bool kept = !sWonRun.empty() && MakeFolders(GameRecordings_Folder())
+        && config_save_file(path, std::string(sWonRun.begin(), sWonRun.end()));
+    if (!kept)
+        RemoveDurably(path);
+    sWonRun.clear();
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+const char kDailyBestRunName[] = "best-daily-%d-%d.ovrec";
 
 } // namespace
 
@@ -142,6 +166,11 @@ void GameOfferInterruptedLevel(void (*run_session)())
     if (!GameRecordings_Load(GameRecordings_InterruptedPath(), *recording)
         || recording->outcome != kRecordingInterrupted)
         return;
+    if (!LevelRecordingContinuableOn(*recording, GameToday()))
+    {
+        GameRecordings_DiscardInterrupted();
+        return;
+    }
     // One that no longer replays as it was played cannot be continued; it stays for a bug report
     // until the next level takes its place.
     if (!LevelRecordingReplay(*recording).matched)
@@ -167,7 +196,8 @@ const LevelRecording* GameRecordings_PendingResume()
 std::unique_ptr<LevelRecording> GameRecordings_TakeResume(const GameConfig& config)
 {
     if (!sResume || sResume->difficulty != config.difficulty || sResume->stage != config.stage
-        || sResume->level != config.level)
+        || sResume->level != config.level || sResume->daily != (config.level_seed != 0)
+        || (sResume->daily && sResume->daily_day != config.daily_day))
         return nullptr;
     return std::move(sResume);
 }
@@ -179,21 +209,48 @@ void GameRecordings_SetWonRun(std::vector<uint8_t> bytes)
 
 void GameRecordings_KeepBestRun(unsigned difficulty, unsigned stage, unsigned level)
 {
-    const std::string path = GameRecordings_BestRunPath(difficulty, stage, level);
-    if (path.empty())
-        return;
-    const bool kept = !sWonRun.empty() && MakeFolders(GameRecordings_Folder())
-        && config_save_file(path, std::string(sWonRun.begin(), sWonRun.end()));
-    if (!kept)
-        RemoveDurably(path);
-    sWonRun.clear();
+    KeepWonRun(GameRecordings_BestRunPath(difficulty, stage, level));
 }
 
 bool GameRecordings_HasBestRun(unsigned difficulty, unsigned stage, unsigned level)
 {
-    const std::string path = GameRecordings_BestRunPath(difficulty, stage, level);
-    struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return IsFile(GameRecordings_BestRunPath(difficulty, stage, level));
+}
+
+std::string GameRecordings_DailyBestRunPath(unsigned difficulty, int32_t day)
+{
+    const std::string folder = GameRecordings_Folder();
+    char name[64];
+    snprintf(name, sizeof name, kDailyBestRunName, int(difficulty), int(day));
+    return folder.empty() ? folder : folder + "/" + name;
+}
+
+void GameRecordings_KeepDailyBestRun(unsigned difficulty, int32_t day)
+{
+    KeepWonRun(GameRecordings_DailyBestRunPath(difficulty, day));
+    // A day the ring of results no longer holds has no best time to show a run of.
+    const std::string folder = GameRecordings_Folder();
+    DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> gone;
+    while (const dirent* entry = readdir(dir))
+    {
+        int d = -1, old = 0;
+        char end = 0;
+        if (sscanf(entry->d_name, "best-daily-%d-%d.ovre%c", &d, &old, &end) == 3 && end == 'c'
+            && unsigned(d) == difficulty && int64_t(old) + kDailyDaysKept <= int64_t(day)
+            && GameRecordings_DailyBestRunPath(difficulty, old) == folder + "/" + entry->d_name)
+            gone.push_back(folder + "/" + entry->d_name);
+    }
+    closedir(dir);
+    for (const std::string& path : gone)
+        RemoveDurably(path);
+}
+
+bool GameRecordings_HasDailyBestRun(unsigned difficulty, int32_t day)
+{
+    return IsFile(GameRecordings_DailyBestRunPath(difficulty, day));
 }
 
 CRecordingFileWriter::~CRecordingFileWriter()

@@ -28,7 +28,7 @@ void GameRecordings_DiscardInterrupted();
 
 // Offers to continue the level left unfinished, if its recording replays; Continue plays it on
 // through run_session (the session, GameRunGame, which takes it up) and Discard removes it. Returns
-// once the player chose.
+// once the player chose. A daily level left on a day gone by is over: it is removed unoffered.
 void GameOfferInterruptedLevel(void (*run_session)());
 // The results of the offer's menu (also wxID_EXIT when the game quits while it is up).
 const int kResumeContinueId = 10101;
@@ -37,7 +37,8 @@ const int kResumeDiscardId = 10102;
 int GameRunResumeMenu();
 // The recording of the level to continue, while GameRunGame is about to play it; null otherwise.
 const LevelRecording* GameRecordings_PendingResume();
-// Hands over the recording to continue when it is of the level config names; null otherwise.
+// Hands over the recording to continue when it is of the level config names (a daily level by its
+// day); null otherwise.
 std::unique_ptr<LevelRecording> GameRecordings_TakeResume(const GameConfig& config);
 
 // Notes the bytes of the run just won, for GameRecordings_KeepBestRun.
@@ -47,6 +48,14 @@ void GameRecordings_SetWonRun(std::vector<uint8_t> bytes);
 void GameRecordings_KeepBestRun(unsigned difficulty, unsigned stage, unsigned level);
 // True when the level has a best run kept.
 bool GameRecordings_HasBestRun(unsigned difficulty, unsigned stage, unsigned level);
+
+// The recording of the best run of a day's daily level at a difficulty.
+std::string GameRecordings_DailyBestRunPath(unsigned difficulty, int32_t day);
+// Keeps the run just won as the day's best, as GameRecordings_KeepBestRun does; the best runs of days
+// that have left the ring of daily results go.
+void GameRecordings_KeepDailyBestRun(unsigned difficulty, int32_t day);
+// True when the day's daily level has a best run kept.
+bool GameRecordings_HasDailyBestRun(unsigned difficulty, int32_t day);
 
 // Writes a growing recording to its file on a thread of its own, so that no frame waits on the disk:
 // the first bytes go to a temporary file that is synced and renamed into place, the rest are

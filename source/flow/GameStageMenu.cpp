@@ -4,6 +4,8 @@
 #include "DailyLevel.h"
 #include "Game.h"
 #include "GameCarousel.h"
+#include "GameRecordings.h"
+#include "GameWatchRun.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
 #include "KestrelScreen.h"
@@ -40,7 +42,9 @@ namespace StageMenu
 {
 void MenuEventHandler(void* data, unsigned code, void* payload)
 {
-    Carousel::HandleEvent(*(StageMenuState*)data, code, payload);
+    StageMenuState& state = *(StageMenuState*)data;
+    if (!Carousel::HandleWatchEvent(state.watch_button, state.watch_requested, code, payload))
+        Carousel::HandleEvent(state, code, payload);
 }
 }
 
@@ -73,6 +77,8 @@ static void DrawMenu(StageMenuState& state)
     kgl_clear_screen();
 
     Carousel::DrawLineAndButtons(state, state.text_textures, cx, y0, u);
+    if (state.watch_button.enabled)
+        DrawButton(state.watch_texture, state.watch_button, true);
 
     const double M = m;
     for (unsigned j = 0; j < kEntryCount; ++j)
@@ -128,9 +134,18 @@ bool GameRunStageMenu(GameConfig& config)
         = LoadBitmapResourceWithText("daily", DailyDateText(today).c_str(), 0.555, 0.585, 0.4, 0.3, 17);
     state.stage_textures[kStageMenuDailyEntry] = KestrelEngine_CreateTexture(state.daily_bitmap, true);
     if (const PlayRecord* record = config_get_play_record(config.difficulty))
+    {
         state.text_bitmaps[kStageMenuDailyEntry] = CreateTextBitmap(
             StageMenuDailyText(DailyBestTime(*record, today), DailyCurrentStreak(*record, today)).c_str(),
             512, 32);
+        state.daily_best_run = DailyBestTime(*record, today) != 0
+            && GameRecordings_HasDailyBestRun(unsigned(config.difficulty), today);
+    }
+    if (state.daily_best_run)
+    {
+        state.watch_bitmap = CreateButtonBitmap(Translate("Watch best run"));
+        state.watch_texture = KestrelEngine_CreateTexture(state.watch_bitmap, true);
+    }
     state.text_textures[kStageMenuDailyEntry]
         = KestrelEngine_CreateTexture(state.text_bitmaps[kStageMenuDailyEntry], false);
 
@@ -142,11 +157,26 @@ bool GameRunStageMenu(GameConfig& config)
     }
 
     Carousel::LayoutButtons(state);
+    Carousel::LayoutWatchButton(state.watch_button);
     state.target = state.current;
     state.rotation = StageCarousel::Turn(state.current);
     KestrelEngine_RunScreen(
         StageMenu::MenuEventHandler, &state, KestrelScreenOrder::kStepFirst, [&] { return state.done; },
-        [&](double seconds) { Carousel::StepMenu<StageCarousel>(state, seconds); }, [&] { DrawMenu(state); });
+        [&](double seconds)
+        {
+            Carousel::StepMenu<StageCarousel>(state, seconds);
+            Carousel::LayoutWatchButton(state.watch_button);
+            if (state.watch_requested && state.watch_button.enabled)
+            {
+                state.watch_button.pressed = false;
+                GameWatchDailyBestRun(config, today);
+            }
+            state.watch_requested = false;
+            state.watch_button.enabled = state.current == state.target && state.current == kStageMenuDailyEntry
+                && state.daily_best_run && state.watch_texture;
+        },
+        [&] { DrawMenu(state); });
+    KestrelEngine_FreePicture(state.watch_bitmap, state.watch_texture);
 
     CarouselFreeButtons(state);
     KestrelEngine_FreeTextures(state.stage_textures, kSpriteCards);

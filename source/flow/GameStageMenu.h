@@ -21,6 +21,12 @@ struct StageMenuState : CarouselState
     Bitmap* text_bitmaps[6];
     Texture* text_textures[6];
     Bitmap* daily_bitmap; // the daily card with today's date written on it
+    // "Watch best run", shown below the buttons with the daily card in front when today's best run is kept.
+    Bitmap* watch_bitmap;
+    Texture* watch_texture;
+    CarouselState::Button watch_button;
+    bool daily_best_run; // today's daily level has a best run kept
+    bool watch_requested;
 };
 
 // The carousel's entries: the tutorial, the four stages, then the daily level.

@@ -35,21 +35,15 @@ void GameWatchEventHandler(void* data, unsigned code, void* payload)
     }
 }
 
-bool GameWatchBestRun(const GameConfig& config, unsigned level)
+// Plays a won run on screen at its own pace; true when it was watched to its end.
+static bool WatchRun(const LevelRecording& recording, const GameConfig& config, GameConfig& shown)
 {
-    std::unique_ptr<LevelRecording> recording(new LevelRecording());
-    if (!GameRecordings_Load(
-            GameRecordings_BestRunPath(unsigned(config.difficulty), config.stage, level), *recording)
-        || recording->outcome != kRecordingWon || recording->difficulty != config.difficulty
-        || recording->stage != config.stage || recording->level != level)
-        return false;
-
     std::unique_ptr<GameState> holder(new GameState());
     GameState& state = *holder;
     CRandom random;
     CLevelPlayback playback;
-    playback.Start(*recording, state, random);
-    GameConfig shown = LevelRecordingConfig(*recording);
+    playback.Start(recording, state, random);
+    shown = LevelRecordingConfig(recording);
     shown.high_scores = config.high_scores;
     shown.max_level = config.max_level;
     GameDisplayInitState(state, random, shown);
@@ -76,10 +70,32 @@ bool GameWatchBestRun(const GameConfig& config, unsigned level)
     const bool won = !input.leave && !playback.Failed() && state.state == kLevelWon;
     GameLogicFreeState(state);
     GameDisplayFreeState(state);
-    if (won && !Kestrel_WantsQuit())
-    {
-        shown.level_time = uint32_t(state.elapsed_time > 0 ? state.elapsed_time : 0);
+    shown.level_time = uint32_t(state.elapsed_time > 0 ? state.elapsed_time : 0);
+    return won && !Kestrel_WantsQuit();
+}
+
+bool GameWatchBestRun(const GameConfig& config, unsigned level)
+{
+    std::unique_ptr<LevelRecording> recording(new LevelRecording());
+    if (!GameRecordings_Load(
+            GameRecordings_BestRunPath(unsigned(config.difficulty), config.stage, level), *recording)
+        || recording->outcome != kRecordingWon || recording->daily || recording->difficulty != config.difficulty
+        || recording->stage != config.stage || recording->level != level)
+        return false;
+    GameConfig shown;
+    if (WatchRun(*recording, config, shown))
         GameRunLevelWonMenu(shown);
-    }
+    return true;
+}
+
+bool GameWatchDailyBestRun(const GameConfig& config, int32_t day)
+{
+    std::unique_ptr<LevelRecording> recording(new LevelRecording());
+    if (!GameRecordings_Load(GameRecordings_DailyBestRunPath(unsigned(config.difficulty), day), *recording)
+        || recording->outcome != kRecordingWon || !recording->daily || recording->daily_day != day
+        || recording->difficulty != config.difficulty)
+        return false;
+    GameConfig shown;
+    WatchRun(*recording, config, shown);
     return true;
 }

@@ -1,6 +1,7 @@
 // Recordings of play in the real game: a level left by a quit is on disk up to its last step, is
 // offered on the next start, and Continue brings it back exactly as it was, paused; Discard removes
 // it; a won level's run is kept as its best and can be watched from the level screen.
+#include "DailyLevel.h"
 #include "Game.h"
 #include "GameLevelMenu.h"
 #include "GameLevelWonMenu.h"
@@ -12,6 +13,7 @@
 #include "KestrelEngine.h"
 #include "LevelRecording.h"
 #include "support/PlayHarness.h"
+#include "support/Screenshots.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -80,6 +83,42 @@ uint64_t PlayAndQuit()
     ClearScript();
     ResetQuit();
     return hash;
+}
+
+// A won run, recorded headless: the first level, a turning bot that drops every 20 frames. The
+// config names the recording (a campaign level or a daily); the level is always the first.
+std::vector<uint8_t> WinFirstLevel(GameConfig config)
+{
+    config.stage = 0;
+    config.level = 0;
+    CRandom random(1106), bot(1106 * 3 + 1);
+    std::unique_ptr<GameState> state(new GameState());
+    CLevelRecorder recorder;
+    recorder.Begin(config, random);
+    GameLogicInitState(*state, random, config);
+    recorder.Flush(*state);
+    int turn = 0, until = 0;
+    for (int frame = 0; frame < 60 * 300 && state->state < kLevelEnded; frame++)
+    {
+        if (frame >= until)
+        {
+            turn = bot.Get(3);
+            until = frame + 5 + bot.Get(60);
+        }
+        state->left_held = turn == 0;
+        state->right_held = turn == 1;
+        state->fire_requested = frame % 20 == 0;
+        recorder.AddFrame(*state, 0.016);
+        GameLogicRunLogic(*state, random, 0.016);
+        state->play_bounce = state->play_fire = state->play_pop = state->play_star = false;
+        if (frame % 60 == 59)
+            recorder.Flush(*state);
+    }
+    const uint32_t end = state->state;
+    EXPECT_EQ(kLevelWon, end);
+    recorder.End(*state, kRecordingWon);
+    GameLogicFreeState(*state);
+    return recorder.Bytes();
 }
 } // namespace
 
@@ -142,9 +181,9 @@ TEST(LevelResume, DiscardRemovesTheInterruptedLevel)
     EXPECT_FALSE(Exists(path));
 }
 
-TEST(LevelResume, TheDailyLevelIsNeverKeptToBeContinued)
+// Plays the daily level of `day` on Easy for a moment and quits as a logout does.
+void PlayDailyAndQuit(int32_t day)
 {
-    // A recording names a campaign level: continuing a daily there would count its win as that level's.
     GameRecordings_DiscardInterrupted();
     int frames = 0;
     SetScript({ On(GameEventHandler), [&] { return ++frames > 90; },
@@ -153,49 +192,97 @@ TEST(LevelResume, TheDailyLevelIsNeverKeptToBeContinued)
             Kestrel_PropogateQuit();
             return false;
         } });
-    GameConfig config {};
-    config.difficulty = 0;
-    config.stage = 3;
-    config.level = 4;
-    config.level_seed = 12345;
+    GameConfig player {};
+    GameConfig config = DailyLevelConfig(day, player);
     EXPECT_EQ(GamePlayLevel(config), kLevelQuit);
     ClearScript();
     ResetQuit();
+}
+
+TEST(LevelResume, TodaysDailyContinuesAsTheDailyAndCountsThere)
+{
+    config_set_player_difficulty(0);
+    config_set_has_run_tutorial(1);
+    config_set_max_level_easy(5);
+    config_set_current_stage_easy(1);
+    const int32_t today = GameToday();
+    PlayDailyAndQuit(today);
+    LevelRecording recording;
+    ASSERT_TRUE(GameRecordings_Load(GameRecordings_InterruptedPath(), recording));
+    EXPECT_TRUE(recording.daily);
+    EXPECT_EQ(today, recording.daily_day);
+    const unsigned index = recording.stage * 10 + recording.level;
+
+    // Continued, it opens paused; played on, every star comes free and it is won; the stage screen
+    // comes back with the daily card in front.
+    bool dailyInFront = false;
+    SetScript({ On(GameEventHandler),
+        []
+        {
+            EndNextMenu(wxID_OK);
+            return true;
+        },
+        []
+        {
+            if (gEngineData->handler != GameEventHandler || Current<GameState>()->state != kLevelPlaying)
+                return false;
+            GameState& state = *Current<GameState>();
+            for (unsigned i = state.ball_count; i-- > 0;)
+                if (state.balls[i]->has_star)
+                    DestroyBall(state, state.balls[i]);
+            return true;
+        },
+        On(StageMenu::MenuEventHandler),
+        [&]
+        {
+            dailyInFront = Current<StageMenuState>()->current == kStageMenuDailyEntry;
+            Type(WXK_ESCAPE);
+            return true;
+        } });
+    EndNextMenu(kContinueId);
+    GameOfferInterruptedLevel(GameRunGame);
+    EXPECT_TRUE(ScriptDone());
+    ClearScript();
+    EXPECT_TRUE(dailyInFront);
+
+    const PlayRecord& record = *config_get_play_record(0);
+    EXPECT_GT(DailyBestTime(record, today), 0u);
+    EXPECT_EQ(1u, DailyCurrentStreak(record, today));
+    EXPECT_EQ(1, record.levels_won);
+    EXPECT_TRUE(GameRecordings_HasDailyBestRun(0, today));
+    EXPECT_FALSE(Exists(GameRecordings_InterruptedPath()));
+    // Nothing of the campaign moved: not the level of the same stage and number, not the stage.
+    EXPECT_EQ(0, config_array_get_high_scores_easy()[index]);
+    EXPECT_EQ(5, config_get_max_level_easy());
+    EXPECT_EQ(1, config_get_current_stage_easy());
+}
+
+TEST(LevelResume, ADailyLeftOnADayGoneByIsDroppedUnoffered)
+{
+    config_set_player_difficulty(0);
+    PlayDailyAndQuit(GameToday() - 1);
+    ASSERT_TRUE(Exists(GameRecordings_InterruptedPath()));
+    bool played = false;
+    SetScript({ On(GameEventHandler),
+        [&]
+        {
+            played = true;
+            Kestrel_PropogateQuit();
+            return true;
+        } });
+    // Were it offered, it would be continued.
+    EndNextMenu(kContinueId);
+    GameOfferInterruptedLevel(GameRunGame);
+    ClearScript();
+    ResetQuit();
+    EXPECT_FALSE(played);
     EXPECT_FALSE(Exists(GameRecordings_InterruptedPath()));
 }
 
 TEST(LevelResume, AWonRunIsKeptAsTheBestAndWatchedToTheWonScreen)
 {
-    // A won run, recorded headless: the first level, a turning bot that drops every 20 frames.
     GameConfig config {};
-    CRandom random(1106), bot(1106 * 3 + 1);
-    std::unique_ptr<GameState> state(new GameState());
-    CLevelRecorder recorder;
-    recorder.Begin(config, random);
-    GameLogicInitState(*state, random, config);
-    recorder.Flush(*state);
-    int turn = 0, until = 0;
-    for (int frame = 0; frame < 60 * 300 && state->state < kLevelEnded; frame++)
-    {
-        if (frame >= until)
-        {
-            turn = bot.Get(3);
-            until = frame + 5 + bot.Get(60);
-        }
-        state->left_held = turn == 0;
-        state->right_held = turn == 1;
-        state->fire_requested = frame % 20 == 0;
-        recorder.AddFrame(*state, 0.016);
-        GameLogicRunLogic(*state, random, 0.016);
-        state->play_bounce = state->play_fire = state->play_pop = state->play_star = false;
-        if (frame % 60 == 59)
-            recorder.Flush(*state);
-    }
-    const uint32_t end = state->state;
-    ASSERT_EQ(kLevelWon, end);
-    recorder.End(*state, kRecordingWon);
-    GameLogicFreeState(*state);
-    GameRecordings_SetWonRun(recorder.Bytes());
+    GameRecordings_SetWonRun(WinFirstLevel(config));
     GameRecordings_KeepBestRun(0, 0, 0);
     ASSERT_TRUE(GameRecordings_HasBestRun(0, 0, 0));
 
@@ -259,4 +346,87 @@ TEST(LevelResume, AWonRunIsKeptAsTheBestAndWatchedToTheWonScreen)
     EXPECT_TRUE(wonScreen);
     EXPECT_TRUE(back);
     EXPECT_FALSE(GameWatchBestRun(config, 1)) << "no run kept for another level";
+}
+
+TEST(LevelResume, TodaysDailyBestRunIsWatchedFromTheDailyCard)
+{
+    config_set_player_difficulty(0);
+    const int32_t today = GameToday();
+    GameConfig player {};
+    const std::vector<uint8_t> won = WinFirstLevel(DailyLevelConfig(today, player));
+    // The best run of a day that has left the ring of results goes when a later one is kept; one
+    // still in it stays.
+    GameRecordings_SetWonRun(won);
+    GameRecordings_KeepDailyBestRun(0, today - 366);
+    GameRecordings_SetWonRun(won);
+    GameRecordings_KeepDailyBestRun(0, today - 365);
+    GameRecordings_SetWonRun(won);
+    GameRecordings_KeepDailyBestRun(0, today);
+    EXPECT_FALSE(GameRecordings_HasDailyBestRun(0, today - 366));
+    EXPECT_TRUE(GameRecordings_HasDailyBestRun(0, today - 365));
+    ASSERT_TRUE(GameRecordings_HasDailyBestRun(0, today));
+
+    // Without a best time of today the button stays away, whatever file is there.
+    std::unique_ptr<PlayRecord> record(new PlayRecord(*config_get_play_record(0)));
+    *record = PlayRecord {};
+    config_set_play_record(0, *record);
+    bool shownWithoutTime = true;
+    int waited = 0;
+    SetScript({ On(StageMenu::MenuEventHandler), [&] { return ++waited > 10; },
+        [&]
+        {
+            shownWithoutTime = Current<StageMenuState>()->watch_button.enabled;
+            Type(WXK_ESCAPE);
+            return true;
+        } });
+    GameConfig session {};
+    session.has_run_tutorial = true;
+    session.play_daily = true;
+    EXPECT_FALSE(GameRunStageMenu(session));
+    ClearScript();
+    EXPECT_FALSE(shownWithoutTime);
+
+    // With today's time: W watches the run (its release while watching does not end it) to its last
+    // step, and the stage screen is back with the daily card in front.
+    DailyRecordWin(*record, today, 40);
+    config_set_play_record(0, *record);
+    int frames = 0;
+    bool stillWatching = false, back = false;
+    waited = 0;
+    SetScript({ On(StageMenu::MenuEventHandler),
+        [&] { return Current<StageMenuState>()->watch_button.enabled || ++waited > 100; },
+        [&] { return ++waited > 110; },
+        []
+        {
+            EXPECT_TRUE(SaveScreen("play-daily-best-run"));
+            Send(kEventKeyDown, 'W');
+            Send(kEventChar, 'w');
+            return true;
+        },
+        On(GameWatchEventHandler),
+        []
+        {
+            Send(kEventKeyUp, 'W');
+            return true;
+        },
+        [&] { return ++frames > 30; },
+        [&]
+        {
+            stillWatching = gEngineData->handler == GameWatchEventHandler;
+            return true;
+        },
+        On(StageMenu::MenuEventHandler),
+        [&]
+        {
+            back = Current<StageMenuState>()->current == kStageMenuDailyEntry;
+            Type(WXK_ESCAPE);
+            return true;
+        } });
+    session.play_daily = true;
+    EXPECT_FALSE(GameRunStageMenu(session));
+    EXPECT_TRUE(ScriptDone());
+    ClearScript();
+    EXPECT_TRUE(stillWatching);
+    EXPECT_TRUE(back);
+    EXPECT_FALSE(GameWatchDailyBestRun(session, today - 1)) << "no run kept for another day";
 }

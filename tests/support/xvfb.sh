@@ -13,8 +13,9 @@ xvfb_start() {
   command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; return 1; }
   ready="$(mktemp "${TMPDIR:-/tmp}/orbvault-xvfb-XXXXXX")"
   # The server picks a free display number itself and writes it, with a newline, once it takes
-  # connections: no race with another server starting beside it.
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+  # connections: no race with another server starting beside it. It never resets when its last
+  # client leaves, so a game started right after another one ended finds the display.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 1 100); do
     if [ "$(wc -l <"$ready")" -ge 1 ]; then
