@@ -22,28 +22,54 @@ namespace
 ::testing::Environment* const gToolkit = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
 
 // Runs steps one after another on the toolkit's timer while a dialog is up, and ends the dialog with
-// wxID_ABORT if it is still up after the last (the pads did not answer it).
+// wxID_ABORT if it is still up after the last (the pads did not answer it). A step that returns false
+// is tried again at the next tick, a bounded number of times.
 class Script : public wxTimer
 {
 public:
-    Script(wxDialog& dialog, std::vector<std::function<void()>> steps)
+    Script(wxDialog& dialog, std::vector<std::function<bool()>> steps)
         : mDialog(dialog)
         , mSteps(std::move(steps))
     {
         Start(150);
     }
+    Script(wxDialog& dialog, const std::vector<std::function<void()>>& steps)
+        : Script(dialog, Always(steps))
+    {
+    }
     void Notify() override
     {
-        if (mNext < mSteps.size())
-            mSteps[mNext++]();
+        if (mNext < mSteps.size() && mTries < kMaxTries)
+        {
+            ++mTries;
+            if (mSteps[mNext]())
+            {
+                ++mNext;
+                mTries = 0;
+            }
+        }
         else if (mDialog.IsModal())
             mDialog.EndModal(wxID_ABORT);
     }
 
 private:
+    static constexpr int kMaxTries = 40;
+    static std::vector<std::function<bool()>> Always(const std::vector<std::function<void()>>& steps)
+    {
+        std::vector<std::function<bool()>> always;
+        for (const std::function<void()>& step : steps)
+            always.push_back(
+                [step]
+                {
+                    step();
+                    return true;
+                });
+        return always;
+    }
     wxDialog& mDialog;
-    std::vector<std::function<void()>> mSteps;
+    std::vector<std::function<bool()>> mSteps;
     size_t mNext = 0;
+    int mTries = 0;
 };
 
 PlatformGamepadEvent Down(int button)
@@ -127,14 +153,43 @@ TEST(DialogPads, AVirtualPadWorksTheAgreementAsTheGameShowsIt)
     }
     SDL_Joystick* joystick = SDL_JoystickOpen(device);
     ASSERT_NE(joystick, nullptr);
-    auto set = [joystick](int button, int down)
-    { return [=] { SDL_JoystickSetVirtualButton(joystick, button, static_cast<Uint8>(down)); }; };
+    // A press is let go only once the dialog's focus has moved: the pads are polled, and on a loaded
+    // machine a press and its release in one poll would never be seen.
+    wxWindow* before = nullptr;
+    auto press = [joystick, &before](int button)
+    {
+        return [=, &before]
+        {
+            before = wxWindow::FindFocus();
+            SDL_JoystickSetVirtualButton(joystick, button, 1);
+            return true;
+        };
+    };
+    auto releaseOnceMoved = [joystick, &before](int button)
+    {
+        return [=, &before]
+        {
+            if (wxWindow::FindFocus() == before)
+                return false;
+            SDL_JoystickSetVirtualButton(joystick, button, 0);
+            return true;
+        };
+    };
+    auto release = [joystick](int button)
+    {
+        return [=]
+        {
+            SDL_JoystickSetVirtualButton(joystick, button, 0);
+            return true;
+        };
+    };
 
     CLicenseAgreementDialog dialog("Play well.\n");
     Script script(dialog,
-        { [] {}, set(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1), set(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0),
-            set(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1), set(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0),
-            set(SDL_CONTROLLER_BUTTON_A, 1), set(SDL_CONTROLLER_BUTTON_A, 0) });
+        std::vector<std::function<bool()>> { [] { return true; }, press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+            releaseOnceMoved(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+            releaseOnceMoved(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), press(SDL_CONTROLLER_BUTTON_A),
+            release(SDL_CONTROLLER_BUTTON_A) });
     EXPECT_EQ(KestrelEngine_ShowModalWithPads(dialog), wxID_OK);
 
     SDL_JoystickClose(joystick);
