@@ -78,35 +78,32 @@ target_link_libraries(ov_ink_extent PRIVATE wx::gui)
 set_target_properties(ov_ink_extent PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 orbvault_warnings(ov_ink_extent)
 set(ORBVAULT_WORD_PICTURE_FILES "")
+# A word picture has one word to translate; a picture of several cards has each card's word translated
+# and fitted to its own card.
+set(ORBVAULT_TRANSLATE_SCRIPT_picture ${ORBVAULT_ART_DIR}/tools/translate-picture.cmake)
+set(ORBVAULT_TRANSLATE_SCRIPT_cards ${ORBVAULT_ART_DIR}/tools/translate-cards.cmake)
 foreach(lang IN LISTS ORBVAULT_LANGUAGES)
-  foreach(name IN LISTS ORBVAULT_WORD_PICTURES)
-    set(src ${ORBVAULT_ART_DIR}/pictures/${name}.svg)
-    set(out ${ORBVAULT_SHARE_DIR}/${lang}/${name}.png)
-    set(work ${CMAKE_BINARY_DIR}/art/words/${lang}/${name})
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${ORBVAULT_SHARE_DIR}/${lang} ${work}
-      COMMAND ${CMAKE_COMMAND} -DSVG=${src} -DPO=${ORBVAULT_PO_DIR}/${lang}.po -DOUT=${out}
-              -DRSVG=${RSVG_CONVERT} -DMSGGREP=${MSGGREP} -DINK=$<TARGET_FILE:ov_ink_extent> -DWORK=${work}
-              -P ${ORBVAULT_ART_DIR}/tools/translate-picture.cmake
-      DEPENDS ${src} ${ORBVAULT_PO_DIR}/${lang}.po ${ORBVAULT_ART_DIR}/tools/translate-picture.cmake ov_ink_extent
-      COMMENT "Rendering ${lang}/${name}.png"
-      VERBATIM)
-    list(APPEND ORBVAULT_WORD_PICTURE_FILES ${out})
-  endforeach()
-  # Pictures of several cards, each word translated and fitted to its own card.
-  foreach(name IN LISTS ORBVAULT_CARD_PICTURES)
-    set(src ${ORBVAULT_ART_DIR}/pictures/${name}.svg)
-    set(out ${ORBVAULT_SHARE_DIR}/${lang}/${name}.png)
-    set(work ${CMAKE_BINARY_DIR}/art/words/${lang}/${name})
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${ORBVAULT_SHARE_DIR}/${lang} ${work}
-      COMMAND ${CMAKE_COMMAND} -DSVG=${src} -DPO=${ORBVAULT_PO_DIR}/${lang}.po -DOUT=${out}
-              -DRSVG=${RSVG_CONVERT} -DMSGGREP=${MSGGREP} -DINK=$<TARGET_FILE:ov_ink_extent> -DWORK=${work}
-              -P ${ORBVAULT_ART_DIR}/tools/translate-cards.cmake
-      DEPENDS ${src} ${ORBVAULT_PO_DIR}/${lang}.po ${ORBVAULT_ART_DIR}/tools/translate-cards.cmake ov_ink_extent
-      COMMENT "Rendering ${lang}/${name}.png"
-      VERBATIM)
-    list(APPEND ORBVAULT_WORD_PICTURE_FILES ${out})
+  foreach(kind picture cards)
+    if(kind STREQUAL "picture")
+      set(names ${ORBVAULT_WORD_PICTURES})
+    else()
+      set(names ${ORBVAULT_CARD_PICTURES})
+    endif()
+    set(script ${ORBVAULT_TRANSLATE_SCRIPT_${kind}})
+    foreach(name IN LISTS names)
+      set(src ${ORBVAULT_ART_DIR}/pictures/${name}.svg)
+      set(out ${ORBVAULT_SHARE_DIR}/${lang}/${name}.png)
+      set(work ${CMAKE_BINARY_DIR}/art/words/${lang}/${name})
+      add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${ORBVAULT_SHARE_DIR}/${lang} ${work}
+        COMMAND ${CMAKE_COMMAND} -DSVG=${src} -DPO=${ORBVAULT_PO_DIR}/${lang}.po -DOUT=${out}
+                -DRSVG=${RSVG_CONVERT} -DMSGGREP=${MSGGREP} -DINK=$<TARGET_FILE:ov_ink_extent> -DWORK=${work}
+                -P ${script}
+        DEPENDS ${src} ${ORBVAULT_PO_DIR}/${lang}.po ${script} ov_ink_extent
+        COMMENT "Rendering ${lang}/${name}.png"
+        VERBATIM)
+      list(APPEND ORBVAULT_WORD_PICTURE_FILES ${out})
+    endforeach()
   endforeach()
 endforeach()
 
