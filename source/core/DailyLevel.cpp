@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -128,4 +129,9 @@ uint32_t DailyCurrentStreak(const PlayRecord& record, int32_t today)
     if (int64_t(today) > int64_t(record.daily_last_won) + 1)
         return 0;
     return uint32_t(record.daily_streak);
+}
+
+int32_t DailyToday()
+{
+    return DailyDayFromTime(int64_t(std::time(nullptr)));
 }

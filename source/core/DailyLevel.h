@@ -13,6 +13,8 @@ const uint32_t kDailyStage = 3;
 
 // The day (days since 1970-01-01, UTC) that a calendar time in seconds since the epoch falls on.
 int32_t DailyDayFromTime(int64_t seconds);
+// Today's number for the daily level: days since 1970-01-01 by the UTC calendar.
+int32_t DailyToday();
 // The calendar date of a day as "YYYY-MM-DD".
 std::string DailyDateText(int32_t day);
 // The seed of a day's level at a difficulty: a pure function of the two, in 1 .. 2^31 - 2.

@@ -349,11 +349,6 @@ uint32_t GamePlayLevel(GameConfig& config)
     }
 }
 
-int32_t GameToday()
-{
-    return DailyDayFromTime(int64_t(std::time(nullptr)));
-}
-
 void GameRecordResult(int difficulty, uint32_t result, const GameConfig& level, int32_t daily_day)
 {
     const PlayRecord* stored = config_get_play_record(difficulty);
@@ -380,7 +375,7 @@ static void PlayDailyLevel(const GameConfig& config, const GameSessionScreens& s
 {
     // The day the level was made for counts, even when it is won after midnight.
     const LevelRecording* resume = GameRecordings_PendingResume();
-    const int32_t day = resume && resume->daily ? resume->daily_day : GameToday();
+    const int32_t day = resume && resume->daily ? resume->daily_day : DailyToday();
     GameConfig daily = DailyLevelConfig(day, config);
     const uint32_t before = StoredDailyBest(daily.difficulty, day);
     const uint32_t result = screens.play_level(daily);

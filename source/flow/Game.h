@@ -28,9 +28,6 @@ uint32_t GamePlayLevel(GameConfig& config);
 // The landing mark the level in play shows now (the landing preview on, the player aiming), or null.
 const LandingPrediction* GameLevelLandingMark();
 
-// Today's number for the daily level: days since 1970-01-01 by the UTC calendar.
-int32_t GameToday();
-
 // Adds a level's end (its state code; its time and counts in `level`) to the difficulty's statistics,
 // and a won daily level (`level.level_seed` set) to the daily results of `daily_day`; not flushed.
 void GameRecordResult(int difficulty, uint32_t result, const GameConfig& level, int32_t daily_day);

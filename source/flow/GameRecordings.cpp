@@ -1,7 +1,6 @@
 #include "GameRecordings.h"
 
 #include "DailyLevel.h"
-#include "Game.h"
 #include "GameConfig.h"
 #include "KestrelConfiguration.h"
 #include "KestrelEngine.h"
@@ -166,7 +165,7 @@ void GameOfferInterruptedLevel(void (*run_session)())
     if (!GameRecordings_Load(GameRecordings_InterruptedPath(), *recording)
         || recording->outcome != kRecordingInterrupted)
         return;
-    if (!LevelRecordingContinuableOn(*recording, GameToday()))
+    if (!LevelRecordingContinuableOn(*recording, DailyToday()))
     {
         GameRecordings_DiscardInterrupted();
         return;

@@ -129,7 +129,7 @@ bool GameRunStageMenu(GameConfig& config)
     KestrelEngine_CreateTextures(state.stage_sprite, true, state.stage_textures, kSpriteCards);
 
     // Today's date on the calendar leaf, and today's result below.
-    const int32_t today = GameToday();
+    const int32_t today = DailyToday();
     state.daily_bitmap
         = LoadBitmapResourceWithText("daily", DailyDateText(today).c_str(), 0.555, 0.585, 0.4, 0.3, 17);
     state.stage_textures[kStageMenuDailyEntry] = KestrelEngine_CreateTexture(state.daily_bitmap, true);

@@ -107,7 +107,7 @@ wxBitmap StatisticsDailyBars(const uint32_t times[kStatisticsDays], int width, i
 void GameRunStatisticsMenu()
 {
     const int difficulty = config_get_player_difficulty();
-    const int32_t today = GameToday();
+    const int32_t today = DailyToday();
     int result;
     // The table's share of the menus' text size: a language whose labels make the menu wider than the game
     // gets the table in smaller type, step by step, down to kSmallestTable.

@@ -383,7 +383,7 @@ TEST_F(GameSessionTest, TheDailyLevelIsTodaysAndItsWinIsOnDiskAtOnce)
 {
     config_set_player_difficulty(1);
     config_set_current_stage_medium(2);
-    const int32_t today = GameToday();
+    const int32_t today = DailyToday();
     GameConfig player {};
     player.difficulty = 1;
     const GameConfig daily = DailyLevelConfig(today, player);

@@ -337,7 +337,7 @@ TEST_P(LanguageFit, CarouselButtonsAndLines)
         if (!line.empty())
             ExpectLineFits(FitTextLine(line.c_str(), 512, 32), line, 64, lineHeight, "carousel line");
     // The calendar leaf of the daily card.
-    const std::string date = DailyDateText(GameToday());
+    const std::string date = DailyDateText(DailyToday());
     const PictureTextFit leaf = FitPictureText("daily", date.c_str(), 0.555, 0.585, 0.4, 0.3, 17);
     ExpectWrapsWhole(
         date, leaf.lines, leaf.textWidth, leaf.textHeight, leaf.boxWidth, leaf.boxHeight, MeasureAt(17));

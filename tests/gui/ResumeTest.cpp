@@ -205,7 +205,7 @@ TEST(LevelResume, TodaysDailyContinuesAsTheDailyAndCountsThere)
     config_set_has_run_tutorial(1);
     config_set_max_level_easy(5);
     config_set_current_stage_easy(1);
-    const int32_t today = GameToday();
+    const int32_t today = DailyToday();
     PlayDailyAndQuit(today);
     LevelRecording recording;
     ASSERT_TRUE(GameRecordings_Load(GameRecordings_InterruptedPath(), recording));
@@ -260,7 +260,7 @@ TEST(LevelResume, TodaysDailyContinuesAsTheDailyAndCountsThere)
 TEST(LevelResume, ADailyLeftOnADayGoneByIsDroppedUnoffered)
 {
     config_set_player_difficulty(0);
-    PlayDailyAndQuit(GameToday() - 1);
+    PlayDailyAndQuit(DailyToday() - 1);
     ASSERT_TRUE(Exists(GameRecordings_InterruptedPath()));
     bool played = false;
     SetScript({ On(GameEventHandler),
@@ -351,7 +351,7 @@ TEST(LevelResume, AWonRunIsKeptAsTheBestAndWatchedToTheWonScreen)
 TEST(LevelResume, TodaysDailyBestRunIsWatchedFromTheDailyCard)
 {
     config_set_player_difficulty(0);
-    const int32_t today = GameToday();
+    const int32_t today = DailyToday();
     GameConfig player {};
     const std::vector<uint8_t> won = WinFirstLevel(DailyLevelConfig(today, player));
     // The best run of a day that has left the ring of results goes when a later one is kept; one
