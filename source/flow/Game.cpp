@@ -24,7 +24,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
 GameSessionScreens gGameSessionScreens = {
