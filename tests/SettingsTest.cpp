@@ -592,6 +592,42 @@ TEST_F(Settings, DirectoryInPlaceOfTheFileGivesDefaults)
     EXPECT_EQ(std::vector<std::string> { kFileName }, DirEntries(mConfigDir)); // no temporaries left
 }
 
+// The game words the trouble in the player's language: the store gives what it found, and every text
+// of the sentence, the reason too, passes through the game's translation.
+TEST_F(Settings, TroubleIsFoundAsARecordAndWordedThroughTheTranslation)
+{
+    ASSERT_EQ(0, mkdir(FilePath().c_str(), 0755));
+    StderrCapture err;
+    config_init();
+    delete wxConfigBase::Set(nullptr);
+    const SettingsTrouble found = config_trouble_found();
+    EXPECT_EQ(SettingsTroubleKind::kCannotRead, found.kind);
+    EXPECT_EQ(FilePath(), found.path);
+    EXPECT_EQ(SettingsTroubleCause::kNotRegularFile, found.cause);
+
+    const auto translate = [](const char* text) -> const char*
+    {
+        const std::string id = text;
+        if (id == "it is not a regular file")
+            return "keine normale Datei";
+        if (id.find("cannot read") != std::string::npos)
+            return "Lesen von %1 scheitert (%2).";
+        return text;
+    };
+    EXPECT_EQ("Lesen von " + FilePath() + " scheitert (keine normale Datei).",
+        config_trouble_sentence(found, translate));
+
+    // A system error reads as the system words it; no trouble is no sentence.
+    SettingsTrouble save;
+    save.kind = SettingsTroubleKind::kCannotSave;
+    save.path = "/x/y.conf";
+    save.error = ENOSPC;
+    EXPECT_NE(std::string::npos,
+        config_trouble_sentence(save, translate)
+            .find("/x/y.conf (" + std::string(std::strerror(ENOSPC)) + ")"));
+    EXPECT_EQ("", config_trouble_sentence(SettingsTrouble(), translate));
+}
+
 TEST_F(Settings, FailedFlushKeepsTheOldFileWhole)
 {
     config_init();

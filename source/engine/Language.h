@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "string/TextMarks.h"
+
 #include <wx/string.h>
 
 // One language the game ships: its catalogue code ("" for English, the language of the message ids)
@@ -17,8 +19,8 @@ struct GameLanguage
 constexpr int kGameLanguageCount = 9;
 extern const GameLanguage kGameLanguages[kGameLanguageCount];
 
-// Marks a text for the catalogues without translating it (tables translated where they are shown).
-#define TranslateNoop(text) (text)
+// TranslateNoop marks a text for the catalogues without translating it (tables translated where they
+// are shown).
 
 // The code of the shipped language the desktop asks for, read as gettext reads it: the locale is the
 // first set of lcAll, lcMessages, lang; a C or POSIX locale (or none) is English and ignores language;

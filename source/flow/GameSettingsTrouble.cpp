@@ -13,15 +13,17 @@ bool sShown = false;
 
 void GameShowSettingsTrouble()
 {
-    const std::string trouble = config_trouble();
-    if (sShown || trouble.empty() || Kestrel_WantsQuit())
+    const SettingsTrouble trouble = config_trouble_found();
+    if (sShown || trouble.kind == SettingsTroubleKind::kNone || Kestrel_WantsQuit())
         return;
     sShown = true;
     GameRunSettingsTroubleMenu(trouble);
 }
 
-void GameRunSettingsTroubleMenu(const std::string& trouble)
+void GameRunSettingsTroubleMenu(const SettingsTrouble& trouble)
 {
+    // In the player's language; the line on stderr stays English.
+    const std::string sentence = config_trouble_sentence(trouble, Translate);
     int result;
     do
     {
@@ -29,7 +31,7 @@ void GameRunSettingsTroubleMenu(const std::string& trouble)
         menu.mRelayoutResult = kMenuRelayoutId;
         menu.AddBitmap("text_settings", 0.75, 0.2);
         menu.AddSpace(0, 0.05);
-        menu.AddWrappedText(wxString::FromUTF8(trouble.c_str()), 0.8, 0.35, true);
+        menu.AddWrappedText(wxString::FromUTF8(sentence.c_str()), 0.8, 0.35, true);
         menu.AddSpace(0, 0.05);
         menu.BeginGroup(false, false);
         menu.AddStretch(1);

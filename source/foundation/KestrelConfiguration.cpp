@@ -24,6 +24,7 @@
 
 #include "KestrelVersion.h"
 #include "Settings.h"
+#include "string/TextMarks.h"
 #include "string/format.h"
 
 ConfigurationSettings gConfigurationSettings;
@@ -168,29 +169,31 @@ bool SyncFolder(const std::string& folder)
     return ok;
 }
 
-// Reads a whole regular file of at most kSettingsFileSizeLimit bytes. On failure reason says why, in
-// words for the player. A FIFO or a device is never opened: a FIFO would block the open for good.
-bool ReadSmallFile(const std::string& path, std::string& bytes, std::string* reason = nullptr)
+// Reads a whole regular file of at most kSettingsFileSizeLimit bytes. On failure trouble, if given,
+// gets the cause and the errno. A FIFO or a device is never opened: a FIFO would block the open for
+// good.
+bool ReadSmallFile(const std::string& path, std::string& bytes, SettingsTrouble* trouble = nullptr)
 {
-    std::string why;
+    SettingsTroubleCause why = SettingsTroubleCause::kError;
+    int error = 0;
     struct stat st;
     bool ok = false;
     if (lstat(path.c_str(), &st) != 0)
-        why = std::strerror(errno);
+        error = errno;
     else if (!S_ISREG(st.st_mode))
-        why = "it is not a regular file";
+        why = SettingsTroubleCause::kNotRegularFile;
     else if (st.st_size > kSettingsFileSizeLimit)
-        why = "it is larger than 1 MB";
+        why = SettingsTroubleCause::kTooLarge;
     else
     {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
-            why = std::strerror(errno);
+            error = errno;
         else
         {
             ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kSettingsFileSizeLimit;
             if (!ok)
-                why = "it changed while it was read";
+                why = SettingsTroubleCause::kChangedWhileRead;
             bytes.clear();
             char buf[4096];
             while (ok)
@@ -202,32 +205,42 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, std::string* rea
                 {
                     ok = n == 0;
                     if (!ok)
-                        why = std::strerror(errno);
+                        error = errno;
                     break;
                 }
                 bytes.append(buf, static_cast<size_t>(n));
                 ok = bytes.size() <= static_cast<size_t>(kSettingsFileSizeLimit);
                 if (!ok)
-                    why = "it is larger than 1 MB";
+                    why = SettingsTroubleCause::kTooLarge;
             }
             close(fd);
         }
     }
-    if (!ok && reason != nullptr)
-        *reason = why;
+    if (!ok && trouble != nullptr)
+    {
+        trouble->cause = why;
+        trouble->error = error;
+    }
     return ok;
 }
 
-// Trouble with the settings file is told once per run: the first line goes to stderr and to the
-// handler the game installed; later trouble in the same run adds nothing the player can act on.
-std::string sTrouble;
+// Trouble with the settings file is told once per run: the first line goes to stderr, in English as
+// a log line, and to the handler the game installed; later trouble in the same run adds nothing the
+// player can act on.
+SettingsTrouble sTrouble;
 SettingsTroubleHandler sTroubleHandler = nullptr;
 
-void ReportTrouble(const std::string& line)
+const char* Untranslated(const char* text)
 {
-    if (!sTrouble.empty())
+    return text;
+}
+
+void ReportTrouble(const SettingsTrouble& trouble)
+{
+    if (sTrouble.kind != SettingsTroubleKind::kNone)
         return;
-    sTrouble = line;
+    sTrouble = trouble;
+    const std::string line = config_trouble_sentence(trouble, Untranslated);
     std::fprintf(stderr, "orbvault: %s\n", line.c_str());
     if (sTroubleHandler != nullptr)
         sTroubleHandler(line);
@@ -367,9 +380,11 @@ public:
             wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         if (!config_save_file(mPath, bytes))
         {
-            ReportTrouble(Format("Orb Vault cannot save its settings to %1 (%2). The progress of this "
-                                 "session is not kept; the file keeps what it held before.",
-                mPath, std::strerror(errno)));
+            SettingsTrouble trouble;
+            trouble.kind = SettingsTroubleKind::kCannotSave;
+            trouble.path = mPath;
+            trouble.error = errno;
+            ReportTrouble(trouble);
             return false;
         }
         mSaved = bytes;
@@ -743,43 +758,50 @@ void config_init()
     delete wxConfigBase::Set(nullptr);
     const std::string path = CSettingsStore::Path();
     std::string target;
-    std::string problem;
+    SettingsTrouble problem;
     std::string bytes;
     struct stat st;
     if (!FollowLinks(path, target))
-        problem
-            = Format("Orb Vault cannot follow the link %1 to its settings (%2). It plays with the default "
-                     "settings and leaves the link as it is.",
-                path, std::strerror(errno));
+    {
+        problem.error = errno;
+        problem.kind = SettingsTroubleKind::kCannotFollowLink;
+        problem.path = path;
+    }
     else
     {
         RecoverInterruptedSave(target, target == path);
         // Only a missing file or one read whole may be replaced by our saves. (The toolkit would read a
         // huge file slowly into memory, would block for good on a FIFO, and would write a fresh file over
         // an unreadable one.)
-        std::string reason;
         const bool missing = lstat(target.c_str(), &st) != 0 && errno == ENOENT;
         // A link into a folder that is gone is left alone: the folder is the player's to make.
         if (missing && target != path && !(stat(FolderOf(target).c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-            problem = Format(
-                "Orb Vault cannot follow the link %1 to its settings (%2). It plays with the default "
-                "settings and leaves the link as it is.",
-                path, std::strerror(ENOENT));
+        {
+            problem.kind = SettingsTroubleKind::kCannotFollowLink;
+            problem.path = path;
+            problem.error = ENOENT;
+        }
         else if (missing && target != path)
-            ReportTrouble(Format("The settings file %1 is a link to %2, which is missing. Orb Vault starts "
-                                 "with the default settings and saves them there.",
-                path, target));
-        else if (!missing && !ReadSmallFile(target, bytes, &reason))
-            problem = Format("Orb Vault cannot read its settings file %1 (%2). It plays with the default "
-                             "settings and leaves the file as it is.",
-                target, reason);
+        {
+            SettingsTrouble trouble;
+            trouble.kind = SettingsTroubleKind::kLinkTargetMissing;
+            trouble.path = path;
+            trouble.target = target;
+            ReportTrouble(trouble);
+        }
+        else if (!missing && !ReadSmallFile(target, bytes, &problem))
+        {
+            problem.kind = SettingsTroubleKind::kCannotRead;
+            problem.path = target;
+        }
     }
-    if (problem.empty() && RemoveMarks(bytes))
+    const bool fine = problem.kind == SettingsTroubleKind::kNone;
+    if (fine && RemoveMarks(bytes))
     {
         wxMemoryInputStream in(bytes.data(), bytes.size());
         wxConfigBase::Set(new CSettingsStore(in, target));
     }
-    else if (problem.empty())
+    else if (fine)
         wxConfigBase::Set(new CSettingsStore(target));
     else
     {
@@ -809,9 +831,60 @@ std::string config_serialise()
     return std::string();
 }
 
-std::string config_trouble()
+std::string config_trouble_sentence(const SettingsTrouble& trouble, const char* (*translate)(const char*))
+{
+    const char* reason = nullptr;
+    switch (trouble.cause)
+    {
+    case SettingsTroubleCause::kError:
+        reason = std::strerror(trouble.error);
+        break;
+    case SettingsTroubleCause::kNotRegularFile:
+        reason = translate(TranslateNoop("it is not a regular file"));
+        break;
+    case SettingsTroubleCause::kTooLarge:
+        reason = translate(TranslateNoop("it is larger than 1 MB"));
+        break;
+    case SettingsTroubleCause::kChangedWhileRead:
+        reason = translate(TranslateNoop("it changed while it was read"));
+        break;
+    }
+    switch (trouble.kind)
+    {
+    case SettingsTroubleKind::kNone:
+        break;
+    case SettingsTroubleKind::kCannotFollowLink:
+        return Format(
+            translate(TranslateNoop("Orb Vault cannot follow the link %1 to its settings (%2). It "
+                                    "plays with the default settings and leaves the link as it is.")),
+            trouble.path, reason);
+    case SettingsTroubleKind::kLinkTargetMissing:
+        return Format(
+            translate(TranslateNoop("The settings file %1 is a link to %2, which is missing. Orb "
+                                    "Vault starts with the default settings and saves them there.")),
+            trouble.path, trouble.target);
+    case SettingsTroubleKind::kCannotRead:
+        return Format(
+            translate(TranslateNoop("Orb Vault cannot read its settings file %1 (%2). It plays with "
+                                    "the default settings and leaves the file as it is.")),
+            trouble.path, reason);
+    case SettingsTroubleKind::kCannotSave:
+        return Format(
+            translate(TranslateNoop("Orb Vault cannot save its settings to %1 (%2). The progress of "
+                                    "this session is not kept; the file keeps what it held before.")),
+            trouble.path, reason);
+    }
+    return std::string();
+}
+
+SettingsTrouble config_trouble_found()
 {
     return sTrouble;
+}
+
+std::string config_trouble()
+{
+    return config_trouble_sentence(sTrouble, Untranslated);
 }
 
 void config_set_trouble_handler(SettingsTroubleHandler handler)
@@ -821,7 +894,7 @@ void config_set_trouble_handler(SettingsTroubleHandler handler)
 
 void config_forget_trouble()
 {
-    sTrouble.clear();
+    sTrouble = SettingsTrouble();
 }
 
 void config_set_save_hook(SettingsSaveHook hook)

@@ -66,11 +66,49 @@ void config_flush();
 // its place, or a file above kSettingsFileSizeLimit gives the defaults, is never opened for writing,
 // and is told as trouble.
 
+// What went wrong with the settings file.
+enum class SettingsTroubleKind
+{
+    kNone,
+    kCannotFollowLink, // path is the link; the link loops, runs too long or ends in a missing folder
+    kLinkTargetMissing, // path is the link, target the file it names, which is made by the next save
+    kCannotRead, // path is the file read
+    kCannotSave, // path is the file written
+};
+
+// Why a file could not be read or a link followed or a save made: a system error, or what the store
+// found of its own.
+enum class SettingsTroubleCause
+{
+    kError,
+    kNotRegularFile,
+    kTooLarge,
+    kChangedWhileRead,
+};
+
+// The first trouble of a run, as the store found it: the game words it for the player.
+struct SettingsTrouble
+{
+    SettingsTroubleKind kind = SettingsTroubleKind::kNone;
+    std::string path;
+    std::string target;
+    SettingsTroubleCause cause = SettingsTroubleCause::kError;
+    int error = 0; // the errno, for kError
+};
+
+// The trouble as one sentence for the player: the store's English texts, each passed through
+// translate (which returns its argument's text in the player's language, or the argument itself),
+// with the paths and the reason put in; system errors read as strerror gives them. Empty for kNone.
+std::string config_trouble_sentence(const SettingsTrouble& trouble, const char* (*translate)(const char*));
+// The first trouble of this run with the settings file; kind kNone when none.
+SettingsTrouble config_trouble_found();
+
 // Called once, with the first trouble of the run, as one line for the player (without "orbvault: ").
 typedef void (*SettingsTroubleHandler)(const std::string& line);
 // Installs the handler that shows the player the first trouble with the settings file; null shows nothing.
 void config_set_trouble_handler(SettingsTroubleHandler handler);
-// The first trouble of this run with the settings file (it also went to stderr); empty when none.
+// The first trouble of this run with the settings file in English, as it went to stderr; empty when
+// none.
 std::string config_trouble();
 // Forgets the trouble told, so the next trouble is told again; for tests.
 void config_forget_trouble();

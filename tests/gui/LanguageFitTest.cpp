@@ -38,6 +38,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -438,18 +439,26 @@ TEST_P(LanguageFit, MenusOfTheGame)
         } });
     GameRunResumeMenu();
 
-    // The longest trouble the settings file can report, in a home of a long name.
+    // Every trouble the settings file can report, with its longest reason, in a home of a long name.
     const std::string home = "/home/a-player-with-a-rather-long-name/.config/";
-    const std::string trouble = "The settings file " + home + "net.amberlantern.OrbVault.conf is a link to "
-        + home
-        + "backups/orbvault/net.amberlantern.OrbVault.conf, which is missing. Orb Vault starts with the "
-          "default settings and saves them there.";
-    ScriptMenus({ [this](CKestrelMenu& menu)
-        {
-            ExpectMenuFits(menu, "settings trouble");
-            menu.EndModal(wxID_OK);
-        } });
-    GameRunSettingsTroubleMenu(trouble);
+    const std::string file = home + "net.amberlantern.OrbVault.conf";
+    const SettingsTrouble troubles[] = {
+        { SettingsTroubleKind::kCannotFollowLink, file, "", SettingsTroubleCause::kError, ELOOP },
+        { SettingsTroubleKind::kLinkTargetMissing, file,
+            home + "backups/orbvault/net.amberlantern.OrbVault.conf", SettingsTroubleCause::kError, 0 },
+        { SettingsTroubleKind::kCannotRead, file, "", SettingsTroubleCause::kChangedWhileRead, 0 },
+        { SettingsTroubleKind::kCannotRead, file, "", SettingsTroubleCause::kNotRegularFile, 0 },
+        { SettingsTroubleKind::kCannotSave, file, "", SettingsTroubleCause::kError, ENOSPC },
+    };
+    for (const SettingsTrouble& trouble : troubles)
+    {
+        ScriptMenus({ [this](CKestrelMenu& menu)
+            {
+                ExpectMenuFits(menu, "settings trouble");
+                menu.EndModal(wxID_OK);
+            } });
+        GameRunSettingsTroubleMenu(trouble);
+    }
 }
 
 TEST_P(LanguageFit, DisplayDialog)

@@ -27,10 +27,24 @@ namespace
 std::deque<PlayHarness::Step> sScript;
 uint64_t sClock = 1000000;
 
+// True while a step of the script runs.
+bool sInStep = false;
+
 // Every reading moves the clock by 16 ms, so frames are 16 ms long whatever the machine does.
 wxLongLong ScriptedClock()
 {
     sClock += 16;
+    // A step can read the clock itself: the menu a key of its opens polls the pads, and the pads read
+    // the clock, from the timers of the menu's modal loop, before the step returns. The script must
+    // not run inside its own step, where that step would run a second time and be dropped while it
+    // still runs, and the step after it dropped in its place.
+    if (sInStep)
+        return wxLongLong((wxLongLong_t)sClock);
+    struct InStep
+    {
+        InStep() { sInStep = true; }
+        ~InStep() { sInStep = false; }
+    } inStep;
     while (!sScript.empty() && sScript.front()())
         sScript.pop_front();
     return wxLongLong((wxLongLong_t)sClock);

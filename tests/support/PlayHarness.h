@@ -1,6 +1,7 @@
 // A running game for the play tests: the toolkit, settings in a scratch home, sound, the engine on
 // the display, a frame clock that ticks a fixed 16 ms per reading, and a script of input steps that
-// runs at every clock reading, that is at the start and at the end of every frame.
+// runs at every clock reading (at the start and at the end of every frame, and where the pads are
+// read), except the readings made while one of its own steps runs.
 #pragma once
 
 #include <functional>
