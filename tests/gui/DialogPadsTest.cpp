@@ -33,10 +33,6 @@ public:
     {
         Start(150);
     }
-    Script(wxDialog& dialog, const std::vector<std::function<void()>>& steps)
-        : Script(dialog, Always(steps))
-    {
-    }
     void Notify() override
     {
         if (mNext < mSteps.size() && mTries < kMaxTries)
@@ -54,18 +50,6 @@ public:
 
 private:
     static constexpr int kMaxTries = 40;
-    static std::vector<std::function<bool()>> Always(const std::vector<std::function<void()>>& steps)
-    {
-        std::vector<std::function<bool()>> always;
-        for (const std::function<void()>& step : steps)
-            always.push_back(
-                [step]
-                {
-                    step();
-                    return true;
-                });
-        return always;
-    }
     wxDialog& mDialog;
     std::vector<std::function<bool()>> mSteps;
     size_t mNext = 0;
@@ -77,12 +61,24 @@ PlatformGamepadEvent Down(int button)
     return { PlatformGamepadEvent::kButtonDown, 1, button, 0.0 };
 }
 
-// The presses, one a step, delivered to the dialog as the pads' poll delivers them.
-std::vector<std::function<void()>> Presses(wxDialog& dialog, const std::vector<int>& buttons)
+// Whether the dialog is up with the focus in one of its controls: until then a press has nowhere to go.
+bool FocusIn(wxDialog& dialog)
 {
-    std::vector<std::function<void()>> steps;
+    wxWindow* focus = wxWindow::FindFocus();
+    return dialog.IsShownOnScreen() && focus && wxGetTopLevelParent(focus) == &dialog;
+}
+
+// The presses, one a step once the dialog has the focus, delivered to it as the pads' poll delivers them.
+std::vector<std::function<bool()>> Presses(wxDialog& dialog, const std::vector<int>& buttons)
+{
+    std::vector<std::function<bool()>> steps { [&dialog] { return FocusIn(dialog); } };
     for (int button : buttons)
-        steps.push_back([&dialog, button] { KestrelDialogPads_Deliver(dialog, { Down(button) }); });
+        steps.push_back(
+            [&dialog, button]
+            {
+                KestrelDialogPads_Deliver(dialog, { Down(button) });
+                return true;
+            });
     return steps;
 }
 
@@ -175,21 +171,15 @@ TEST(DialogPads, AVirtualPadWorksTheAgreementAsTheGameShowsIt)
             return true;
         };
     };
-    auto release = [joystick](int button)
-    {
-        return [=]
-        {
-            SDL_JoystickSetVirtualButton(joystick, button, 0);
-            return true;
-        };
-    };
-
     CLicenseAgreementDialog dialog("Play well.\n");
+    // The first press waits until the dialog is up with the focus in it; A is held until the dialog
+    // has ended (the script gives up after its bounded tries).
+    auto untilEnded = [] { return false; };
     Script script(dialog,
-        std::vector<std::function<bool()>> { [] { return true; }, press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
-            releaseOnceMoved(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
-            releaseOnceMoved(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), press(SDL_CONTROLLER_BUTTON_A),
-            release(SDL_CONTROLLER_BUTTON_A) });
+        std::vector<std::function<bool()>> { [&dialog] { return FocusIn(dialog); },
+            press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), releaseOnceMoved(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+            press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), releaseOnceMoved(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+            press(SDL_CONTROLLER_BUTTON_A), untilEnded });
     EXPECT_EQ(KestrelEngine_ShowModalWithPads(dialog), wxID_OK);
 
     SDL_JoystickClose(joystick);
