@@ -15,7 +15,9 @@ orbvault_test(word_pictures_test
   LIBS ov_engine)
 target_compile_definitions(word_pictures_test PRIVATE ORBVAULT_RESOURCE_DIR="${ORBVAULT_SHARE_DIR}"
   ORBVAULT_LOCALE_DIR="${ORBVAULT_LOCALE_DIR}"
-  ORBVAULT_PO_DIR="${CMAKE_SOURCE_DIR}/po")
+  ORBVAULT_PO_DIR="${CMAKE_SOURCE_DIR}/po"
+  ORBVAULT_ART_DIR="${ORBVAULT_ART_DIR}" ORBVAULT_RSVG="${RSVG_CONVERT}"
+  ORBVAULT_WORK_DIR="${CMAKE_CURRENT_BINARY_DIR}/word_pictures")
 add_dependencies(word_pictures_test ov_resources ov_catalogues)
 # The tutorial's plates with the player's keys, in every language.
 orbvault_test(tutorial_plate_text_test

@@ -1,9 +1,8 @@
 # cmake -P: one picture of a word in one language. The text of the SVG's <text> elements (the English
 # word, the message id) is replaced by its translation from the .po; when the translated word would run
-# wider than the picture allows (the English word's width or 84 % of the picture's, whichever is more; a
-# picture's data-word-room in pixels stands in for the 84 %), every text element is scaled down about
-# the word's centre. With no translation the picture stays
-# English. Arguments: SVG PO OUT RSVG MSGGREP INK (the ink_extent tool) WORK (scratch folder).
+# wider than the English word (or than the picture's data-word-room, in pixels, where it gives one), every
+# text element is scaled down about the word's centre. Not the picture's width: the orbs and bubbles
+# drawn beside the word must stay clear of it. With no translation the picture stays English. Arguments: SVG PO OUT RSVG MSGGREP INK (the ink_extent tool) WORK (scratch folder).
 file(READ ${SVG} svg)
 string(REGEX MATCH "<text[^>]*>([^<]*)</text>" found "${svg}")
 set(word "${CMAKE_MATCH_1}")
@@ -76,13 +75,9 @@ list(GET english 1 elast)
 list(GET ink 0 first)
 list(GET ink 1 last)
 math(EXPR room "${elast} - ${efirst} + 1")
-math(EXPR wide "${width} * 84 / 100")
 # A word that shares its picture with other things says how wide it may run (data-word-room, in pixels).
 if(svg MATCHES "<svg[^>]* data-word-room=\"([0-9]+)\"")
-  set(wide ${CMAKE_MATCH_1})
-endif()
-if(wide GREATER room)
-  set(room ${wide})
+  set(room ${CMAKE_MATCH_1})
 endif()
 math(EXPR span "${last} - ${first} + 1")
 set(scale 1000)

@@ -75,7 +75,16 @@ void LossPlateDraw(const LossPlateState& state)
     // The plate's picture is 4 : 1.
     kgl_color(1, 1, 1, fade);
     kgl_draw_textured_quad(state.plate_texture, -0.5, -0.125, 0.5, 0.125, 1, 1, 0, 0);
-    // The hint's bitmap is 16 : 1, under the plate.
+    // The hint's bitmap is 16 : 1, under the plate, on a band of the plate's dark glass so that it reads
+    // over the bright bubbles of the pile.
+    if (state.hint_right > state.hint_left)
+    {
+        const double pad = 0.02;
+        kgl_color(0.05, 0.04, 0.17, 0.72 * fade);
+        kgl_draw_textured_quad(state.shade_texture, -0.4 + 0.8 * state.hint_left - pad, -0.205,
+            -0.4 + 0.8 * state.hint_right + pad, -0.145, 1, 1, 0, 0);
+        kgl_color(1, 1, 1, fade);
+    }
     kgl_draw_textured_quad(state.hint_texture, -0.4, -0.2, 0.4, -0.15, 1, 1, 0, 0);
     kgl_color();
     kgl_ProjectionPopMatrix();
@@ -90,8 +99,10 @@ void LossPlateLoadImages(LossPlateState& state)
     state.shade_texture = KestrelEngine_CreateTexture(state.shade_bitmap, false);
     // White on black, made see-through by its brightness so only the letters show over the level.
     state.hint_bitmap = CreateTextBitmap(Translate(kLossPlateHint), 512, 32);
-    if (state.hint_bitmap)
+    state.hint_left = state.hint_right = 0;
+    if (state.hint_bitmap && state.hint_bitmap->width > 0)
     {
+        uint32_t first = state.hint_bitmap->width, last = 0;
         for (uint32_t y = 0; y < state.hint_bitmap->height; ++y)
         {
             uint8_t* p = state.hint_bitmap->data + y * state.hint_bitmap->stride;
@@ -99,7 +110,17 @@ void LossPlateLoadImages(LossPlateState& state)
             {
                 p[3] = p[0] > p[1] ? (p[0] > p[2] ? p[0] : p[2]) : (p[1] > p[2] ? p[1] : p[2]);
                 p[0] = p[1] = p[2] = 255;
+                if (p[3] > 16)
+                {
+                    first = x < first ? x : first;
+                    last = x > last ? x : last;
+                }
             }
+        }
+        if (first <= last)
+        {
+            state.hint_left = double(first) / state.hint_bitmap->width;
+            state.hint_right = double(last + 1) / state.hint_bitmap->width;
         }
     }
     state.hint_texture = KestrelEngine_CreateTexture(state.hint_bitmap, true);

@@ -25,6 +25,7 @@ struct LossPlateState
     Texture* shade_texture;
     Bitmap* hint_bitmap; // how to try again, white on see-through
     Texture* hint_texture;
+    double hint_left, hint_right; // where the hint's letters begin and end, in fractions of its width
 };
 
 // The key that plays the lost board again from the plate (a key-down code: the upper-case letter).
