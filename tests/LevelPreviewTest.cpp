@@ -313,7 +313,8 @@ TEST(LandingPreview, StaysOnAStillBoardAndComesBackAfterEachDrop)
             play(26);
             ASSERT_EQ(level->state, kLevelPlaying);
             EXPECT_NE(preview.Mark(*level), nullptr) << "after 30 s";
-            level->dropper_angle += 0.2;
+            if (round > 0)
+                level->dropper_angle += 0.2;
             level->fire_requested = true;
         }
     }
