@@ -280,3 +280,42 @@ TEST(LandingPreview, MarksOnlyAFinishedPredictionForTheAimOnScreen)
     preview.Advance(*level, level.random, kFrame, perFrame);
     EXPECT_EQ(preview.Mark(*level), nullptr);
 }
+
+// The game steps a level with whole milliseconds between frames, at sixty a second 17, 17 and 16.
+// Left alone the mark comes within seconds and stays; after a drop, once things settle, it is back.
+TEST(LandingPreview, StaysOnAStillBoardAndComesBackAfterEachDrop)
+{
+    const unsigned kMilliseconds[] = { 17, 17, 16 };
+    const int levels[][3] = { { 0, 0, 0 }, { 1, 1, 5 }, { 2, 3, 9 } };
+    for (const auto& l : levels)
+    {
+        SCOPED_TRACE(std::to_string(l[0]) + "/" + std::to_string(l[1]) + "/" + std::to_string(l[2]));
+        TestLevel level(l[0], unsigned(l[1]), unsigned(l[2]), 7);
+        CLandingPreview preview;
+        unsigned frame = 0;
+        auto play = [&](double seconds)
+        {
+            for (double t = 0; t < seconds; frame++)
+            {
+                const double step = kMilliseconds[frame % 3] / 1000.0;
+                GameLogicRunLogic(*level, level.random, step);
+                preview.Advance(*level, level.random, step);
+                t += step;
+            }
+        };
+        for (int round = 0; round < 3; round++)
+        {
+            SCOPED_TRACE("after drop " + std::to_string(round));
+            // Soon once the level opens, and for good.
+            play(4);
+            if (round == 0)
+                EXPECT_NE(preview.Mark(*level), nullptr) << "after 4 s";
+            play(26);
+            ASSERT_EQ(level->state, kLevelPlaying);
+            EXPECT_NE(preview.Mark(*level), nullptr) << "after 30 s";
+            if (round > 0)
+                level->dropper_angle += 0.2;
+            level->fire_requested = true;
+        }
+    }
+}

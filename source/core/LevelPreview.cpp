@@ -194,6 +194,13 @@ bool CLandingSimulation::Step(unsigned frames)
     return mDone;
 }
 
+bool CLandingSimulation::Resting() const
+{
+    const GameState& copy = mCopy.State();
+    return mDone && mBall != nullptr && copy.state < kLevelEnded && InPlay(copy, mBall) && mBall->landed
+        && mBall->velocity.x * mBall->velocity.x + mBall->velocity.y * mBall->velocity.y < kBusySpeed2;
+}
+
 void CLandingSimulation::Finish(LandingPrediction::Outcome outcome)
 {
     mResult.outcome = outcome;
@@ -215,7 +222,10 @@ void CLandingPreview::Advance(
     if (!(frameTime > 1e-9))
         return;
     const Key key = KeyOf(state, random);
-    if (mWorking && !SameKey(mRunning, key))
+    // Only a new aim drops the running prediction: the view's distance eases and the generator is
+    // drawn from for seconds after a drop, and a prediction given up at each such change would never
+    // finish. One made a few frames ago is shown, and the next follows it.
+    if (mWorking && !SameAim(mRunning, key))
         mWorking = false;
     // While balls move the board is another each frame: each prediction is followed by the next, and
     // the mark shows the latest.
@@ -230,6 +240,13 @@ void CLandingPreview::Advance(
     if (mWorking && mSimulation.Step(frames))
     {
         mMark = mSimulation.Result();
+        // A drop that jiggles in a notch for ever never fixes, but it stays in that notch: that is
+        // where it comes to rest for the player.
+        if (mMark.outcome == LandingPrediction::kLost && mSimulation.Resting())
+        {
+            mMark.outcome = LandingPrediction::kSettles;
+            mMark.position = mSimulation.BallPosition();
+        }
         mShownKey = mRunning;
         mShownMoving = mRunningMoving;
         mShown = true;

@@ -74,6 +74,11 @@ public:
     bool Done() const { return mDone; }
     // The outcome; meaningful once Done.
     const LandingPrediction& Result() const { return mResult; }
+    // True once done with the dropped bubble still in play, touching the board and hardly moving:
+    // one that jiggles in a notch when the step cap ends it.
+    bool Resting() const;
+    // Where the dropped bubble is in the copy; meaningful once Done.
+    CPoint BallPosition() const { return mBall ? mBall->position : CPoint(); }
 
 private:
     void Finish(LandingPrediction::Outcome outcome);
@@ -94,7 +99,8 @@ const unsigned kLandingPreviewFramesPerFrame = 24;
 // The landing mark of a level in play, kept up to date a bounded number of steps per frame. Work starts
 // again whenever the aim (the dropper's angle, the bubble in the nozzle, the balls in play) or what the
 // drop would meet (the generator, the view's distance) has changed, and over and over while slow balls
-// are loose; the mark is given only for a prediction made for the aim as it is now. A prediction made
+// are loose; only a new aim gives up a prediction half done, so one always finishes. The mark is given
+// only for a prediction made for the aim as it is now; a drop that jiggles in a notch is marked there. A prediction made
 // while nothing is loose is exactly where the drop comes to rest when the frames step alike.
 class CLandingPreview
 {
