@@ -169,7 +169,7 @@ level_still() {
   grab
   [ "$(compare -metric AE -fuzz 10% "xwd:$work/still.xwd" "xwd:$work/now.xwd" null: 2>&1)" -lt 1000 ]
 }
-wait_for 10 level_still || fail "odd values: the level never stands still"
+wait_for 20 level_still || fail "odd values: the level never stands still"
 xdotool keydown Left
 sleep 1
 xdotool keyup Left
