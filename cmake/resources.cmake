@@ -99,7 +99,7 @@ foreach(lang IN LISTS ORBVAULT_LANGUAGES)
         COMMAND ${CMAKE_COMMAND} -DSVG=${src} -DPO=${ORBVAULT_PO_DIR}/${lang}.po -DOUT=${out}
                 -DRSVG=${RSVG_CONVERT} -DMSGGREP=${MSGGREP} -DINK=$<TARGET_FILE:ov_ink_extent> -DWORK=${work}
                 -P ${script}
-        DEPENDS ${src} ${ORBVAULT_PO_DIR}/${lang}.po ${script} ov_ink_extent
+        DEPENDS ${src} ${ORBVAULT_PO_DIR}/${lang}.po ${script} ${ORBVAULT_ART_DIR}/tools/po-lookup.cmake ov_ink_extent
         COMMENT "Rendering ${lang}/${name}.png"
         VERBATIM)
       list(APPEND ORBVAULT_WORD_PICTURE_FILES ${out})

@@ -4,6 +4,7 @@
 # units, or the English word's width when none is given) is scaled down about the text's anchor, so
 # that each word stays centred on its card. Words with no translation stay English.
 # Arguments: SVG PO OUT RSVG MSGGREP INK (the ink_extent tool) WORK (scratch folder).
+include(${CMAKE_CURRENT_LIST_DIR}/po-lookup.cmake)
 file(READ ${SVG} svg)
 string(REGEX MATCHALL "<text[^>]*>[^<]*</text>" texts "${svg}")
 # Only the words are measured: every ornament is hidden, and every text but the one measured.
@@ -33,12 +34,7 @@ foreach(text IN LISTS texts)
   math(EXPR index "${index} + 1")
   string(REGEX MATCH ">([^<]*)</text>" found "${text}")
   set(word "${CMAKE_MATCH_1}")
-  execute_process(COMMAND ${MSGGREP} --no-wrap -K -E -e "^${word}$" ${PO}
-    OUTPUT_VARIABLE entry RESULT_VARIABLE grep_status)
-  set(translation "")
-  if(grep_status EQUAL 0 AND entry MATCHES "\nmsgid \"${word}\"\nmsgstr \"([^\"\n]*)\"")
-    set(translation "${CMAKE_MATCH_1}")
-  endif()
+  po_translation(translation "${word}")
   if(translation STREQUAL "")
     continue()
   endif()

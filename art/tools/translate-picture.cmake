@@ -3,15 +3,11 @@
 # wider than the English word (or than the picture's data-word-room, in pixels, where it gives one), every
 # text element is scaled down about the word's centre. Not the picture's width: the orbs and bubbles
 # drawn beside the word must stay clear of it. With no translation the picture stays English. Arguments: SVG PO OUT RSVG MSGGREP INK (the ink_extent tool) WORK (scratch folder).
+include(${CMAKE_CURRENT_LIST_DIR}/po-lookup.cmake)
 file(READ ${SVG} svg)
 string(REGEX MATCH "<text[^>]*>([^<]*)</text>" found "${svg}")
 set(word "${CMAKE_MATCH_1}")
-execute_process(COMMAND ${MSGGREP} --no-wrap -K -E -e "^${word}$" ${PO}
-  OUTPUT_VARIABLE entry RESULT_VARIABLE grep_status)
-set(translation "")
-if(grep_status EQUAL 0 AND entry MATCHES "\nmsgid \"${word}\"\nmsgstr \"([^\"\n]*)\"")
-  set(translation "${CMAKE_MATCH_1}")
-endif()
+po_translation(translation "${word}")
 if(translation STREQUAL "")
   execute_process(COMMAND ${RSVG} --format=png --output=${OUT} ${SVG} COMMAND_ERROR_IS_FATAL ANY)
   return()
