@@ -68,10 +68,11 @@ bool FocusIn(wxDialog& dialog)
     return dialog.IsShownOnScreen() && focus && wxGetTopLevelParent(focus) == &dialog;
 }
 
-// The presses, one a step once the dialog has the focus, delivered to it as the pads' poll delivers them.
+// The presses, one a step once the dialog is on screen, delivered to it as the pads' poll delivers
+// them (straight to the dialog, so the window manager's focus does not matter).
 std::vector<std::function<bool()>> Presses(wxDialog& dialog, const std::vector<int>& buttons)
 {
-    std::vector<std::function<bool()>> steps { [&dialog] { return FocusIn(dialog); } };
+    std::vector<std::function<bool()>> steps { [&dialog] { return dialog.IsShownOnScreen(); } };
     for (int button : buttons)
         steps.push_back(
             [&dialog, button]
