@@ -13,29 +13,58 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace
+{
+// The window that a window property names, or None.
+Window WindowProperty(Display* display, Window window, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = None;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+            &data)
+            == Success
+        && data && count == 1 && format == 32)
+        named = *reinterpret_cast<Window*>(data);
+    if (data)
+        XFree(data);
+    return named;
+}
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+} // namespace
+
 bool WindowManagerSupport::Runs()
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     bool found = false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check != None)
     {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                &format, &count, &after, &data)
-                == Success
-            && data)
-            found = count == 1;
-        if (data)
-            XFree(data);
+        // A window manager that has ended leaves the root's property behind (on a server that does
+        // not reset): only a live one's window names itself too.
+        XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+        const Window child = WindowProperty(display, DefaultRootWindow(display), check);
+        found = child != None && WindowProperty(display, child, check) == child;
+        XSync(display, False);
+        XSetErrorHandler(previous);
     }
     XCloseDisplay(display);
     return found;
+}
+
+void WindowManagerSupport::MovePointer(int x, int y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+    XCloseDisplay(display);
 }
 
 void WindowManagerSupport::Settle(wxTopLevelWindow* window)

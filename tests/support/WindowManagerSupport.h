@@ -9,6 +9,10 @@ namespace WindowManagerSupport
 // display.
 bool Runs();
 
+// Puts the pointer at (x, y) on the screen. Without a window manager the keyboard goes to the window
+// under the pointer.
+void MovePointer(int x, int y);
+
 // A window manager maps, places and focuses a new window in its own time, and what is drawn before
 // that may never reach the screen: waits until it has given the window the keyboard (at most 3 s).
 // Without a window manager the window is on the screen as soon as it is shown.

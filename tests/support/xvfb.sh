@@ -35,9 +35,13 @@ xvfb_start() {
   XVFB_DISPLAY=":$n"
 }
 
-# True when a window manager runs on $DISPLAY (every current one announces itself on the root).
+# True when a window manager runs on $DISPLAY. Every current one announces itself on the root; one
+# that has ended leaves that behind on a server that does not reset, and only a live one's window
+# names itself too.
 wm_runs() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  local child
+  child="$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')"
+  [ -n "$child" ] && xprop -id "$child" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $child\$"
 }
 
 wm_start() {
