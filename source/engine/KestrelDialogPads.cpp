@@ -82,6 +82,14 @@ void KestrelDialogPads_Deliver(wxDialog& dialog, const std::vector<PlatformGamep
             continue;
         }
         wxWindow* focus = FocusIn(dialog);
+        if (focus == nullptr)
+        {
+            // The window does not have the keyboard (a window manager that keeps it elsewhere, or
+            // none and the pointer outside): the pads work the control the dialog would focus, as
+            // they do once it has the keyboard.
+            dialog.SetFocus();
+            focus = FocusIn(dialog);
+        }
         switch (event.button)
         {
         case kGamepadA:

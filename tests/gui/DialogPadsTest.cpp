@@ -4,6 +4,7 @@
 #include "KestrelDialogPads.h"
 #include "KestrelDisplay.h"
 #include "support/ToolkitEnvironment.h"
+#include "support/WindowManagerSupport.h"
 #include "ui/LicenseAgreementDialog.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,34 @@ std::vector<std::function<bool()>> Presses(wxDialog& dialog, const std::vector<i
     return steps;
 }
 
+// Where the pointer is while a dialog is up. Without a window manager the keyboard goes to the window
+// under the pointer, so in a corner the dialog never has it, as under a window manager that keeps it
+// elsewhere; the pads must work the dialog all the same.
+enum class Keyboard
+{
+    kGiven,
+    kElsewhere
+};
+
+// The presses of Presses, each once the dialog is on screen and, when it is given the keyboard, has
+// it.
+std::vector<std::function<bool()>> PressesWith(Keyboard keyboard, wxDialog& dialog, const std::vector<int>& buttons)
+{
+    std::vector<std::function<bool()>> steps = Presses(dialog, buttons);
+    if (keyboard == Keyboard::kGiven)
+        steps.front() = [&dialog]
+        {
+            if (!dialog.IsShownOnScreen())
+                return false;
+            const wxRect frame = dialog.GetScreenRect();
+            WindowManagerSupport::MovePointer(frame.x + frame.width / 2, frame.y + frame.height / 2);
+            return FocusIn(dialog);
+        };
+    else
+        WindowManagerSupport::MovePointer(0, 0);
+    return steps;
+}
+
 TEST(DialogPads, TheAgreementAnswersTheDpadAAndB)
 {
     struct Case
@@ -101,12 +130,15 @@ TEST(DialogPads, TheAgreementAnswersTheDpadAAndB)
         // Buttons a dialog has no use for change nothing.
         { { kGamepadStart }, wxID_ABORT },
     };
-    for (const Case& c : cases)
-    {
-        CLicenseAgreementDialog dialog("Play well.\n");
-        Script script(dialog, Presses(dialog, c.presses));
-        EXPECT_EQ(dialog.ShowModal(), c.result) << "presses: " << c.presses.size();
-    }
+    for (Keyboard keyboard : { Keyboard::kGiven, Keyboard::kElsewhere })
+        for (const Case& c : cases)
+        {
+            CLicenseAgreementDialog dialog("Play well.\n");
+            Script script(dialog, PressesWith(keyboard, dialog, c.presses));
+            EXPECT_EQ(dialog.ShowModal(), c.result)
+                << "presses: " << c.presses.size()
+                << (keyboard == Keyboard::kGiven ? ", with the keyboard" : ", without the keyboard");
+        }
 }
 
 TEST(DialogPads, TheDisplayDialogsListIsSteppedAndChosenFrom)
@@ -115,7 +147,7 @@ TEST(DialogPads, TheDisplayDialogsListIsSteppedAndChosenFrom)
     // the default button).
     CDisplayDialog dialog;
     ASSERT_FALSE(dialog.mItems.empty());
-    Script script(dialog, Presses(dialog, { kGamepadLeft, kGamepadDown, kGamepadUp, kGamepadA }));
+    Script script(dialog, PressesWith(Keyboard::kElsewhere, dialog, { kGamepadLeft, kGamepadDown, kGamepadUp, kGamepadA }));
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_EQ(dialog.mListBox->GetSelection(), 0);
     EXPECT_TRUE(dialog.mChosenMode == dialog.mItems[0]);
@@ -124,7 +156,7 @@ TEST(DialogPads, TheDisplayDialogsListIsSteppedAndChosenFrom)
     for (const std::vector<int>& presses : { std::vector<int> { kGamepadB }, { kGamepadLeft, kGamepadB } })
     {
         CDisplayDialog cancelled;
-        Script cancel(cancelled, Presses(cancelled, presses));
+        Script cancel(cancelled, PressesWith(Keyboard::kGiven, cancelled, presses));
         EXPECT_EQ(cancelled.ShowModal(), wxID_CANCEL);
     }
 }
@@ -173,11 +205,12 @@ TEST(DialogPads, AVirtualPadWorksTheAgreementAsTheGameShowsIt)
         };
     };
     CLicenseAgreementDialog dialog("Play well.\n");
-    // The first press waits until the dialog is up with the focus in it; A is held until the dialog
-    // has ended (the script gives up after its bounded tries).
+    // The first press waits until the dialog is up, which the pads work whether it has the keyboard
+    // or not; A is held until the dialog has ended (the script gives up after its bounded tries).
     auto untilEnded = [] { return false; };
+    WindowManagerSupport::MovePointer(0, 0);
     Script script(dialog,
-        std::vector<std::function<bool()>> { [&dialog] { return FocusIn(dialog); },
+        std::vector<std::function<bool()>> { [&dialog] { return dialog.IsShownOnScreen(); },
             press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), releaseOnceMoved(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
             press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), releaseOnceMoved(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
             press(SDL_CONTROLLER_BUTTON_A), untilEnded });
