@@ -96,7 +96,7 @@ to_daily_card() {
   for turn in 1 2 3 4; do
     shown="$(screen_digest)"
     xdotool key Right
-    wait_screen_change 10 "$shown" || fail "the carousel did not turn ($turn)"
+    wait_turned 10 "$shown" || fail "the carousel did not turn ($turn)"
   done
 }
 # The header and first chunk of the level's recording: its identity, its generator and the hash of

@@ -255,7 +255,7 @@ key Return # stage 1 in front, not the tutorial
 wait_screen_change 10 "$shown" || fail "stage 1 did not open"
 shown="$(screen_digest)"
 key Right # level 2 stands in front, still locked
-wait_screen_change 10 "$shown" || fail "the level screen did not turn"
+wait_turned 10 "$shown" || fail "the level screen did not turn"
 shown="$(screen_digest)"
 key Escape
 wait_screen_change 10 "$shown" || fail "the level screen did not end"

@@ -76,15 +76,29 @@ screen_lit() {
   grab
   [ "$(convert "xwd:$work/now.xwd" -format '%[fx:mean>0.02]' info: 2>/dev/null)" = 1 ]
 }
-# A screen other than the digest given, the same in two readings: a screen that is done changing.
+# A screen other than the digest given, lit, the same in two readings: a screen that is done changing.
+# (The black canvas between two screens can stay that long while the next one loads its pictures.)
 screen_changed() {
   local a
   a="$(screen_digest)"
-  [ "$a" != "$1" ] || return 1
+  [ "$a" != "$1" ] && screen_lit || return 1
   sleep 0.3
   [ "$(screen_digest)" = "$a" ]
 }
 screen_differs() { [ "$(screen_digest)" != "$1" ]; }
+# No pixel of the screen changes in half a second: the game draws a still screen once, so a carousel
+# is done turning. Its last steps are too small for the coarse digest, and the carousel remembers
+# the entry in front only once the turn is done.
+screen_still() {
+  local a
+  grab
+  a="$(convert "xwd:$work/now.xwd" -format '%#' info: 2>/dev/null)"
+  sleep 0.5
+  grab
+  [ "$(convert "xwd:$work/now.xwd" -format '%#' info: 2>/dev/null)" = "$a" ]
+}
+# wait_turned SECONDS DIGEST: until a carousel has turned away from that screen and stands still.
+wait_turned() { wait_screen_change "$1" "$2" && wait_for "$1" screen_still; }
 # wait_screen_change SECONDS DIGEST: until another screen than that is up and done changing.
 wait_screen_change() { wait_for "$1" screen_changed "$2"; }
 # wait_screen_differs SECONDS DIGEST: until the screen differs at all (a level moves all the time).
