@@ -14,5 +14,6 @@ int KestrelEngine_ShowModalWithPads(wxDialog& dialog);
 // What the pads did, applied to dialog: the d-pad steps the keyboard focus between its controls (up
 // and down step the selection of a focused list instead), A presses the focused button (the
 // dialog's default one when the focus is on no button, as Return does), B presses its cancel button.
-// A native message box is closed by A or B.
+// A dialog without the keyboard is worked from the control it would focus. A native message box is
+// closed by A or B.
 void KestrelDialogPads_Deliver(wxDialog& dialog, const std::vector<PlatformGamepadEvent>& events);
